@@ -1,0 +1,38 @@
+#include "shell/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace telva {
+
+QString ApplicationFolder()
+{
+    const QString home = qEnvironmentVariable("TELVA_HOME");
+    QString folder = !home.isEmpty() ? home : QCoreApplication::applicationDirPath();
+    folder = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    while (folder.size() > 1 && folder.endsWith(QDir::separator()))
+        folder.chop(1);
+    return folder;
+}
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QDir::separator()))
+        return folder + name;
+    return folder + QDir::separator() + name;
+}
+
+QString ExtractFolder() { return JoinPath(ApplicationFolder(), QStringLiteral("extract")); }
+QString ReportsFolder() { return JoinPath(ApplicationFolder(), QStringLiteral("reports")); }
+QString SettingsFile() { return JoinPath(ApplicationFolder(), QStringLiteral("telva.ini")); }
+
+QString HelpIndexFile()
+{
+    return JoinPath(JoinPath(ApplicationFolder(), QStringLiteral("documentation")), QStringLiteral("help_index.htm"));
+}
+
+ProgramVersion Version() { return {TELVA_VERSION_MAJOR, TELVA_VERSION_MINOR, TELVA_VERSION_REVISION}; }
+
+QString ProductName() { return QStringLiteral("TELVA"); }
+
+} // namespace telva

@@ -1,0 +1,11 @@
+#include "shell/ScanSession.h"
+
+namespace telva {
+
+ScanSession& Session()
+{
+    static ScanSession session;
+    return session;
+}
+
+} // namespace telva

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace telva {
+
+// An ordered list that always holds at least one entry; a first entry that is empty
+// means the list is empty. Appending fills that first entry, then adds at the end.
+class SessionList {
+public:
+    SessionList() { Clear(); }
+
+    void Clear()
+    {
+        entries_.clear();
+        entries_.append(QString());
+    }
+    void Append(const QString& path)
+    {
+        if (IsEmpty())
+            entries_.first() = path;
+        else
+            entries_.append(path);
+    }
+    [[nodiscard]] bool IsEmpty() const { return entries_.first().isEmpty(); }
+    // Number of files held: 0 for an empty list.
+    [[nodiscard]] qsizetype Count() const { return IsEmpty() ? 0 : entries_.size(); }
+    // Number of entries as stored, never less than 1.
+    [[nodiscard]] qsizetype EntryCount() const { return entries_.size(); }
+    [[nodiscard]] const QString& At(qsizetype index) const { return entries_.at(index); }
+    [[nodiscard]] const QStringList& Entries() const { return entries_; }
+
+private:
+    QStringList entries_;
+};
+
+struct CheckedFileEntry {
+    QString Description; // the listed path, " (", its size text, ")"
+    QString Kind;        // "Video", "Audio", "Image", "Text" or "External"
+};
+
+class CheckedFilesList {
+public:
+    CheckedFilesList() { Clear(); }
+    void Clear()
+    {
+        entries_.clear();
+        entries_.push_back({});
+    }
+    void Append(const CheckedFileEntry& entry)
+    {
+        if (IsEmpty())
+            entries_.front() = entry;
+        else
+            entries_.push_back(entry);
+    }
+    [[nodiscard]] bool IsEmpty() const { return entries_.front().Description.isEmpty(); }
+    [[nodiscard]] std::size_t Count() const { return IsEmpty() ? 0 : entries_.size(); }
+    [[nodiscard]] const std::vector<CheckedFileEntry>& Entries() const { return entries_; }
+
+private:
+    std::vector<CheckedFileEntry> entries_;
+};
+
+// The one record every screen shares for the life of the process.
+struct ScanSession {
+    QString CurrentClientCode;
+    QString CurrentClientName;
+    QString CatalogueNumber;
+    QString ScanDrive;
+    SessionList FoundFiles;
+    SessionList ExternalFiles;
+    std::int32_t FilesScanned = 0;
+    CheckedFilesList CheckedFilesLog;
+    // Lists hold upper-case paths; file systems here are case-sensitive, so every
+    // listed path maps to the real path on disk. File operations go through DiskPath.
+    QHash<QString, QString> DiskPaths;
+
+    [[nodiscard]] QString DiskPath(const QString& listedPath) const { return DiskPaths.value(listedPath, listedPath); }
+};
+
+ScanSession& Session();
+
+} // namespace telva
