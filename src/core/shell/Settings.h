@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace telva {
+
+// telva.ini is read and written one key at a time, as the profile functions of the
+// original platform did: a value arrives through a 50-character buffer (49 characters
+// at most), section and key names compare without regard to case and to blanks around
+// them, and a write leaves every other byte of the file as it was.
+QString ReadProfileString(const QString& file, const QString& section, const QString& key,
+                          const QString& defaultValue);
+// Creates the file, the section or the key when missing. False when the file cannot be written.
+bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// The same on the program's own telva.ini.
+QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue);
+bool WriteSetting(const QString& section, const QString& key, const QString& value);
+
+} // namespace telva
