@@ -57,10 +57,6 @@ std::error_code RemoveTree(const fs::path& path)
     return first;
 }
 
-// A failure that names no cause (value 0) is passed over; every specific one stops the
-// program. The numbers shown are the platform's own (errno on Linux).
-bool Stops(const std::error_code& error) { return IsFailure(error) && error.value() != 0; }
-
 void ProcessEvents()
 {
     if (QCoreApplication::instance() != nullptr)
@@ -90,15 +86,17 @@ bool ResetExtractFolder(const std::function<void(int, const QString&)>& progress
     if (progress)
         progress(50, text);
 
-    // A missing folder (a fresh installation, or deleted by hand) leaves nothing to delete.
-    if (const std::error_code error = RemoveTree(folder); Stops(error))
+    // Every failure the file system reports names its cause (errno on Linux, shown in the
+    // message), so each stops the program; only a missing folder (a fresh installation,
+    // or deleted by hand) is no failure, as it leaves nothing to delete.
+    if (const std::error_code error = RemoveTree(folder); IsFailure(error))
         return Fail(error);
 
     if (progress)
         progress(99, text);
     std::error_code error;
     fs::create_directories(folder, error);
-    if (Stops(error))
+    if (IsFailure(error))
         return Fail(error);
     return true;
 }
