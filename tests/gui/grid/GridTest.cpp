@@ -446,9 +446,9 @@ TEST_F(GridEvents, FocusRaisesGotFocusWithoutMovingTheCurrentCell)
     EXPECT_FALSE(grid.selectionModel()->currentIndex().isValid());
 }
 
-using GridPictures = GridFixture;
+using GridDrawing = GridFixture;
 
-TEST_F(GridPictures, PictureIsKeptAndDrawnAtItsAlignment)
+TEST_F(GridDrawing, PictureIsKeptAndDrawnAtItsAlignment)
 {
     FillFiles(3);
     QPixmap tick(10, 10);
@@ -481,6 +481,24 @@ TEST_F(GridPictures, PictureIsKeptAndDrawnAtItsAlignment)
     grid.SetCol(3);
     grid.SetCellPicture(QPixmap());
     EXPECT_TRUE(grid.CellPicture().isNull());
+}
+
+TEST_F(GridDrawing, SelectedRowsAreHighlightedWhole)
+{
+    FillFiles(4);
+    grid.SetRow(2);
+    grid.SetRowSel(3);
+    QApplication::processEvents();
+    const QImage image = grid.viewport()->grab().toImage();
+    const auto blankOf = [&](int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row - 1, 3));
+        return image.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    const QColor base = grid.palette().color(QPalette::Base);
+    EXPECT_EQ(blankOf(1), base);
+    EXPECT_NE(blankOf(2), base);
+    EXPECT_NE(blankOf(3), base);
+    EXPECT_EQ(blankOf(4), base);
 }
 
 using GridGeometry = GridFixture;
