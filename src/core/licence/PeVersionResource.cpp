@@ -20,14 +20,15 @@ constexpr quint32 LanguageNeutral = 0x0000;
 constexpr quint32 LanguageEnglishUs = 0x0409;
 constexpr quint32 HighBit = 0x80000000U;
 
-quint16 U16(const QByteArray& bytes, qint64 offset)
+// Callers read only inside what they asked for; the checks make that visible to the compiler too.
+quint16 U16(const PeBytes& bytes, qint64 offset)
 {
-    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+    return offset >= 0 && offset + 2 <= qint64(bytes.size()) ? qFromLittleEndian<quint16>(bytes.data() + offset) : 0;
 }
 
-quint32 U32(const QByteArray& bytes, qint64 offset)
+quint32 U32(const PeBytes& bytes, qint64 offset)
 {
-    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+    return offset >= 0 && offset + 4 <= qint64(bytes.size()) ? qFromLittleEndian<quint32>(bytes.data() + offset) : 0;
 }
 
 struct Section {
@@ -90,7 +91,7 @@ public:
     }
 
     // Bytes at an address of the loaded image, read from the section whose file data holds all of them.
-    std::optional<QByteArray> ReadRva(quint64 rva, qint64 length) const
+    std::optional<PeBytes> ReadRva(quint64 rva, qint64 length) const
     {
         if (length < 0)
             return std::nullopt;
@@ -159,11 +160,12 @@ qint64 PeMemorySource::Size() const
     return m_bytes.size();
 }
 
-std::optional<QByteArray> PeMemorySource::Read(qint64 offset, qint64 length) const
+std::optional<PeBytes> PeMemorySource::Read(qint64 offset, qint64 length) const
 {
     if (offset < 0 || length < 0 || offset > m_bytes.size() || length > m_bytes.size() - offset)
         return std::nullopt;
-    return m_bytes.sliced(offset, length).toByteArray();
+    const auto* start = m_bytes.data() + offset;
+    return PeBytes(start, start + length);
 }
 
 PeFileSource::PeFileSource(const QString& path)
@@ -172,8 +174,8 @@ PeFileSource::PeFileSource(const QString& path)
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     m_size = m_file.size();
-    m_head = m_file.read(std::min(m_size, HeadCacheSize));
-    m_open = m_head.size() == std::min(m_size, HeadCacheSize);
+    m_head.resize(size_t(std::min(m_size, HeadCacheSize)));
+    m_open = m_file.read(m_head.data(), qint64(m_head.size())) == qint64(m_head.size());
 }
 
 bool PeFileSource::IsOpen() const
@@ -186,21 +188,23 @@ qint64 PeFileSource::Size() const
     return m_size;
 }
 
-std::optional<QByteArray> PeFileSource::Read(qint64 offset, qint64 length) const
+std::optional<PeBytes> PeFileSource::Read(qint64 offset, qint64 length) const
 {
     if (!m_open || offset < 0 || length < 0 || offset > m_size || length > m_size - offset)
         return std::nullopt;
-    if (length <= m_head.size() - offset)
-        return m_head.sliced(offset, length);
+    if (length <= qint64(m_head.size()) - offset) {
+        const auto start = m_head.begin() + offset;
+        return PeBytes(start, start + length);
+    }
     if (!m_file.seek(offset))
         return std::nullopt;
-    QByteArray bytes = m_file.read(length);
-    if (bytes.size() != length)
+    PeBytes bytes(size_t(length), '\0');
+    if (m_file.read(bytes.data(), length) != length)
         return std::nullopt;
     return bytes;
 }
 
-std::optional<QByteArray> FindVersionResource(const PeByteSource& source)
+std::optional<PeBytes> FindVersionResource(const PeByteSource& source)
 {
     PeImage image(source);
     quint32 resourceRva = 0;

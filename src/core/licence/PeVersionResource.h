@@ -5,8 +5,11 @@
 #include <QFile>
 
 #include <optional>
+#include <vector>
 
 namespace telva {
+
+using PeBytes = std::vector<char>;
 
 // Random access to the bytes of a Portable Executable. Every read is checked against the
 // size, so a damaged or hostile file can only make a read fail, never reach past its end.
@@ -15,14 +18,14 @@ public:
     virtual ~PeByteSource() = default;
     virtual qint64 Size() const = 0;
     // Exactly `length` bytes at `offset`, or nothing when the range is not inside the source.
-    virtual std::optional<QByteArray> Read(qint64 offset, qint64 length) const = 0;
+    virtual std::optional<PeBytes> Read(qint64 offset, qint64 length) const = 0;
 };
 
 class PeMemorySource final : public PeByteSource {
 public:
     explicit PeMemorySource(QByteArrayView bytes);
     qint64 Size() const override;
-    std::optional<QByteArray> Read(qint64 offset, qint64 length) const override;
+    std::optional<PeBytes> Read(qint64 offset, qint64 length) const override;
 
 private:
     QByteArrayView m_bytes;
@@ -34,11 +37,11 @@ public:
     explicit PeFileSource(const QString& path);
     bool IsOpen() const;
     qint64 Size() const override;
-    std::optional<QByteArray> Read(qint64 offset, qint64 length) const override;
+    std::optional<PeBytes> Read(qint64 offset, qint64 length) const override;
 
 private:
     mutable QFile m_file;
-    QByteArray m_head;
+    PeBytes m_head;
     qint64 m_size = 0;
     bool m_open = false;
 };
@@ -46,6 +49,6 @@ private:
 // The version block (VS_VERSIONINFO) of the version resource with id 1 as the Windows loader
 // finds it: the language-neutral one, else US English, else the first. Nothing when the file
 // is not a PE image, has no such resource or any structure on the way is damaged.
-std::optional<QByteArray> FindVersionResource(const PeByteSource& source);
+std::optional<PeBytes> FindVersionResource(const PeByteSource& source);
 
 } // namespace telva

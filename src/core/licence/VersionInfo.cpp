@@ -29,7 +29,7 @@ qint64 Align4(qint64 offset)
 
 quint16 U16(QByteArrayView block, qint64 offset)
 {
-    return qFromLittleEndian<quint16>(block.data() + offset);
+    return offset >= 0 && offset + 2 <= block.size() ? qFromLittleEndian<quint16>(block.data() + offset) : 0;
 }
 
 // The node at `offset`, which must lie wholly before `limit` (the end of its parent).
@@ -131,7 +131,7 @@ VersionInfoReading ReadFromSource(const PeByteSource& source)
     const auto block = FindVersionResource(source);
     if (!block)
         return reading;
-    reading.Fields = ParseVersionBlock(*block);
+    reading.Fields = ParseVersionBlock(QByteArrayView(block->data(), qsizetype(block->size())));
     reading.HasVersionInfo = !reading.Fields.ProductVersion.trimmed().isEmpty();
     return reading;
 }

@@ -8,14 +8,24 @@
 namespace telva {
 namespace {
 
+// Little-endian value of `Size` bytes, read byte by byte.
+template <int Size>
+quint32 Get(const QByteArray& bytes, qint64 at)
+{
+    quint32 value = 0;
+    for (int i = Size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
 quint32 Get32(const QByteArray& bytes, qint64 at)
 {
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
+    return Get<4>(bytes, at);
 }
 
 quint16 Get16(const QByteArray& bytes, qint64 at)
 {
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
+    return quint16(Get<2>(bytes, at));
 }
 
 void Put32(QByteArray& bytes, qint64 at, quint32 value)
