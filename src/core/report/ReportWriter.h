@@ -41,8 +41,9 @@ struct AuditForReport {
     ReportError Error;                          // why the matching failed, when Result is null
 };
 using AuditSource = std::function<AuditForReport()>;
-// A source that gives a result the caller already holds.
+// A source that gives a result the caller already holds; the result must outlive it.
 AuditSource FixedAudit(const LicenceAuditResult& result);
+AuditSource FixedAudit(LicenceAuditResult&&) = delete;
 
 // What SaveReport and WriteReport do for the summary's Full Report: ask before
 // overwriting, write, open with the default program, and show the failure messages.
