@@ -96,12 +96,27 @@ void WriteFullReport(benchmark::State& state, telva::ReportType type)
     state.counters["bytes"] = double(QFile(path).size());
 }
 
+// The size texts of the same files alone: the share of the report that is FileSizeText.
+void BM_SizeTextsAlone(benchmark::State& state)
+{
+    LargeDisc& disc = Disc();
+    for (auto _ : state) {
+        qsizetype length = 0;
+        for (const telva::SessionList* list : {&disc.session.FoundFiles, &disc.session.ExternalFiles}) {
+            for (const QString& path : list->Entries())
+                length += telva::FileSizeText(disc.session.DiskPath(path)).size();
+        }
+        benchmark::DoNotOptimize(length);
+    }
+}
+
 void BM_HtmlReportAllFiles(benchmark::State& state) { WriteFullReport(state, telva::ReportType::Html); }
 void BM_TextReportAllFiles(benchmark::State& state) { WriteFullReport(state, telva::ReportType::PlainText); }
 
 // Goal: under 0.5 s per report.
 BENCHMARK(BM_HtmlReportAllFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TextReportAllFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SizeTextsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

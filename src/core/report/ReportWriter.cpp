@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace telva {
 namespace {
 
@@ -53,7 +55,13 @@ const KindTexts kKinds[] = {
 // name could put markup or script into the report the operator opens.
 QString Escaped(const QString& value, ReportType type)
 {
-    return type == ReportType::Html ? value.toHtmlEscaped() : value;
+    if (type != ReportType::Html)
+        return value;
+    // Most names need nothing; skip the copy for them (a large disc lists every file).
+    const bool plain = std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"');
+    });
+    return plain ? value : value.toHtmlEscaped();
 }
 
 // The summary's count text read as a number; a text that is no number counts 0.
