@@ -171,7 +171,7 @@ ScanEngine::Folder ScanEngine::ChildFolder(const Folder& parent, const QByteArra
     bool lossy = false;
     const QString decoded = DecodeName(name, lossy);
     Folder child{parent.Real + name + '/', parent.RealText + decoded + Separator, {}, parent.Depth,
-                 parent.Lossy || lossy};
+                 parent.Lossy || lossy, lossy};
     child.Listed = parent.Listed + decoded.toUpper() + Separator;
     return child;
 }
@@ -208,6 +208,8 @@ void ScanEngine::ScanSubfolders(const Folder& current, const std::vector<QByteAr
                 archive->Visited = true;
             }
         }
+        if (folder.NameLossy)
+            ReportLossyName(folder.RealText);
         const FolderListing listing = ListFolder(folder.Real);
         // An unreadable folder is passed over; its siblings are still walked.
         if (listing.Failure != 0) {
@@ -246,6 +248,14 @@ bool ScanEngine::FolderFailed(const Folder& folder, int failure)
     return true;
 }
 
+void ScanEngine::ReportLossyName(const QString& path)
+{
+    Report(QStringLiteral("The name of %1 is not valid in the system's encoding; it is listed with replacement "
+                          "characters.")
+               .arg(path),
+           path);
+}
+
 bool ScanEngine::DriveGone() const
 {
     struct stat status {};
@@ -281,10 +291,7 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
         if (lossy || folder.Lossy) {
             session.RawDiskPaths.insert(listed, realBytes);
             if (lossy)
-                Report(QStringLiteral("The name of %1 is not valid in the system's encoding; it is listed with "
-                                      "replacement characters.")
-                           .arg(mapped),
-                       mapped);
+                ReportLossyName(mapped);
         }
         files.append({std::move(listed), std::move(realBytes), entry.Regular});
     }

@@ -58,7 +58,8 @@ private:
         QString RealText; // decoded form of Real
         QString Listed;   // upper-case form, with a trailing separator
         int Depth = 0;    // archive nesting of the files below it: 0 on the drive
-        bool Lossy = false;
+        bool Lossy = false;     // some name on the way is not valid in the locale's encoding
+        bool NameLossy = false; // its own name is not
     };
     struct ListedFile {
         QString Listed;
@@ -81,6 +82,7 @@ private:
     QByteArray ArchiveFolder(const QByteArray& archivePath) const;
     bool FolderFailed(const Folder& folder, int failure);
     bool DriveGone() const;
+    void ReportLossyName(const QString& path);
     void Report(const QString& text, const QString& path, MessageIcon icon = MessageIcon::Warning);
     void ProcessEvents();
 
