@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdlib>
 #include <limits.h>
 #include <memory>
@@ -28,10 +29,52 @@ using WriteArchive = std::unique_ptr<archive, WriteArchiveDeleter>;
 
 constexpr std::size_t ReadBlockSize = 64 * 1024;
 
-bool IsRegularFile(const QByteArray& path)
+constexpr qint64 EndRecordSize = 22;                    // the end-of-central-directory record
+constexpr qint64 EndRecordSearch = EndRecordSize + 65535; // it may be followed by a comment this long
+
+// Opens a plain file for reading; links are not followed and a pipe or device is never read.
+// A file too small to hold an archive is not even opened.
+int OpenRegularFile(const QByteArray& path, int folderFd, QByteArrayView name, qint64& size)
 {
+    const QByteArray nameBytes = folderFd >= 0 ? name.toByteArray() : path;
+    const char* target = nameBytes.constData();
+    const int base = folderFd >= 0 ? folderFd : AT_FDCWD;
+    struct stat before {};
+    if (::fstatat(base, target, &before, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISREG(before.st_mode) || before.st_size < EndRecordSize) {
+        errno = 0;
+        return -1;
+    }
+    const int fd = ::openat(base, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = 0;
+        return -1;
+    }
+    size = status.st_size;
+    return fd;
+}
+
+// Every ZIP archive ends with the end-of-central-directory record; a file without its signature
+// near the end is passed over without setting up a reader (most programs on a disc are no archive).
+bool HasEndRecord(int fd, qint64 size)
+{
+    if (size < EndRecordSize)
+        return false;
+    const qint64 length = qMin(size, EndRecordSearch);
+    QByteArray tail(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, tail.data() + done, static_cast<size_t>(length - done), size - length + done);
+        if (got <= 0)
+            return got < 0; // a read error is left for the reader to report
+        done += got;
+    }
+    return tail.lastIndexOf(QByteArrayView("PK\x05\x06")) >= 0;
 }
 
 // The seekable reader finds the central directory at the end of the file, which is also how
@@ -81,15 +124,29 @@ QByteArray EntryName(archive_entry* entry)
 
 } // namespace
 
-ArchiveTest TestArchive(const QByteArray& archivePath)
+ArchiveTest TestArchive(const QByteArray& archivePath) { return TestArchive(archivePath, -1, {}); }
+
+ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayView name)
 {
     ArchiveTest test;
-    if (!IsRegularFile(archivePath))
+    qint64 size = 0;
+    const int fd = OpenRegularFile(archivePath, folderFd, name, size);
+    if (fd < 0) {
+        // ELOOP is a link, which is never followed: no archive, no failure.
+        test.FailureNumber = errno == ELOOP ? 0 : errno;
         return test;
+    }
+    if (!HasEndRecord(fd, size)) {
+        ::close(fd);
+        return test;
+    }
     ReadArchive reader(archive_read_new());
     archive_read_support_format_zip_seekable(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.constData(), ReadBlockSize) != ARCHIVE_OK) {
+    const int opened = archive_read_open_fd(reader.get(), fd, ReadBlockSize);
+    if (opened != ARCHIVE_OK) {
         test.FailureNumber = RaisedFailure(reader.get());
+        reader.reset();
+        ::close(fd);
         return test;
     }
     archive_entry* entry = nullptr;
@@ -101,6 +158,8 @@ ArchiveTest TestArchive(const QByteArray& archivePath)
             // Entries before the damage can still be expanded.
             if (test.Entries == 0) {
                 test.FailureNumber = RaisedFailure(reader.get());
+                reader.reset();
+                ::close(fd);
                 return test;
             }
             break;
@@ -110,6 +169,8 @@ ArchiveTest TestArchive(const QByteArray& archivePath)
             test.UnpackedBytes += archive_entry_size(entry);
     }
     test.Compressed = true;
+    reader.reset();
+    ::close(fd);
     return test;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <functional>
@@ -20,6 +21,8 @@ struct ArchiveTest {
 // Reads the archive's directory without writing anything. Symbolic links, devices and pipes are
 // never opened and give "not an archive".
 ArchiveTest TestArchive(const QByteArray& archivePath);
+// The same for a file named inside an open folder (the walk's), which spares the path lookups.
+ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayView name);
 
 struct ExpansionResult {
     qint64 EntriesWritten = 0;

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <dirent.h>
@@ -14,6 +16,16 @@
 #endif
 
 namespace telva {
+
+namespace {
+
+void AddFile(FolderListing& listing, QByteArrayView name, bool regular)
+{
+    listing.Files.push_back({listing.Names.size(), name.size(), regular});
+    listing.Names.append(name);
+}
+
+} // namespace
 
 #ifdef Q_OS_UNIX
 
@@ -48,11 +60,25 @@ FolderListing ListFolder(const QByteArray& folder)
         if (type == DT_DIR)
             listing.Folders.emplace_back(name);
         else
-            listing.Files.push_back({QByteArray(name), type == DT_REG});
+            AddFile(listing, QByteArrayView(name), type == DT_REG);
     }
-    ::closedir(dir);
+    listing.Handle = dir;
     return listing;
 }
+
+FolderListing::FolderListing(FolderListing&& other) noexcept
+    : Handle(std::exchange(other.Handle, nullptr)), Names(std::move(other.Names)), Files(std::move(other.Files)),
+      Folders(std::move(other.Folders)), Failure(other.Failure)
+{
+}
+
+void FolderListing::CloseFolder()
+{
+    if (Handle != nullptr)
+        ::closedir(static_cast<DIR*>(std::exchange(Handle, nullptr)));
+}
+
+int FolderListing::FolderFd() const { return Handle != nullptr ? ::dirfd(static_cast<DIR*>(Handle)) : -1; }
 
 #else
 
@@ -72,10 +98,20 @@ FolderListing ListFolder(const QByteArray& folder)
         if (info.isDir() && !info.isSymLink())
             listing.Folders.push_back(name);
         else
-            listing.Files.push_back({name, info.isFile() && !info.isSymLink()});
+            AddFile(listing, name, info.isFile() && !info.isSymLink());
     }
     return listing;
 }
+
+FolderListing::FolderListing(FolderListing&& other) noexcept
+    : Names(std::move(other.Names)), Files(std::move(other.Files)), Folders(std::move(other.Folders)),
+      Failure(other.Failure)
+{
+}
+
+void FolderListing::CloseFolder() {}
+
+int FolderListing::FolderFd() const { return -1; }
 
 #endif
 

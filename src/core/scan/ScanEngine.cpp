@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace telva {
@@ -109,7 +110,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     if (::stat(driveRoot_.constData(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
         return ScanOutcome::DriveNotAvailable;
     driveDevice_ = rootStatus.st_dev;
-    const FolderListing rootListing = ListFolder(driveRoot_);
+    FolderListing rootListing = ListFolder(driveRoot_);
     if (rootListing.Failure != 0)
         return ScanOutcome::DriveNotAvailable;
     bool lossy = false;
@@ -125,7 +126,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     pass_ = ScanPass::Archives;
     observer_->PassStarted(pass_, QStringLiteral("Processing archive files..."));
     const QByteArray extractRoot = WithSeparator(extractFolder_);
-    const FolderListing extractListing = ListFolder(extractRoot);
+    FolderListing extractListing = ListFolder(extractRoot);
     if (extractListing.Failure != 0)
         return ScanOutcome::DriveNotAvailable;
     const QString extractText = QDir::toNativeSeparators(DecodeName(extractRoot, lossy));
@@ -145,7 +146,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         state.Visited = true;
         Folder folder{real, QDir::toNativeSeparators(DecodeName(real, lossy)), {}, state.Depth, lossy};
         folder.Listed = folder.RealText.toUpper();
-        const FolderListing listing = ListFolder(real);
+        FolderListing listing = ListFolder(real);
         if (listing.Failure != 0) {
             FolderFailed(folder, listing.Failure);
             continue;
@@ -176,12 +177,17 @@ ScanEngine::Folder ScanEngine::ChildFolder(const Folder& parent, const QByteArra
     return child;
 }
 
-void ScanEngine::ScanFolder(const Folder& root, const FolderListing& listing)
+void ScanEngine::ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing)
+{
+    for (const ListedFile& file : files)
+        ClassifyFile(file, folder.Depth, listing.FolderFd());
+    listing.CloseFolder();
+}
+
+void ScanEngine::ScanFolder(const Folder& root, FolderListing& listing)
 {
     observer_->BusyChanged(true);
-    const QList<ListedFile> files = AllFiles(root, listing);
-    for (const ListedFile& file : files)
-        ClassifyFile(file, root.Depth);
+    ClassifyFiles(AllFiles(root, listing), root, listing);
     observer_->FilesScannedShown(Session().FilesScanned);
     ScanSubfolders(root, listing.Folders, pass_ != ScanPass::Archives || root.Real == WithSeparator(extractFolder_));
     observer_->BusyChanged(false);
@@ -210,16 +216,14 @@ void ScanEngine::ScanSubfolders(const Folder& current, const std::vector<QByteAr
         }
         if (folder.NameLossy)
             ReportLossyName(folder.RealText);
-        const FolderListing listing = ListFolder(folder.Real);
+        FolderListing listing = ListFolder(folder.Real);
         // An unreadable folder is passed over; its siblings are still walked.
         if (listing.Failure != 0) {
             if (!FolderFailed(folder, listing.Failure))
                 return;
             continue;
         }
-        const QList<ListedFile> files = AllFiles(folder, listing);
-        for (const ListedFile& file : files)
-            ClassifyFile(file, folder.Depth);
+        ClassifyFiles(AllFiles(folder, listing), folder, listing);
         if (passRoot) {
             const qsizetype count = topFolders_.size();
             if (count > 0)
@@ -262,16 +266,60 @@ bool ScanEngine::DriveGone() const
     return ::stat(driveRoot_.constData(), &status) != 0 || status.st_dev != driveDevice_;
 }
 
+namespace {
+
+// The listed and the real text of a file in one step, without a decoded temporary: names on
+// discs are nearly always plain ASCII.
+void JoinAscii(const QString& listedFolder, const QString& realFolder, QByteArrayView name, QString& listed,
+               QString& real)
+{
+    const qsizetype length = name.size();
+    listed = QString(listedFolder.size() + length, Qt::Uninitialized);
+    real = QString(realFolder.size() + length, Qt::Uninitialized);
+    std::copy(listedFolder.cbegin(), listedFolder.cend(), listed.begin());
+    std::copy(realFolder.cbegin(), realFolder.cend(), real.begin());
+    QChar* listedName = listed.data() + listedFolder.size();
+    QChar* realName = real.data() + realFolder.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = name[i];
+        realName[i] = QLatin1Char(c);
+        listedName[i] = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    }
+}
+
+bool IsAsciiName(QByteArrayView name)
+{
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool MayBeArchive(const QString& listed)
+{
+    return listed.endsWith(QLatin1String(".ZIP")) || listed.endsWith(QLatin1String(".EXE"));
+}
+
+} // namespace
+
 QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const FolderListing& listing)
 {
     ScanSession& session = Session();
     QList<ListedFile> files;
     files.reserve(static_cast<qsizetype>(listing.Files.size()));
     for (const ListedEntry& entry : listing.Files) {
+        const QByteArrayView name = listing.Name(entry);
         bool lossy = false;
-        QString decoded = DecodeName(entry.Name, lossy);
-        QString real = folder.RealText + decoded;
-        QString listed = folder.Listed + std::move(decoded).toUpper();
+        QString listed;
+        QString real;
+        if (IsAsciiName(name)) {
+            JoinAscii(folder.Listed, folder.RealText, name, listed, real);
+        } else {
+            QString decoded = DecodeName(name.toByteArray(), lossy);
+            real = folder.RealText + decoded;
+            listed = folder.Listed + std::move(decoded).toUpper();
+        }
         ++session.FilesScanned;
         observer_->FileListed(listed, session.FilesScanned);
 
@@ -287,19 +335,23 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
             continue;
         }
         mapped = std::move(real);
-        QByteArray realBytes = folder.Real + entry.Name;
+        // The exact bytes are kept where they are needed: to open an archive, or because the
+        // decoded text cannot reach the file.
+        QByteArray realBytes;
+        if (lossy || folder.Lossy || (entry.Regular && MayBeArchive(listed)))
+            realBytes = folder.Real + name;
         if (lossy || folder.Lossy) {
             session.RawDiskPaths.insert(listed, realBytes);
             if (lossy)
                 ReportLossyName(mapped);
         }
-        files.append({std::move(listed), std::move(realBytes), entry.Regular});
+        files.append({std::move(listed), std::move(realBytes), name, entry.Regular});
     }
     ProcessEvents();
     return files;
 }
 
-void ScanEngine::ClassifyFile(const ListedFile& file, int depth)
+void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
 {
     ScanSession& session = Session();
     switch (ClassifyPath(file.Listed)) {
@@ -309,7 +361,7 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth)
     case FileClass::ArchiveCandidate: {
         // Links are listed as files and never followed, so never opened as archives either.
         ArchiveTest test;
-        if (file.Regular && !cancelRequested_ && FileIsCompressed(file, test)) {
+        if (file.Regular && !cancelRequested_ && FileIsCompressed(file, folderFd, test)) {
             if (depth >= MaxArchiveDepth)
                 Report(QStringLiteral("Archive %1 lies more than %2 archives deep and was not expanded.")
                            .arg(file.Listed)
@@ -327,9 +379,9 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth)
     }
 }
 
-bool ScanEngine::FileIsCompressed(const ListedFile& file, ArchiveTest& test)
+bool ScanEngine::FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test)
 {
-    test = TestArchive(file.Real);
+    test = TestArchive(file.Real, folderFd, file.Name);
     if (test.FailureNumber != 0)
         Report(QStringLiteral("Error ") + QString::number(test.FailureNumber)
                    + QStringLiteral(" while reading Zip file.  Zip file will be ignored"),

@@ -3,6 +3,7 @@
 #include "scan/ScanObserver.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -63,7 +64,8 @@ private:
     };
     struct ListedFile {
         QString Listed;
-        QByteArray Real;
+        QByteArray Real;     // kept where needed: archives to open, names the decoded text cannot reach
+        QByteArrayView Name; // into the folder's listing, alive while the folder's files are classified
         bool Regular = false;
     };
     struct ArchiveFolderState {
@@ -71,11 +73,12 @@ private:
         bool Visited = false;
     };
 
-    void ScanFolder(const Folder& root, const FolderListing& listing);
+    void ScanFolder(const Folder& root, FolderListing& listing);
     void ScanSubfolders(const Folder& current, const std::vector<QByteArray>& names, bool passRoot);
     QList<ListedFile> AllFiles(const Folder& folder, const FolderListing& listing);
-    void ClassifyFile(const ListedFile& file, int depth);
-    bool FileIsCompressed(const ListedFile& file, ArchiveTest& test);
+    void ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing);
+    void ClassifyFile(const ListedFile& file, int depth, int folderFd);
+    bool FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test);
     void ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth);
     void CollectTopFolders(const Folder& root, const FolderListing& listing);
     Folder ChildFolder(const Folder& parent, const QByteArray& name);
