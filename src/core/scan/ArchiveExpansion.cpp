@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <cstdlib>
-#include <limits.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +99,7 @@ int RaisedFailure(archive* a)
     return number;
 }
 
-// An entry name may only lead below the target folder.
+// An entry name may only lead below the target folder (the writer checks again).
 bool NameStaysInside(const QByteArray& name)
 {
     if (name.isEmpty() || name.startsWith('/'))
@@ -112,6 +110,30 @@ bool NameStaysInside(const QByteArray& name)
     }
     return true;
 }
+
+class CurrentFolderGuard {
+public:
+    explicit CurrentFolderGuard(const QByteArray& folder)
+        : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        entered_ = previous_ >= 0 && ::chdir(folder.constData()) == 0;
+    }
+    ~CurrentFolderGuard()
+    {
+        if (previous_ < 0)
+            return;
+        if (entered_)
+            (void)!::fchdir(previous_);
+        ::close(previous_);
+    }
+    CurrentFolderGuard(const CurrentFolderGuard&) = delete;
+    CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
+    [[nodiscard]] bool Entered() const { return entered_; }
+
+private:
+    int previous_;
+    bool entered_ = false;
+};
 
 QByteArray EntryName(archive_entry* entry)
 {
@@ -186,22 +208,19 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
         result.DamagedArchive = true;
         return result;
     }
-    // Entries are written below the target's real path: the secure writer refuses any path that
-    // runs through a symbolic link, and the application folder itself may be reached through one.
-    // An absolute path is refused in the entry's own name (NameStaysInside) before it is put
-    // below the target, which is where the writer's absolute-path check would no longer see it.
+    // Like bsdtar, the writer works in the target folder with the entries' own relative names, so
+    // that all three of its checks apply (no "..", no absolute path, no path through a symbolic
+    // link) and the link check covers only the entry's own components. The previous current
+    // folder is restored on return.
     QDir().mkpath(QFile::decodeName(request.TargetFolder));
-    char* realTarget = ::realpath(request.TargetFolder.constData(), nullptr);
-    if (realTarget == nullptr) {
+    const CurrentFolderGuard inTarget(request.TargetFolder);
+    if (!inTarget.Entered()) {
         result.DamagedArchive = true;
         return result;
     }
-    QByteArray prefix(realTarget);
-    std::free(realTarget);
-    if (!prefix.endsWith('/'))
-        prefix += '/';
     WriteArchive writer(archive_write_disk_new());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                     | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
 
     const qint64 total = request.DeclaredBytes;
     int lastPercent = -1;
@@ -249,7 +268,7 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
             result.OutOfSpace = true;
             break;
         }
-        const QByteArray target = prefix + name;
+        const QByteArray& target = name;
         archive_entry_set_pathname(entry, target.constData());
         // The archive's own modes could make a copy unreadable or set-user-id; the copies are
         // only there to be reviewed.

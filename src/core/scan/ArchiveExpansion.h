@@ -44,6 +44,8 @@ struct ExpansionRequest {
     std::function<bool(int)> Progress;  // called when the percentage changes; false aborts
 };
 
+// Works in the target folder as the process's current folder for the length of the call (the
+// previous one is restored), as the program runs everything on one thread.
 ExpansionResult ExpandArchiveInto(const ExpansionRequest& request);
 
 } // namespace telva
