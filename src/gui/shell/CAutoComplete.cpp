@@ -37,14 +37,15 @@ CAutoComplete::CAutoComplete(QObject* parent) : QObject(parent) {}
 void CAutoComplete::SetLinkedComboBox(QComboBox* comboBox)
 {
     if (linked_ != nullptr) {
-        if (linked_->lineEdit() != nullptr)
-            linked_->lineEdit()->removeEventFilter(this);
+        linked_->removeEventFilter(this);
         linked_->view()->removeEventFilter(this);
     }
     linked_ = comboBox;
     if (linked_ == nullptr || linked_->lineEdit() == nullptr)
         return;
-    linked_->lineEdit()->installEventFilter(this);
+    // The combo box has the keyboard focus and hands keys to its text box itself, past
+    // any filter on the text box; the keys are watched where they arrive.
+    linked_->installEventFilter(this);
     linked_->view()->installEventFilter(this);
 }
 
@@ -52,10 +53,10 @@ bool CAutoComplete::CompletesOn(const QKeyEvent& release)
 {
     if (release.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    const QString text = release.text();
-    if (text.size() != 1 || !text.front().isPrint())
-        return false;
-    return text != QStringLiteral(" ") && text != QStringLiteral("0");
+    // Judged by the key, not the event's text: some platforms send releases without text.
+    // Keys that type a character have codes below the special keys' range.
+    const int key = release.key();
+    return key > Qt::Key_Space && key < Qt::Key_Escape && key != Qt::Key_0;
 }
 
 bool CAutoComplete::eventFilter(QObject* watched, QEvent* event)
@@ -70,10 +71,10 @@ bool CAutoComplete::eventFilter(QObject* watched, QEvent* event)
             return false;
         QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                             static_cast<quint16>(key->count()));
-        QCoreApplication::sendEvent(linked_->lineEdit(), &forwarded);
+        QCoreApplication::sendEvent(linked_, &forwarded);
         return true;
     }
-    if (event->type() == QEvent::KeyRelease && watched == linked_->lineEdit()) {
+    if (event->type() == QEvent::KeyRelease && watched == linked_) {
         if (CompletesOn(*static_cast<QKeyEvent*>(event)))
             Complete();
     }

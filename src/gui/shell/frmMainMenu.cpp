@@ -92,7 +92,7 @@ void frmMainMenu::BuildControls()
 
     shpSlip_ = new QFrame(background_);
     shpSlip_->setObjectName(QStringLiteral("shpSlip"));
-    shpSlip_->setGeometry(PxRect(3000, 1380, 6300, 2400));
+    shpSlip_->setGeometry(PxRect(3000, 1380, 6300, 2100));
     shpSlip_->setStyleSheet(QStringLiteral("QFrame#shpSlip { background-color: #8e99a6; border: 1px solid black; }"));
 
     picScanEngineTitle_ = MakePicture(background_, QStringLiteral("picScanEngineTitle"),
@@ -102,7 +102,7 @@ void frmMainMenu::BuildControls()
 
     linDivider_ = new QFrame(background_);
     linDivider_->setObjectName(QStringLiteral("linDivider"));
-    linDivider_->setGeometry(PxRect(5580, 1530, 15, 2100));
+    linDivider_->setGeometry(PxRect(5580, 1530, 15, 1800));
     linDivider_->setStyleSheet(QStringLiteral("QFrame#linDivider { background-color: #d3d9e0; }"));
 
     auto makeButton = [this](BigButton& big, const QString& name, const QString& labelName, const QString& caption,

@@ -97,6 +97,7 @@ protected:
         EXPECT_NE(child, nullptr) << name;
         return child;
     }
+    // Keys go to the combo box, which has the focus and passes them to its text box.
     QComboBox* ClientBox() const { return Find<QComboBox>("cmbClientName"); }
     QLineEdit* ClientEdit() const { return ClientBox()->lineEdit(); }
     QLineEdit* CatalogueBox() const { return Find<QLineEdit>("txtCatNo"); }
@@ -159,7 +160,7 @@ TEST_F(MainMenuTest, ChoosingFromTheListSetsCodeAndNameByPosition)
 
 TEST_F(MainMenuTest, TypingProposesTheFirstNameBeginningWithTheText)
 {
-    QTest::keyClicks(ClientEdit(), QStringLiteral("al"));
+    QTest::keyClicks(ClientBox(), QStringLiteral("al"));
     EXPECT_EQ(ClientEdit()->text(), QStringLiteral("Alpha"));
     EXPECT_EQ(ClientEdit()->selectedText(), QStringLiteral("pha"));
     EXPECT_EQ(ClientEdit()->selectionStart(), 2);
@@ -174,7 +175,7 @@ TEST_F(MainMenuTest, TypingProposesTheFirstNameBeginningWithTheText)
 
     // A letter that leads nowhere closes the list and keeps what was typed (over the
     // proposed entry's own first letters).
-    QTest::keyClick(ClientEdit(), Qt::Key_X);
+    QTest::keyClick(ClientBox(), Qt::Key_X);
     EXPECT_EQ(ClientEdit()->text(), QStringLiteral("Alpx"));
     EXPECT_EQ(ClientEdit()->cursorPosition(), 4);
     EXPECT_FALSE(ClientBox()->view()->isVisible());
@@ -182,9 +183,9 @@ TEST_F(MainMenuTest, TypingProposesTheFirstNameBeginningWithTheText)
 
 TEST_F(MainMenuTest, BackspaceDoesNotCompleteAgain)
 {
-    QTest::keyClicks(ClientEdit(), QStringLiteral("be"));
+    QTest::keyClicks(ClientBox(), QStringLiteral("be"));
     ASSERT_EQ(ClientEdit()->text(), QStringLiteral("Beta"));
-    QTest::keyClick(ClientEdit(), Qt::Key_Backspace);
+    QTest::keyClick(ClientBox(), Qt::Key_Backspace);
     EXPECT_EQ(ClientEdit()->text(), QStringLiteral("Be"));
 }
 
@@ -193,7 +194,7 @@ TEST_F(MainMenuTest, TypedTextThatNamesNoClientIsRefused)
     ChooseFromList(1); // Alpha
     ASSERT_EQ(Session().CurrentClientCode, QStringLiteral("7"));
     ClientEdit()->selectAll();
-    QTest::keyClicks(ClientEdit(), QStringLiteral("Zeta"));
+    QTest::keyClicks(ClientBox(), QStringLiteral("Zeta"));
     QTest::keyClicks(CatalogueBox(), QStringLiteral("CAT-1"));
 
     Find<QToolButton>("cmdScanDisc")->click();
