@@ -123,6 +123,22 @@ void BM_IndexedMatch(benchmark::State& state)
 }
 BENCHMARK(BM_IndexedMatch)->Unit(benchmark::kMillisecond);
 
+// The two halves of the indexed match.
+void BM_BuildIndex(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComponentIndex(TheData().catalogue));
+}
+BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
+
+void BM_MatchThroughIndex(benchmark::State& state)
+{
+    const ComponentIndex index(TheData().catalogue);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MatchAgainstCatalogue(TheData().executables, index, TheData().licensedApps));
+}
+BENCHMARK(BM_MatchThroughIndex)->Unit(benchmark::kMillisecond);
+
 void BM_PlainWalk(benchmark::State& state)
 {
     const Data& d = TheData();

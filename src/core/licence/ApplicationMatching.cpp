@@ -7,25 +7,43 @@
 #include <algorithm>
 
 namespace telva {
+namespace {
+
+// QString::toUpper, with a fast path for plain ASCII names, which nearly all are: the
+// general case conversion dominated the time of building the index.
+QString UpperCaseName(const QString& name)
+{
+    bool hasLower = false;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toUpper();
+        hasLower = hasLower || (c >= u'a' && c <= u'z');
+    }
+    if (!hasLower)
+        return name;
+    QString upper = name;
+    for (QChar& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return upper;
+}
+
+} // namespace
 
 ComponentIndex::ComponentIndex(const QList<CatalogueRow>& catalogue)
     : catalogue_(catalogue)
+    , nextRow_(static_cast<std::size_t>(catalogue.size()), -1)
 {
-    rowsByName_.reserve(catalogue_.size());
-    for (qsizetype row = 0; row < catalogue_.size(); ++row)
-        rowsByName_[catalogue_.at(row).ExeName.toUpper()].append(row);
-}
-
-QList<const CatalogueRow*> ComponentIndex::RowsNamed(const QString& fileName) const
-{
-    QList<const CatalogueRow*> rows;
-    const auto found = rowsByName_.constFind(fileName.toUpper());
-    if (found == rowsByName_.cend())
-        return rows;
-    rows.reserve(found->size());
-    for (const qsizetype row : *found)
-        rows.append(&catalogue_.at(row));
-    return rows;
+    firstRowByName_.reserve(catalogue_.size());
+    for (qsizetype row = 0; row < catalogue_.size(); ++row) {
+        Chain& chain = firstRowByName_[UpperCaseName(catalogue_.at(row).ExeName)];
+        if (chain.Last < 0)
+            chain.First = row;
+        else
+            nextRow_[static_cast<std::size_t>(chain.Last)] = row;
+        chain.Last = row;
+    }
 }
 
 QStringList ExecutablesIn(const SessionList& foundFiles)
@@ -44,13 +62,13 @@ ExecutableMatch MatchExecutable(const QString& path, const ComponentIndex& index
 {
     ExecutableMatch match;
     match.Path = path;
-    match.FileName = FileNameFromPath(path).toUpper();
-    for (const CatalogueRow* row : index.RowsNamed(match.FileName)) {
-        match.AppName = row->AppName;
+    match.FileName = UpperCaseName(FileNameFromPath(path));
+    index.ForEachRowNamed(match.FileName, [&](const CatalogueRow& row) {
+        match.AppName = row.AppName;
         match.Known = true;
-        if (!row->RequiresLicence || licensedApps.contains(row->AppId))
+        if (!row.RequiresLicence || licensedApps.contains(row.AppId))
             match.Licensed = true;
-    }
+    });
     return match;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace telva {
 
 class SessionList;
@@ -26,13 +28,29 @@ class ComponentIndex final {
 public:
     explicit ComponentIndex(const QList<CatalogueRow>& catalogue);
 
-    // The rows whose EXE_NAME equals the name without regard to case, in catalogue order.
-    [[nodiscard]] QList<const CatalogueRow*> RowsNamed(const QString& fileName) const;
+    // Calls visit(const CatalogueRow&) for every row whose EXE_NAME equals the upper-case
+    // name without regard to case, in catalogue order.
+    template <typename Visit>
+    void ForEachRowNamed(const QString& upperName, Visit visit) const
+    {
+        const auto found = firstRowByName_.constFind(upperName);
+        if (found == firstRowByName_.cend())
+            return;
+        for (qsizetype row = found->First; row >= 0; row = nextRow_[static_cast<std::size_t>(row)])
+            visit(catalogue_.at(row));
+    }
     [[nodiscard]] bool IsEmpty() const { return catalogue_.isEmpty(); }
 
 private:
+    struct Chain {
+        qsizetype First = -1;
+        qsizetype Last = -1;
+    };
     QList<CatalogueRow> catalogue_;
-    QHash<QString, QList<qsizetype>> rowsByName_;
+    // The rows of one name are chained through nextRow_ (-1 ends a chain): one hash entry
+    // per distinct name and no list per name to allocate.
+    QHash<QString, Chain> firstRowByName_;
+    std::vector<qsizetype> nextRow_;
 };
 
 // How one found executable was classed.

@@ -51,12 +51,15 @@ std::string Native(const char* path) { return QDir::toNativeSeparators(QString::
 // Paths below are written with '/', turned into the platform's separator by the table.
 const std::string kSetup = Native("D:/DISK1/SETUP.EXE");
 const std::string kViewer = Native("D:/VIEWER.EXE");
+const std::string kEditor = Native("D:/\u00C9DITEUR.EXE");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchExecutableTest,
     testing::Values(
         MatchCase{"CaseInsensitive", {Row(1, "setup.exe", "Installer", false)}, {}, kSetup.c_str(), true, true,
                   "Installer"},
+        MatchCase{"NonAsciiWithoutRegardToCase", {Row(1, "\u00E9diteur.exe", "Editeur", false)}, {}, kEditor.c_str(),
+                  true, true, "Editeur"},
         MatchCase{"NameOnlyNotFolder", {Row(1, "DISK1", "Installer", false)}, {}, kSetup.c_str(), false, false, ""},
         MatchCase{"NoPartialNames", {Row(1, "TUP.EXE", "Installer", false)}, {}, kSetup.c_str(), false, false, ""},
         MatchCase{"NeedsLicenceClientHasIt", {Row(7, "VIEWER.EXE", "Viewer", true)}, {7}, kViewer.c_str(), true, true,
