@@ -2,12 +2,37 @@
 
 #include "shell/Services.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QVariant>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace telva::db {
 namespace {
 
 const QString kConnectionName = QStringLiteral("TELVA");
+
+void EndWith(const QString& message)
+{
+    ShowMessage(message, MessageIcon::Error);
+    Desktop().EndProcess(1);
+}
+
+// QODBC turns autocommit off for a transaction and back on when it ends.
+bool HasOpenTransaction(const QSqlDatabase& connection)
+{
+    const QVariant handle = connection.driver()->handle();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return false;
+    SQLHANDLE dbc = *static_cast<const SQLHANDLE*>(handle.constData());
+    if (dbc == nullptr)
+        return false;
+    SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+    const SQLRETURN result = SQLGetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+    return SQL_SUCCEEDED(result) && autocommit == SQL_AUTOCOMMIT_OFF;
+}
 
 } // namespace
 
@@ -17,21 +42,35 @@ QString DataSourceName()
     return name.isEmpty() ? QStringLiteral("TELVA") : name;
 }
 
+void SetDataSource(QSqlDatabase& connection, const QString& dataSourceName, const QString& password)
+{
+    // The data source name alone: unixODBC then finds the driver and its settings itself.
+    connection.setDatabaseName(dataSourceName);
+    connection.setUserName(QString());
+    if (password.isEmpty()) {
+        connection.setPassword(QString());
+        return;
+    }
+    // QODBC appends ";PWD=" + password to the connection string; braces keep it one value.
+    QString quoted = password;
+    quoted.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    connection.setPassword(QLatin1Char('{') + quoted + QLatin1Char('}'));
+}
+
 bool OpenDatabase()
 {
-    if (QSqlDatabase::contains(kConnectionName))
+    if (QSqlDatabase::contains(kConnectionName)) {
+        QSqlDatabase::database(kConnectionName, false).close();
         QSqlDatabase::removeDatabase(kConnectionName);
+    }
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kConnectionName);
-    // The data source name alone: Qt then calls SQLConnect, which unixODBC handles well.
-    connection.setDatabaseName(DataSourceName());
-    connection.setUserName(QString());
-    connection.setPassword(qEnvironmentVariable("TELVA_DB_PASSWORD"));
+    SetDataSource(connection, DataSourceName(), qEnvironmentVariable("TELVA_DB_PASSWORD"));
     if (connection.open())
         return true;
-    ShowMessage(QStringLiteral("Could not connect to the TELVA Database.  Database may be deleted or moved, network "
-                               "may be down or ODBC settings may be incorrect.  Can not continue."),
-                MessageIcon::Error);
-    Desktop().EndProcess(1);
+    connection = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kConnectionName);
+    EndWith(QStringLiteral("Could not connect to the TELVA Database.  Database may be deleted or moved, network "
+                           "may be down or ODBC settings may be incorrect.  Can not continue."));
     return false;
 }
 
@@ -46,19 +85,23 @@ bool CloseDatabase()
 {
     if (!QSqlDatabase::contains(kConnectionName))
         return true;
+    bool closed = true;
     {
         QSqlDatabase connection = QSqlDatabase::database(kConnectionName, false);
-        connection.close();
-        if (connection.isOpen()) {
-            ShowMessage(QStringLiteral("Could not disconnect to the TELVA Database.  Database may be deleted or moved, "
-                                       "network may be down or ODBC settings may be incorrect.  Can not continue."),
-                        MessageIcon::Error);
-            Desktop().EndProcess(1);
-            return false;
+        if (connection.isOpen() && HasOpenTransaction(connection)) {
+            // The driver would refuse to disconnect and Qt would drop the handle anyway,
+            // leaving the connection and its locks behind.
+            connection.rollback();
+            closed = false;
         }
+        connection.close();
     }
     QSqlDatabase::removeDatabase(kConnectionName);
-    return true;
+    if (closed)
+        return true;
+    EndWith(QStringLiteral("Could not disconnect to the TELVA Database.  Database may be deleted or moved, "
+                           "network may be down or ODBC settings may be incorrect.  Can not continue."));
+    return false;
 }
 
 } // namespace telva::db

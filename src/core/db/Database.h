@@ -9,11 +9,18 @@ namespace telva::db {
 // it when done; none is held while the operator works. On failure both show their
 // message and end the process; they give false then (a test's recording desktop returns).
 bool OpenDatabase();
+// Also fails when a transaction was left open on the connection: it is rolled back, so
+// nothing half-written stays behind and the database file is not left locked.
 bool CloseDatabase();
 // The connection opened by OpenDatabase; invalid while none is open.
 QSqlDatabase DbConnection();
 
 // The data source name; TELVA unless the environment says otherwise (TELVA_DSN, tests only).
 QString DataSourceName();
+
+// Points a QODBC connection at a data source by name with an empty user name (Qt then
+// connects by data source name) and the password, quoted so that a ';' or '}' in it stays
+// part of the password instead of ending it.
+void SetDataSource(QSqlDatabase& connection, const QString& dataSourceName, const QString& password);
 
 } // namespace telva::db

@@ -1,28 +1,284 @@
 #include "shell/FileHelpers.h"
 
-// Placeholder until the helpers land.
-namespace telva {
+#include "shell/AppPaths.h"
+#include "shell/ScanSession.h"
+#include "shell/Services.h"
 
-QString FileNameFromPath(const QString& path) { return path; }
-QString FileSizeText(const QString&) { return QStringLiteral("Error"); }
-bool FileExists(const QString&) { return false; }
-double FolderSize(const QString&) { return 0; }
-QString FileExtension(const QString&) { return {}; }
-QString FileStatus(const QString&) { return {}; }
-QString ShortenPath(const QString& path, int) { return path; }
-QString SafeFileName(const QString& text) { return text; }
-QString StripQuotes(const QString& text) { return text; }
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include <array>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace telva {
+namespace {
+
+QChar Separator() { return QDir::separator(); }
+
+bool EndsWithAny(const QString& path, std::initializer_list<QLatin1String> endings)
+{
+    for (const QLatin1String ending : endings) {
+        if (path.endsWith(ending))
+            return true;
+    }
+    return false;
+}
+
+// Listed paths are upper case; the file itself is reached through the session's map.
+QString OnDisk(const QString& path) { return Session().DiskPath(path); }
+
+} // namespace
+
+QString FileNameFromPath(const QString& path)
+{
+    const qsizetype last = path.lastIndexOf(Separator());
+    return last < 0 ? path : path.mid(last + 1);
+}
+
+QString FileSizeText(const QString& path)
+{
+    const QFileInfo info(OnDisk(path));
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return QStringLiteral("Error");
+    const qint64 length = info.size();
+    if (length == 0)
+        return QStringLiteral("0 KB");
+    // Nearest whole kilobyte, halves to the even neighbour.
+    qint64 kilobytes = length / 1024;
+    const qint64 rest = length % 1024;
+    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
+        ++kilobytes;
+    if (kilobytes == 0)
+        kilobytes = 1;
+    return QString::number(kilobytes) + QStringLiteral(" KB");
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    // A dangling link is an entry of its folder too.
+    const QFileInfo info(OnDisk(path));
+    return info.exists() || info.isSymLink();
+}
+
+namespace {
+
+// 64-bit sizes: a disc image or video of 2 GiB and more counts in full. Links are not
+// followed (a disc may carry link loops) and count as empty entries; a folder that
+// cannot be listed counts nothing.
+qint64 FolderBytes(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
+        if (info.isSymLink())
+            continue;
+        total += info.isDir() ? FolderBytes(info.filePath()) : info.size();
+    }
+    return total;
+}
+
+} // namespace
+
+double FolderSize(const QString& folder) { return static_cast<double>(FolderBytes(folder)); }
+
+QString FileExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < path.lastIndexOf(Separator()))
+        return {};
+    return path.mid(dot + 1);
+}
+
+QString FileStatus(const QString& path)
+{
+    const QString extractPrefix =
+        (ApplicationFolder() + Separator() + QStringLiteral("EXTRACT") + Separator()).toUpper();
+    if (path.startsWith(extractPrefix))
+        return QStringLiteral("Zip");
+    if (path.isEmpty())
+        return {};
+    const QString diskPath = OnDisk(path);
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::lstat(QFile::encodeName(diskPath).constData(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EINVAL)
+            return {};
+        ShowMessage(QStringLiteral("Error ") + QString::number(error) + QStringLiteral(" occured."),
+                    MessageIcon::Warning);
+        return {};
+    }
+#else
+    if (!FileExists(diskPath))
+        return {};
+#endif
+    // Hidden on Linux means a name that starts with a dot; elsewhere the hidden attribute.
+    return QFileInfo(diskPath).isHidden() ? QStringLiteral("Hidden") : QString();
+}
+
+QString ShortenPath(const QString& path, int width)
+{
+    if (path.size() <= width)
+        return path;
+    const QString name = FileNameFromPath(path);
+    const qsizetype room = qMax(0, width - 3);
+    if (name.size() < room)
+        return path.left(room - name.size()) + QStringLiteral("...") + name;
+    return QStringLiteral("...") + name.right(room);
+}
+
+QString SafeFileName(const QString& text)
+{
+    static constexpr std::array<char, 9> unsafe{'\\', '/', ':', '<', '>', '?', '|', '"', '*'};
+    QString safe = text;
+    for (const char c : unsafe)
+        safe.replace(QLatin1Char(c), QLatin1Char('_'));
+    return safe;
+}
+
+QString StripQuotes(const QString& text)
+{
+    QString stripped = text;
+    return stripped.remove(QLatin1Char('\''));
+}
+
 QString NullToEmpty(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-bool IsVideoFile(const QString&) { return false; }
-bool IsAudioFile(const QString&) { return false; }
-bool IsImageFile(const QString&) { return false; }
-bool IsTextFile(const QString&) { return false; }
+
+bool IsVideoFile(const QString& path)
+{
+    if (EndsWithAny(path, {QLatin1String(".AVI"), QLatin1String(".MPG"), QLatin1String(".MPE"),
+                           QLatin1String(".ASF"), QLatin1String(".WMV"), QLatin1String(".MOV"),
+                           QLatin1String(".MPEG")}))
+        return true;
+    // Video CD tracks: an eleven-character name ending in .DAT right inside MPEGAV.
+    return path.endsWith(QLatin1String(".DAT")) && path.size() >= 18 &&
+           path.mid(path.size() - 18, 7) == QStringLiteral("MPEGAV") + Separator();
+}
+
+bool IsAudioFile(const QString& path)
+{
+    return EndsWithAny(path, {QLatin1String(".WAV"), QLatin1String(".AIF"), QLatin1String(".MP3")});
+}
+
+bool IsImageFile(const QString& path)
+{
+    return EndsWithAny(path,
+                       {QLatin1String(".JPG"), QLatin1String(".BMP"), QLatin1String(".GIF"), QLatin1String(".JPEG")});
+}
+
+bool IsTextFile(const QString& path)
+{
+    return EndsWithAny(path, {QLatin1String(".ME"), QLatin1String(".TXT"), QLatin1String(".NFO"),
+                              QLatin1String(".INI"), QLatin1String(".README")});
+}
+
 ShellCommand SplitCommandLine(const QString& commandLine, const QString& workingFolder)
 {
-    return {commandLine, {}, workingFolder};
+    QString line = commandLine;
+    qsizetype split = 0;
+    const QChar quote = QLatin1Char('"');
+    if (line.startsWith(quote)) {
+        const qsizetype closing = line.indexOf(quote, 1);
+        if (closing > 0) {
+            line.remove(closing, 1);
+            line.remove(0, 1);
+            split = closing - 1;
+        } else {
+            split = line.size();
+        }
+    } else {
+        split = line.indexOf(QLatin1Char(' '));
+        if (split < 0)
+            split = line.size();
+    }
+
+    ShellCommand command;
+    command.Program = line.left(split);
+    command.Parameters = line.mid(split);
+    while (command.Parameters.startsWith(QLatin1Char(' ')))
+        command.Parameters.remove(0, 1);
+
+    command.WorkingFolder = workingFolder;
+    if (command.WorkingFolder.isEmpty()) {
+        const qsizetype last = command.Program.lastIndexOf(Separator());
+        if (last < 0)
+            command.WorkingFolder = QDir::toNativeSeparators(QDir::currentPath());
+        else if (last == 0 || command.Program.at(last - 1) == QLatin1Char(':'))
+            command.WorkingFolder = command.Program.left(last + 1); // a root keeps its separator
+        else
+            command.WorkingFolder = command.Program.left(last);
+    }
+    return command;
 }
-int ShellOpen(const QString&, ShowMode, const QString&) { return 0; }
-void OpenWithDefaultProgram(const QString&) {}
-void OpenHelp() {}
+
+int ShellOpen(const QString& commandLine, ShowMode, const QString& workingFolder)
+{
+    // Result codes as the desktop shell gives them: above 32 for success, 2 (file not found) otherwise.
+    constexpr int started = 33;
+    constexpr int notFound = 2;
+    const ShellCommand command = SplitCommandLine(commandLine, workingFolder);
+    if (command.Program.isEmpty())
+        return notFound;
+    // The program gets its parameters as an argument list; no shell ever reads them.
+    if (Desktop().StartProgram(command.Program, QProcess::splitCommand(command.Parameters), command.WorkingFolder))
+        return started;
+    // The whole line, quotes taken off, may itself name a program with blanks in its path.
+    QString unquoted = commandLine;
+    if (unquoted.startsWith(QLatin1Char('"')) && unquoted.indexOf(QLatin1Char('"'), 1) > 0) {
+        unquoted.remove(unquoted.indexOf(QLatin1Char('"'), 1), 1);
+        unquoted.remove(0, 1);
+    }
+    if (unquoted != command.Program && Desktop().StartProgram(unquoted, {}, QString()))
+        return started;
+    return notFound;
+}
+
+namespace {
+
+bool IsWebAddress(const QString& target)
+{
+    return target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+           target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void OpenWithDefaultProgram(const QString& target)
+{
+    bool opened = false;
+    if (IsWebAddress(target)) {
+        const QUrl url(target, QUrl::TolerantMode);
+        opened = url.isValid() && Desktop().OpenUrl(url);
+    } else if (!target.isEmpty()) {
+        // Only a file that is there is handed over; the desktop's opener would report
+        // success for a missing one and then show nothing.
+        const QString diskPath = OnDisk(target);
+        opened = QFileInfo::exists(diskPath) && Desktop().OpenUrl(QUrl::fromLocalFile(diskPath));
+    }
+    if (!opened)
+        ShowMessage(QStringLiteral("No program is associated with this file-extension."), MessageIcon::Warning);
+}
+
+void OpenHelp()
+{
+    const QString index = HelpIndexFile();
+    if (!QFileInfo::exists(index)) {
+        ShowMessage(QStringLiteral("Could not open help file, error: ") + QString::number(ENOENT), MessageIcon::None);
+        return;
+    }
+    OpenWithDefaultProgram(index);
+}
 
 } // namespace telva

@@ -17,4 +17,9 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
 QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue);
 bool WriteSetting(const QString& section, const QString& key, const QString& value);
 
+// DefaultDevice holds the drive's identifying text: the lower-case letter on Windows, the
+// mount point elsewhere. These turn the stored value into the drive list's text and back.
+QString DefaultDeviceDrive(const QString& storedValue);
+QString DefaultDeviceValue(const QString& driveText);
+
 } // namespace telva

@@ -1,5 +1,7 @@
 #include "shell/SmallWindows.h"
 
+#include "shell/frmOptions.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -7,7 +9,7 @@
 namespace telva {
 
 void ShowAbout(QWidget*) {}
-void ShowOptions(QWidget*) {}
+void ShowOptions(QWidget* caller) { ShowOptionsDialog(caller); }
 void ShowProgress(int, const QString&) { QCoreApplication::processEvents(); }
 void CloseProgress() {}
 

@@ -1,0 +1,92 @@
+#include "db/Engine.h"
+
+#include <QSqlDriver>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <array>
+
+namespace telva::db {
+namespace {
+
+// QODBC hands out its ODBC handles as QVariants holding an SQLHANDLE.
+SQLHANDLE HandleOf(const QVariant& handle)
+{
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+
+bool IsOdbcDriver(const QSqlDriver* driver)
+{
+    return driver != nullptr && qstrcmp(driver->metaObject()->className(), "QODBCDriver") == 0;
+}
+
+QString DbmsName(const QSqlDriver* driver)
+{
+    if (!IsOdbcDriver(driver) || !driver->isOpen())
+        return {};
+    SQLHANDLE connection = HandleOf(driver->handle());
+    if (connection == nullptr)
+        return {};
+    std::array<SQLCHAR, 256> name{};
+    SQLSMALLINT length = 0;
+    const SQLRETURN result = SQLGetInfo(connection, SQL_DBMS_NAME, name.data(), SQLSMALLINT(name.size()), &length);
+    if (!SQL_SUCCEEDED(result))
+        return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(name.data()));
+}
+
+} // namespace
+
+Engine EngineOf(const QSqlDatabase& connection)
+{
+    const QString name = DbmsName(connection.driver());
+    if (name.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        return Engine::SQLite;
+    if (name.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return Engine::PostgreSQL;
+    return Engine::Other;
+}
+
+QString EngineName(Engine engine)
+{
+    switch (engine) {
+    case Engine::SQLite:
+        return QStringLiteral("SQLite");
+    case Engine::PostgreSQL:
+        return QStringLiteral("PostgreSQL");
+    case Engine::Other:
+        break;
+    }
+    return QStringLiteral("Other");
+}
+
+QString SqlStateOf(const QSqlQuery& query)
+{
+    if (!IsOdbcDriver(query.driver()) || query.result() == nullptr)
+        return {};
+    SQLHANDLE statement = HandleOf(query.result()->handle());
+    if (statement == nullptr)
+        return {};
+    std::array<SQLCHAR, 6> state{};
+    SQLINTEGER nativeCode = 0;
+    std::array<SQLCHAR, 16> message{};
+    SQLSMALLINT messageLength = 0;
+    const SQLRETURN result = SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state.data(), &nativeCode, message.data(),
+                                           SQLSMALLINT(message.size()), &messageLength);
+    if (!SQL_SUCCEEDED(result))
+        return {};
+    const QString sqlState = QString::fromLatin1(reinterpret_cast<const char*>(state.data()));
+    constexpr SQLINTEGER kSqliteConstraint = 19;
+    if ((sqlState == QLatin1String("S1000") || sqlState == QLatin1String("HY000")) && nativeCode == kSqliteConstraint
+        && DbmsName(query.driver()).contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        return QStringLiteral("23000");
+    return sqlState;
+}
+
+bool IsConstraintViolation(const QString& sqlState) { return sqlState.startsWith(QLatin1String("23")); }
+
+} // namespace telva::db

@@ -1,0 +1,148 @@
+#include "shell/DriveList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace telva {
+namespace {
+
+QStringList& Added()
+{
+    static QStringList folders;
+    return folders;
+}
+
+Qt::CaseSensitivity DriveCase()
+{
+#ifdef Q_OS_WIN
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+bool IsOptical(const QStorageInfo& volume)
+{
+    const QString type = QString::fromLatin1(volume.fileSystemType()).toLower();
+    const QString device = QString::fromLocal8Bit(volume.device());
+    return type == QLatin1String("iso9660") || type == QLatin1String("udf") || type == QLatin1String("cdfs") ||
+           device.startsWith(QLatin1String("/dev/sr")) || device.startsWith(QLatin1String("/dev/cdrom"));
+}
+
+bool IsRemovable(const QStorageInfo& volume)
+{
+#ifdef Q_OS_LINUX
+    const QString root = volume.rootPath();
+    if (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")))
+        return true;
+    // The kernel marks removable disks; a partition's flag sits on its disk.
+    const QString device = QString::fromLocal8Bit(volume.device());
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return false;
+    const QString block =
+        QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(device).fileName()).canonicalFilePath();
+    if (block.isEmpty())
+        return false;
+    for (const QString& flag : QStringList{block + QStringLiteral("/removable"), block + QStringLiteral("/../removable")}) {
+        QFile file(flag);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().trimmed() == "1";
+    }
+    return false;
+#else
+    Q_UNUSED(volume);
+    return false;
+#endif
+}
+
+} // namespace
+
+DriveList::DriveList(QWidget* parent)
+    : QComboBox(parent)
+{
+    Refresh();
+}
+
+void DriveList::AddDrive(const QString& folder)
+{
+    const QString text = DriveText(QFileInfo(folder).absoluteFilePath());
+    if (!Added().contains(text, DriveCase()))
+        Added().append(text);
+}
+
+void DriveList::ClearAddedDrives() { Added().clear(); }
+
+QStringList DriveList::AddedDrives() { return Added(); }
+
+QString DriveList::DriveText(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+#ifdef Q_OS_WIN
+    if (path.size() <= 3 && path.at(0).isLetter() && path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+        return path.left(1).toLower() + QStringLiteral(":");
+#endif
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(path)));
+}
+
+QString DriveList::RootPath(const QString& drive)
+{
+    if (drive.isEmpty() || drive.endsWith(QDir::separator()))
+        return drive;
+    return drive + QDir::separator();
+}
+
+bool DriveList::IsReady(const QString& drive)
+{
+    const QString root = RootPath(DriveText(drive));
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return false;
+    const QStorageInfo volume(root);
+    return volume.isValid() && volume.isReady();
+}
+
+QString DriveList::Drive() const { return currentText(); }
+
+bool DriveList::SetDrive(const QString& drive)
+{
+    const int index = findText(DriveText(drive), Qt::MatchFixedString | (DriveCase() == Qt::CaseSensitive
+                                                                             ? Qt::MatchCaseSensitive
+                                                                             : Qt::MatchFlags()));
+    if (index < 0 || !IsReady(itemText(index)))
+        return false;
+    setCurrentIndex(index);
+    return true;
+}
+
+void DriveList::Refresh()
+{
+    const QString current = Drive();
+    QStringList texts = Added();
+    QStringList media;
+    QStringList others;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !QFileInfo(volume.rootPath()).isDir())
+            continue;
+        const QString text = DriveText(volume.rootPath());
+        if (texts.contains(text, DriveCase()) || media.contains(text, DriveCase()) ||
+            others.contains(text, DriveCase()))
+            continue;
+        if (volume.isReady() && (IsOptical(volume) || IsRemovable(volume)))
+            media.append(text);
+        else
+            others.append(text);
+    }
+    media.sort(DriveCase());
+    others.sort(DriveCase());
+    texts << media << others;
+
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(texts);
+    if (!current.isEmpty())
+        SetDrive(current);
+}
+
+} // namespace telva
