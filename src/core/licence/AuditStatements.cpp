@@ -1,5 +1,7 @@
 #include "licence/AuditStatements.h"
 
+#include "db/Values.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -12,21 +14,6 @@ namespace telva {
 namespace {
 
 constexpr int kColumnsPerRow = 6;
-
-// The drivers give booleans as numbers, as "1"/"0" texts or as true/false; null is false.
-bool ToBool(const QVariant& value)
-{
-    if (value.isNull())
-        return false;
-    const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool isNumber = false;
-    const qint64 number = text.toLongLong(&isNumber);
-    return isNumber && number != 0;
-}
 
 QString Failure(const QString& what, const QSqlQuery& query)
 {
@@ -58,7 +45,7 @@ QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRo
         return Failure(QStringLiteral("Could not read the component catalogue"), query);
     while (query.next()) {
         catalogue.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
-                          ToBool(query.value(3))});
+                          db::ToBool(query.value(3))});
     }
     if (query.lastError().isValid())
         return Failure(QStringLiteral("Could not read the component catalogue"), query);
@@ -121,7 +108,7 @@ QString AppResultsTable::Insert(const QList<ExecutableMatch>& matches)
             query->bindValue(at, match.AppName);
             query->bindValue(at + 1, match.Path);
             query->bindValue(at + 2, match.FileName);
-            query->bindValue(at + 3, match.Licensed);
+            query->bindValue(at + 3, db::BoolParameter(match.Licensed));
             query->bindValue(at + 4, runToken_);
             query->bindValue(at + 5, static_cast<int>(first + row));
         }
@@ -143,7 +130,7 @@ QString AppResultsTable::ReadBack(QList<ResultRow>& rows)
         return Failure(QStringLiteral("Could not read TELVA_APP_RESULTS"), query);
     while (query.next()) {
         rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                     ToBool(query.value(3))});
+                     db::ToBool(query.value(3))});
     }
     if (query.lastError().isValid())
         return Failure(QStringLiteral("Could not read TELVA_APP_RESULTS"), query);

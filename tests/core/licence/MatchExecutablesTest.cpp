@@ -1,6 +1,7 @@
-#include "AuditDatabase.h"
 #include "RecordingServices.h"
+#include "TestDatabase.h"
 
+#include "db/Database.h"
 #include "licence/MatchExecutables.h"
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,8 +25,8 @@
 namespace telva {
 namespace {
 
-using test::AuditDatabase;
-using test::AuditEngine;
+using db::Engine;
+using test::TestDatabase;
 
 struct AppSeed {
     const char* name;
@@ -193,86 +196,78 @@ const QList<AuditCase>& Cases()
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
-bool Exec(QSqlQuery& query)
-{
-    const bool ok = query.exec();
-    EXPECT_TRUE(ok) << query.lastQuery().toStdString() << ": " << query.lastError().text().toStdString();
-    return ok;
-}
+QVariant NullOf(QMetaType type) { return QVariant(type); }
 
-int CountRows(const QSqlDatabase& connection, const QString& where = QString())
-{
-    QSqlQuery query(connection);
-    EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS") + where))
-        << query.lastError().text().toStdString();
-    return query.next() ? query.value(0).toInt() : -1;
-}
-
-// A real application folder with the found files on disk, a temporary data source and
+// A real application folder with the found files on disk, a temporary database and
 // recording seams; the session is reset around every case.
 class AuditFixture {
 protected:
-    bool Prepare(AuditEngine engine)
+    bool Prepare(Engine engine)
     {
         EXPECT_TRUE(home_.isValid());
         qputenv("TELVA_HOME", home_.path().toUtf8());
         Session() = ScanSession();
         Session().CurrentClientCode = QStringLiteral("7");
-        database_ = AuditDatabase::For(engine);
-        if (database_ == nullptr)
+        if (!test::EngineUnavailableReason(engine).isEmpty())
             return false;
-        database_->Clear();
-        seed_ = database_->OpenOther(QStringLiteral("seed"));
-        return true;
+        database_ = std::make_unique<TestDatabase>(engine);
+        EXPECT_TRUE(database_->IsReady()) << database_->Error().toStdString();
+        AddRunColumnsIfMissing();
+        return database_->IsReady();
     }
     void Finish()
     {
-        seed_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+        database_.reset();
         Session() = ScanSession();
+    }
+
+    // The run token and insertion number of TELVA_APP_RESULTS, for a schema that lacks them.
+    void AddRunColumnsIfMissing()
+    {
+        if (!database_->Exec(QStringLiteral("SELECT RESULT_RUN, RESULT_SEQ FROM TELVA_APP_RESULTS WHERE 1 = 0"))
+                 .isEmpty()) {
+            EXPECT_EQ(database_->Exec(QStringLiteral("ALTER TABLE TELVA_APP_RESULTS ADD COLUMN RESULT_RUN TEXT")),
+                      QString());
+            EXPECT_EQ(database_->Exec(QStringLiteral("ALTER TABLE TELVA_APP_RESULTS ADD COLUMN RESULT_SEQ INTEGER")),
+                      QString());
+        }
     }
 
     QList<qint64> SeedApps(const QList<AppSeed>& apps)
     {
         QList<qint64> ids;
         for (const AppSeed& app : apps) {
-            QSqlQuery insert(seed_);
-            insert.prepare(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"));
-            insert.bindValue(0, Text(app.name));
-            insert.bindValue(1, app.requiresLicence ? QVariant(*app.requiresLicence)
-                                                    : QVariant(QMetaType::fromType<bool>()));
-            Exec(insert);
-            QSqlQuery find(seed_);
-            find.prepare(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS"));
-            Exec(find);
-            EXPECT_TRUE(find.next());
-            ids.append(find.value(0).toLongLong());
+            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
+                                                     "VALUES (?, ?)"),
+                                      {Text(app.name), app.requiresLicence ? QVariant(*app.requiresLicence)
+                                                                           : NullOf(QMetaType::fromType<bool>())}),
+                      QString());
+            ids.append(database_->Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toLongLong());
             for (const char* exe : app.exeNames) {
-                QSqlQuery component(seed_);
-                component.prepare(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"));
-                component.bindValue(0, ids.last());
-                component.bindValue(1, Text(exe));
-                Exec(component);
+                EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) "
+                                                         "VALUES (?, ?)"),
+                                          {ids.last(), Text(exe)}),
+                          QString());
             }
         }
         return ids;
     }
     void SeedLicences(const QList<LicenceSeed>& licences, const QList<qint64>& appIds)
     {
+        const QVariant noDate = NullOf(QMetaType::fromType<QDate>());
         for (const LicenceSeed& licence : licences) {
-            QSqlQuery insert(seed_);
-            insert.prepare(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, LICENSE_VALID_FROM, "
-                                          "LICENSE_VALID_TO, LICENSE_PERMINANT) VALUES (?, ?, ?, ?, ?)"));
-            insert.bindValue(0, Text(licence.client));
-            insert.bindValue(1, licence.app < appIds.size() ? appIds.at(licence.app) : 9999);
-            insert.bindValue(2, licence.validFrom.isValid() ? QVariant(licence.validFrom)
-                                                            : QVariant(QMetaType::fromType<QDate>()));
-            insert.bindValue(3, licence.validTo.isValid() ? QVariant(licence.validTo)
-                                                          : QVariant(QMetaType::fromType<QDate>()));
-            insert.bindValue(4, !licence.validTo.isValid());
-            Exec(insert);
+            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
+                                                     "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
+                                                     "VALUES (?, ?, ?, ?, ?)"),
+                                      {Text(licence.client),
+                                       licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
+                                       licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
+                                       licence.validTo.isValid() ? QVariant(licence.validTo) : noDate,
+                                       !licence.validTo.isValid()}),
+                      QString());
         }
     }
+    qint64 ResultRows() const { return database_->Count(QStringLiteral("TELVA_APP_RESULTS")); }
 
     QString RealPath(const char* relative) const
     {
@@ -313,21 +308,19 @@ protected:
     }
 
     QTemporaryDir home_;
-    AuditDatabase* database_ = nullptr;
-    QSqlDatabase seed_;
+    std::unique_ptr<TestDatabase> database_;
     test::RecordingMessages messages_;
     test::RecordingDesktop desktop_;
 };
 
-std::string EngineName(AuditEngine engine) { return engine == AuditEngine::SQLite ? "SQLite" : "PostgreSQL"; }
 
 class MatchExecutablesTest : public AuditFixture,
-                             public testing::TestWithParam<std::tuple<AuditEngine, AuditCase>> {
+                             public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
 protected:
     void SetUp() override
     {
         if (!Prepare(std::get<0>(GetParam())))
-            GTEST_SKIP() << "TELVA_TEST_PG_PORT is not set";
+            GTEST_SKIP() << test::EngineUnavailableReason(std::get<0>(GetParam())).toStdString();
     }
     void TearDown() override { Finish(); }
 };
@@ -368,53 +361,70 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
     EXPECT_EQ(counts.lblLicensedTotal, written ? QString::number(c.licensed.size()) : QStringLiteral("earlier"));
     EXPECT_EQ(counts.lblUnknownTotal, QString::number(c.unknown.size()));
 
-    EXPECT_EQ(CountRows(seed_), 0) << "the scratch table is empty after a run";
+    EXPECT_EQ(ResultRows(), 0) << "the scratch table is empty after a run";
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
-                         testing::Combine(testing::Values(AuditEngine::SQLite, AuditEngine::PostgreSQL),
+                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()),
                                           testing::ValuesIn(Cases())),
-                         [](const testing::TestParamInfo<std::tuple<AuditEngine, AuditCase>>& info) {
-                             return EngineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         [](const testing::TestParamInfo<std::tuple<Engine, AuditCase>>& info) {
+                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_" + std::get<1>(info.param).name;
                          });
 
 // Another workstation's view of the shared scratch table while, or after, this one audits.
 class AuditBesideOthersFixture : public AuditFixture {
 protected:
-    bool PrepareRun(AuditEngine engine)
+    bool PrepareRun(Engine engine)
     {
         if (!Prepare(engine))
             return false;
         SeedApps({{"Installer", false, {"SETUP.EXE"}}});
         AddFound({"disc/Setup.exe", 10});
-        other_ = database_->OpenOther(QStringLiteral("other"));
         return true;
+    }
+    void OpenOther()
+    {
+        other_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("other"));
+        db::SetDataSource(other_, db::DataSourceName(), database_->Password());
+        ASSERT_TRUE(other_.open()) << other_.lastError().text().toStdString();
     }
     void FinishRun()
     {
-        if (other_.isOpen())
+        if (other_.isOpen()) {
             other_.rollback();
+            other_.close();
+        }
         other_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         Finish();
     }
     // Rows of another run (or left by an older program), under its own run token.
-    void InsertForeignRows(const QString& runToken, int count)
+    void InsertOtherRows(const QString& runToken, int count)
     {
         for (int row = 0; row < count; ++row) {
             QSqlQuery insert(other_);
-            insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, "
-                                          "RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)"));
+            ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                                      "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
             insert.bindValue(0, QStringLiteral("Installer"));
             insert.bindValue(1, QStringLiteral("E:\\OTHER%1\\SETUP.EXE").arg(row));
             insert.bindValue(2, QStringLiteral("SETUP.EXE"));
             insert.bindValue(3, true);
             insert.bindValue(4, runToken);
             insert.bindValue(5, row);
-            Exec(insert);
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
         }
+    }
+    // Counted on the other connection, inside its transaction when one is open.
+    int OtherCount(const QString& where = QString())
+    {
+        QSqlQuery query(other_);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS") + where))
+            << query.lastError().text().toStdString();
+        const int count = query.next() ? query.value(0).toInt() : -1;
+        query.finish();
+        return count;
     }
     void ExpectOnlyOwnExecutable(const LicenceAuditOutcome& outcome)
     {
@@ -423,74 +433,73 @@ protected:
         ASSERT_EQ(outcome.Result.LicensedGroups.first().Executables.size(), 1);
         EXPECT_EQ(outcome.Result.LicensedGroups.first().Executables.first().ExePath, Listed("disc/Setup.exe"));
     }
-    int CountOf(const QSqlDatabase& connection, const char* runToken)
-    {
-        return CountRows(connection, QStringLiteral(" WHERE RESULT_RUN = '") + Text(runToken) + QStringLiteral("'"));
-    }
 
     QSqlDatabase other_;
 };
 
-class AuditBesideOthersTest : public AuditBesideOthersFixture, public testing::TestWithParam<AuditEngine> {
+class AuditBesideOthersTest : public AuditBesideOthersFixture, public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
         if (!PrepareRun(GetParam()))
-            GTEST_SKIP() << "TELVA_TEST_PG_PORT is not set";
+            GTEST_SKIP() << test::EngineUnavailableReason(GetParam()).toStdString();
     }
     void TearDown() override { FinishRun(); }
 };
 
 TEST_P(AuditBesideOthersTest, CommittedRowsOfOthersAreNeitherShownNorDeleted)
 {
-    InsertForeignRows(QStringLiteral("older-run"), 2);
+    OpenOther();
+    InsertOtherRows(QStringLiteral("older-run"), 2);
 
     ExpectOnlyOwnExecutable(MatchExecutables());
-    EXPECT_EQ(CountRows(seed_), 2);
-    EXPECT_EQ(CountOf(seed_, "older-run"), 2);
+    EXPECT_EQ(ResultRows(), 2);
+    EXPECT_EQ(database_->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
+                               {QStringLiteral("older-run")})
+                  .toInt(),
+              2);
 }
 
 TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
 {
     // Refuses the run's delete, after its inserts and its read-back went through.
-    if (database_->Engine() == AuditEngine::SQLite) {
-        ASSERT_TRUE(QSqlQuery(seed_).exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON "
-                                                         "TELVA_APP_RESULTS BEGIN SELECT RAISE(ABORT, 'deleting "
-                                                         "refused'); END")));
+    const bool sqlite = GetParam() == Engine::SQLite;
+    if (sqlite) {
+        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                 "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
+                  QString());
     } else {
-        ASSERT_TRUE(QSqlQuery(seed_).exec(QStringLiteral(
-            "CREATE OR REPLACE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE plpgsql AS "
-            "$$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")));
-        ASSERT_TRUE(QSqlQuery(seed_).exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON "
-                                                         "TELVA_APP_RESULTS FOR EACH ROW EXECUTE FUNCTION "
-                                                         "REFUSE_DELETE()")));
+        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE plpgsql "
+                                                 "AS $$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
+                  QString());
+        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                 "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
+                  QString());
     }
     const LicenceAuditOutcome outcome = MatchExecutables();
-    QSqlQuery(seed_).exec(database_->Engine() == AuditEngine::SQLite
-                              ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
-                              : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS"));
-
     EXPECT_FALSE(outcome.Succeeded());
     EXPECT_TRUE(outcome.Error.contains(QStringLiteral("deleting refused"))) << outcome.Error.toStdString();
     EXPECT_TRUE(outcome.Result.LicensedGroups.isEmpty());
     EXPECT_TRUE(outcome.Result.UnknownPrograms.isEmpty());
-    EXPECT_EQ(CountRows(seed_), 0) << "the run's inserts were rolled back";
+    EXPECT_EQ(ResultRows(), 0) << "the run's inserts were rolled back";
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
-    // The connection was left clean: the next run goes through.
+
+    ASSERT_EQ(database_->Exec(sqlite ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
+                                     : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
+              QString());
     ExpectOnlyOwnExecutable(MatchExecutables());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AuditBesideOthersTest,
-                         testing::Values(AuditEngine::SQLite, AuditEngine::PostgreSQL),
-                         [](const testing::TestParamInfo<AuditEngine>& info) { return EngineName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, AuditBesideOthersTest, testing::ValuesIn(test::DatabaseEngines()),
+                         test::EngineParamName);
 
 class PostgreSQLAuditBesideOthersTest : public AuditBesideOthersFixture, public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!PrepareRun(AuditEngine::PostgreSQL))
-            GTEST_SKIP() << "TELVA_TEST_PG_PORT is not set";
+        if (!PrepareRun(Engine::PostgreSQL))
+            GTEST_SKIP() << test::EngineUnavailableReason(Engine::PostgreSQL).toStdString();
     }
     void TearDown() override { FinishRun(); }
 };
@@ -498,38 +507,44 @@ protected:
 TEST_F(PostgreSQLAuditBesideOthersTest, RunsBesideAnotherRunsOpenTransaction)
 {
     // The other workstation has inserted its rows and not yet read or deleted them.
+    OpenOther();
     ASSERT_TRUE(other_.transaction());
-    InsertForeignRows(QStringLiteral("other-run"), 3);
+    InsertOtherRows(QStringLiteral("other-run"), 3);
 
     ExpectOnlyOwnExecutable(MatchExecutables());
 
     // The other run still finds its own rows, and none of this run's.
-    EXPECT_EQ(CountOf(other_, "other-run"), 3);
-    EXPECT_EQ(CountRows(other_), 3);
+    EXPECT_EQ(OtherCount(QStringLiteral(" WHERE RESULT_RUN = 'other-run'")), 3);
+    EXPECT_EQ(OtherCount(), 3);
     EXPECT_TRUE(other_.rollback());
-    EXPECT_EQ(CountRows(seed_), 0);
+    EXPECT_EQ(ResultRows(), 0);
 }
 
 class SQLiteAuditBesideOthersTest : public AuditBesideOthersFixture, public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(PrepareRun(AuditEngine::SQLite)); }
+    void SetUp() override { ASSERT_TRUE(PrepareRun(Engine::SQLite)); }
     void TearDown() override { FinishRun(); }
 };
 
 TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCleanly)
 {
     // SQLite lets one writer in at a time: a run meeting another's open transaction waits
-    // for the driver's busy timeout and then fails without leaving anything behind.
+    // for the driver's busy timeout (short here) and then fails, leaving nothing behind.
+    test::DataSourceAttributes attributes = database_->Attributes();
+    attributes.append({QStringLiteral("Timeout"), QStringLiteral("1000")});
+    database_->UseDataSource(database_->AddDataSource(attributes));
+    OpenOther();
     ASSERT_TRUE(other_.transaction());
-    InsertForeignRows(QStringLiteral("other-run"), 1);
+    InsertOtherRows(QStringLiteral("other-run"), 1);
 
     const LicenceAuditOutcome blocked = MatchExecutables();
     EXPECT_FALSE(blocked.Succeeded());
     EXPECT_TRUE(blocked.Result.LicensedGroups.isEmpty());
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
-    EXPECT_EQ(CountRows(other_), 1);
+    EXPECT_FALSE(desktop_.Ended());
+    EXPECT_EQ(OtherCount(), 1);
     EXPECT_TRUE(other_.rollback());
-    EXPECT_EQ(CountRows(seed_), 0);
+    EXPECT_EQ(ResultRows(), 0);
 
     ExpectOnlyOwnExecutable(MatchExecutables());
 }
