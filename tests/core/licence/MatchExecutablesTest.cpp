@@ -549,5 +549,18 @@ TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCle
     ExpectOnlyOwnExecutable(MatchExecutables());
 }
 
+TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAndGivesAnError)
+{
+    database_->UseDataSource(QStringLiteral("TELVA_NO_SUCH_SOURCE"));
+
+    const LicenceAuditOutcome outcome = MatchExecutables();
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_TRUE(outcome.Result.LicensedGroups.isEmpty());
+    EXPECT_TRUE(outcome.Result.UnknownPrograms.isEmpty());
+    ASSERT_EQ(messages_.Shown().size(), 1);
+    EXPECT_TRUE(messages_.LastText().startsWith(QStringLiteral("Could not connect to the TELVA Database.")));
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{1});
+}
+
 } // namespace
 } // namespace telva
