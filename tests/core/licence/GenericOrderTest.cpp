@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace telva {
 namespace {
 
@@ -26,28 +28,37 @@ TEST_P(GenericCompareTest, GivesTheOrderAndItsMirror)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenericCompareTest,
-    testing::Values(OrderCase{"2", "10", -1},            // numbers by value, not by text
-                    OrderCase{"-3", "2", -1},            // signed
-                    OrderCase{"1.5", "1.25", 1},         // fractions
-                    OrderCase{" 7 ", "10", -1},          // surrounding blanks still a number
-                    OrderCase{"01", "1", -1},            // equal values fall back to their texts
-                    OrderCase{"999", "A", -1},           // numbers before texts
-                    OrderCase{"10", "", -1},             // the empty text is no number
-                    OrderCase{"1E5", "2", 1},            // no exponents: a text
-                    OrderCase{"10.EXE", "9.EXE", -1},    // a file name is text, even with digits
-                    OrderCase{"abc.exe", "ABD.EXE", -1}, // texts without regard to case
-                    OrderCase{"SETUP.EXE", "setup.exe", -1}, // then with it, for a total order
-                    OrderCase{"1.2.3", "1.3", 1},        // two points: a text
-                    OrderCase{"SETUP.EXE", "SETUP.EXE", 0}));
+    testing::Values(OrderCase{"2", "10", -1},                // numbers by value, not by text
+                    OrderCase{"-3", "2", -1},                // signed
+                    OrderCase{"1.5", "1.25", 1},             // fractions
+                    OrderCase{" 7\t", "10", -1},             // surrounding blanks still a number
+                    OrderCase{"1E3", "999", 1},              // with an exponent
+                    OrderCase{"01", "1", 0},                 // equal values: a stable sort keeps their order
+                    OrderCase{"999", "A", -1},               // numbers before texts
+                    OrderCase{"1e999", "ZZZ", -1},           // an overflowing number is still a number
+                    OrderCase{"10", "", -1},                 // the empty text is no number
+                    OrderCase{"1E", "2", 1},                 // an "E" without digits: a text
+                    OrderCase{"10.EXE", "9.EXE", -1},        // a file name is text, even with digits
+                    OrderCase{"abc.exe", "ABD.EXE", -1},     // texts without regard to case
+                    OrderCase{"SETUP.EXE", "setup.exe", 0},  // equal but for case
+                    OrderCase{"\u00C9DIT.EXE", "\u00E9dit.exe", 0}, // beyond ASCII too
+                    OrderCase{"1.2.3", "1.3", 1}));          // two points: a text
 
 TEST(IsGenericNumber, ReadsTheValueOfWholeNumbersOnly)
 {
-    double value = 0;
-    EXPECT_TRUE(IsGenericNumber(QStringLiteral("-12.5"), &value));
-    EXPECT_DOUBLE_EQ(value, -12.5);
-    EXPECT_TRUE(IsGenericNumber(QStringLiteral(".5"), &value));
-    EXPECT_DOUBLE_EQ(value, 0.5);
-    for (const char* text : {"", "-", ".", "12a", "inf", "nan", "1,000", "0x10"})
+    struct ValueCase {
+        const char* text;
+        double value;
+    };
+    for (const ValueCase& c : {ValueCase{"-12.5", -12.5}, ValueCase{".5", 0.5}, ValueCase{"+2e3", 2000},
+                               ValueCase{"1e400", std::numeric_limits<double>::infinity()},
+                               ValueCase{"-1e400", -std::numeric_limits<double>::infinity()},
+                               ValueCase{"0.0001e-400", 0}}) {
+        double value = -1;
+        EXPECT_TRUE(IsGenericNumber(QString::fromUtf8(c.text), &value)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    for (const char* text : {"", "-", ".", "12a", "inf", "nan", "1,000", "0x10", "e5", "1 2"})
         EXPECT_FALSE(IsGenericNumber(QString::fromUtf8(text))) << text;
 }
 
