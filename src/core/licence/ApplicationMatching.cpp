@@ -29,7 +29,44 @@ QString UpperCaseName(const QString& name)
     return upper;
 }
 
+char16_t AsciiUpper(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - u'a' + u'A') : u;
+}
+
+bool IsAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool operator==(const ComponentIndex::NameKey& a, const ComponentIndex::NameKey& b) noexcept
+{
+    if (a.Text.size() != b.Text.size())
+        return false;
+    for (qsizetype at = 0; at < a.Text.size(); ++at) {
+        if (AsciiUpper(a.Text[at]) != AsciiUpper(b.Text[at]))
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(const ComponentIndex::NameKey& key, size_t seed) noexcept
+{
+    // FNV-1a over the upper-cased characters, mixed with the table's seed.
+    size_t hash = 14695981039346656037ULL ^ seed;
+    for (const QChar c : key.Text) {
+        hash ^= AsciiUpper(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
 
 ComponentIndex::ComponentIndex(const QList<CatalogueRow>& catalogue)
     : catalogue_(catalogue)
@@ -37,7 +74,9 @@ ComponentIndex::ComponentIndex(const QList<CatalogueRow>& catalogue)
 {
     firstRowByName_.reserve(catalogue_.size());
     for (qsizetype row = 0; row < catalogue_.size(); ++row) {
-        Chain& chain = firstRowByName_[UpperCaseName(catalogue_.at(row).ExeName)];
+        // ASCII names need no copy: the key compares their letters without regard to case.
+        const QString& name = catalogue_.at(row).ExeName;
+        Chain& chain = firstRowByName_[NameKey{IsAscii(name) ? name : name.toUpper()}];
         if (chain.Last < 0)
             chain.First = row;
         else

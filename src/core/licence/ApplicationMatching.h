@@ -33,13 +33,21 @@ public:
     template <typename Visit>
     void ForEachRowNamed(const QString& upperName, Visit visit) const
     {
-        const auto found = firstRowByName_.constFind(upperName);
+        const auto found = firstRowByName_.constFind(NameKey{upperName});
         if (found == firstRowByName_.cend())
             return;
         for (qsizetype row = found->First; row >= 0; row = nextRow_[static_cast<std::size_t>(row)])
             visit(catalogue_.at(row));
     }
     [[nodiscard]] bool IsEmpty() const { return catalogue_.isEmpty(); }
+
+    // A name as the index compares it: without regard to the case of ASCII letters, the
+    // rest as QString::toUpper gives it. Plain ASCII names are kept as they are, shared
+    // with the catalogue, so building the index copies no text.
+    struct NameKey {
+        QString Text; // plain ASCII, or already upper case
+        friend bool operator==(const NameKey& a, const NameKey& b) noexcept;
+    };
 
 private:
     struct Chain {
@@ -49,9 +57,11 @@ private:
     QList<CatalogueRow> catalogue_;
     // The rows of one name are chained through nextRow_ (-1 ends a chain): one hash entry
     // per distinct name and no list per name to allocate.
-    QHash<QString, Chain> firstRowByName_;
+    QHash<NameKey, Chain> firstRowByName_;
     std::vector<qsizetype> nextRow_;
 };
+
+size_t qHash(const ComponentIndex::NameKey& key, size_t seed = 0) noexcept;
 
 // How one found executable was classed.
 struct ExecutableMatch {
