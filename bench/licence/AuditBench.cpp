@@ -26,11 +26,6 @@ std::map<Engine, double> secondsPerRun;
 
 QString SeedCatalogue(test::TestDatabase& database)
 {
-    // The run token and insertion number of the scratch table, for a schema that lacks them.
-    if (!database.Exec(QStringLiteral("SELECT RESULT_RUN, RESULT_SEQ FROM TELVA_APP_RESULTS WHERE 1 = 0")).isEmpty()) {
-        database.Exec(QStringLiteral("ALTER TABLE TELVA_APP_RESULTS ADD COLUMN RESULT_RUN TEXT"));
-        database.Exec(QStringLiteral("ALTER TABLE TELVA_APP_RESULTS ADD COLUMN RESULT_SEQ INTEGER"));
-    }
     constexpr int kRowsPerStatement = 250;
     for (int first = 1; first <= kApplications; first += kRowsPerStatement) {
         QString sql = QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES ");

@@ -212,25 +212,12 @@ protected:
             return false;
         database_ = std::make_unique<TestDatabase>(engine);
         EXPECT_TRUE(database_->IsReady()) << database_->Error().toStdString();
-        AddRunColumnsIfMissing();
         return database_->IsReady();
     }
     void Finish()
     {
         database_.reset();
         Session() = ScanSession();
-    }
-
-    // The run token and insertion number of TELVA_APP_RESULTS, for a schema that lacks them.
-    void AddRunColumnsIfMissing()
-    {
-        if (!database_->Exec(QStringLiteral("SELECT RESULT_RUN, RESULT_SEQ FROM TELVA_APP_RESULTS WHERE 1 = 0"))
-                 .isEmpty()) {
-            EXPECT_EQ(database_->Exec(QStringLiteral("ALTER TABLE TELVA_APP_RESULTS ADD COLUMN RESULT_RUN TEXT")),
-                      QString());
-            EXPECT_EQ(database_->Exec(QStringLiteral("ALTER TABLE TELVA_APP_RESULTS ADD COLUMN RESULT_SEQ INTEGER")),
-                      QString());
-        }
     }
 
     QList<qint64> SeedApps(const QList<AppSeed>& apps)
