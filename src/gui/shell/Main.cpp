@@ -40,14 +40,13 @@ void ReadCommandLine(const QApplication& app)
         SetExtraScanDrive(QDir::toNativeSeparators(QDir::cleanPath(parser.value(drive))));
 }
 
-void CentreOnScreen(QWidget* window)
+QPoint CentredOnScreen(const QWidget* window)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
-        return;
+        return {};
     const QRect area = screen->geometry();
-    window->move(area.left() + (area.width() - window->width()) / 2,
-                 area.top() + (area.height() - window->height()) / 2);
+    return {area.left() + (area.width() - window->width()) / 2, area.top() + (area.height() - window->height()) / 2};
 }
 
 } // namespace
@@ -104,16 +103,14 @@ int Main(int argc, char* argv[])
     QCoreApplication::processEvents();
     splash.RunStartUpSteps();
 
-    frmMainMenu* menu = Screens().LoadMainMenu();
+    const frmMainMenu* menu = Screens().LoadMainMenu();
     ResetExtractFolder(ShowProgress);
     CloseProgress();
-    CentreOnScreen(menu);
+    const QPoint centred = CentredOnScreen(menu);
 
     QCoreApplication::processEvents();
     splash.hide();
-    menu->show();
-    menu->raise();
-    menu->activateWindow();
+    Screens().ShowMainMenu(centred);
 
     const int code = QApplication::exec();
     Screens().DeleteScreens();

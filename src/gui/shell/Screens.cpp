@@ -41,7 +41,8 @@ frmMainMenu* ScreenNavigator::LoadMainMenu()
 frmMainMenu* ScreenNavigator::ShowMainMenu(const QPoint& topLeft)
 {
     // A main menu is shown once; after it has been on view it is closed, never shown again.
-    frmMainMenu* menu = mainMenu_ != nullptr && waitingToShow_ ? mainMenu_.data() : LoadMainMenu();
+    const bool loaded = mainMenu_ != nullptr && waitingToShow_ && !ClosingForSwitch(mainMenu_);
+    frmMainMenu* menu = loaded ? mainMenu_.data() : LoadMainMenu();
     waitingToShow_ = false;
     menu->move(topLeft);
     menu->show();

@@ -30,7 +30,10 @@ void RaiseCurrentWindow()
     QWidget* window = CurrentWindow();
     if (window == nullptr)
         return;
-    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
     window->raise();
     window->activateWindow();
 }

@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMediaPlayer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QProgressBar>
 #include <QScreen>
 
@@ -16,8 +19,24 @@ namespace telva {
 
 bool MediaPlaybackAvailable()
 {
-    const QMediaPlayer player;
-    return player.isAvailable();
+    // Qt 6.4 ends the process when a QMediaPlayer is made without a backend, so the check
+    // loads the backend plugin Qt would use instead of making a player.
+    const QString wanted = qEnvironmentVariable("QT_MEDIA_BACKEND");
+    const QStringList bases = QCoreApplication::libraryPaths();
+    for (const QString& base : bases) {
+        const QDir folder(base + QStringLiteral("/multimedia"));
+        const QStringList files = folder.entryList(QDir::Files);
+        for (const QString& file : files) {
+            QPluginLoader loader(folder.filePath(file));
+            const QJsonArray keys = loader.metaData().value(QStringLiteral("MetaData")).toObject().value(
+                QStringLiteral("Keys")).toArray();
+            if (keys.isEmpty() || (!wanted.isEmpty() && !keys.contains(wanted)))
+                continue;
+            if (loader.load())
+                return true;
+        }
+    }
+    return false;
 }
 
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)

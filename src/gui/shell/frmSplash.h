@@ -8,7 +8,8 @@ class QProgressBar;
 
 namespace telva {
 
-// True when Qt Multimedia can create a media player here (its backend loads).
+// True when Qt Multimedia's backend loads here. Without one a QMediaPlayer cannot be made
+// (Qt 6.4 ends the process), so screens with players ask this first.
 bool MediaPlaybackAvailable();
 
 // The borderless start-up picture with its progress bar and status line.

@@ -4,7 +4,9 @@
 #include "shell/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,38 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(SingleInstanceTest, LaterClaimAsksTheFirstToComeForward)
+{
+    telva::test::EnsureApplication();
+    QTemporaryDir sockets;
+    ASSERT_TRUE(sockets.isValid());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(sockets.path()));
+    {
+        int raised = 0;
+        telva::SingleInstance first;
+        first.SetRaiseHandler([&raised] { ++raised; });
+        ASSERT_TRUE(first.Claim());
+
+        telva::SingleInstance later;
+        later.SetRaiseHandler([] { ADD_FAILURE() << "the later start raised itself"; });
+        EXPECT_FALSE(later.Claim());
+        QTRY_COMPARE(raised, 1);
+    }
+    // A socket file left by an instance that has gone does not block the next start.
+    {
+        QLocalServer stale;
+        ASSERT_TRUE(stale.listen(telva::SingleInstance::Key()));
+        stale.close();
+        QFile leftOver(QDir(sockets.path()).filePath(telva::SingleInstance::Key()));
+        ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+        leftOver.close();
+        telva::SingleInstance next;
+        EXPECT_TRUE(next.Claim());
+    }
+    qputenv("TMPDIR", oldTemp);
+}
 
 // Starts the built program twice, as the operator would.
 TEST(SingleInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning)
