@@ -1,5 +1,7 @@
 #include "shell/Screens.h"
 
+#include "licence/frmScanResultsEXEs.h"
+#include "scan/ScanWizard.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+    Wizard().SetFactory(WizardStep::Applications, [] { return new frmScanResultsEXEs(nullptr); });
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
