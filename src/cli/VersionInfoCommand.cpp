@@ -1,13 +1,81 @@
 #include "Commands.h"
 
+#include "licence/VersionInfo.h"
+
 #include <QTextStream>
 
 namespace telva::cli {
 
-int RunVersionInfoCommand(const QStringList&)
+namespace {
+
+// Exit codes of the sysexits convention, as the other commands use.
+constexpr int ExitUsage = 64;
+constexpr int ExitNoInput = 66;
+
+QString JsonString(const QString& text)
 {
-    QTextStream(stderr) << "telva-cli version-info: not available yet\n";
-    return 70;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            quoted += QLatin1String("\\\"");
+            break;
+        case '\\':
+            quoted += QLatin1String("\\\\");
+            break;
+        case '\n':
+            quoted += QLatin1String("\\n");
+            break;
+        case '\r':
+            quoted += QLatin1String("\\r");
+            break;
+        case '\t':
+            quoted += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                quoted += c;
+        }
+    }
+    return quoted + QLatin1Char('"');
+}
+
+QString JsonLine(const QString& file, const VersionInfoReading& reading)
+{
+    QString line = QLatin1String("{\"file\":") + JsonString(file) + QLatin1String(",\"has_version_info\":")
+        + (reading.HasVersionInfo ? QLatin1String("true") : QLatin1String("false"))
+        + QLatin1String(",\"translation\":") + JsonString(reading.Fields.TranslationKey);
+    for (const VersionInfoField& field : VersionInfoFieldTable())
+        line += QLatin1Char(',') + JsonString(QString(field.Name)) + QLatin1Char(':')
+            + JsonString(reading.Fields.*field.Member);
+    return line + QLatin1Char('}');
+}
+
+} // namespace
+
+// One JSON object per file, in the order given. Exit 0 when every file could be read (with or
+// without version information), 66 when at least one could not be opened; its line still appears.
+int RunVersionInfoCommand(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        QTextStream(stderr) << "usage: telva-cli version-info FILE...\n";
+        return ExitUsage;
+    }
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    QTextStream err(stderr);
+    int exitCode = 0;
+    for (const QString& file : arguments) {
+        const VersionInfoReading reading = ReadVersionInfoFromFile(file);
+        if (!reading.FileReadable) {
+            err << "telva-cli version-info: cannot read " << file << '\n';
+            exitCode = ExitNoInput;
+        }
+        out << JsonLine(file, reading) << '\n';
+    }
+    return exitCode;
 }
 
 } // namespace telva::cli
