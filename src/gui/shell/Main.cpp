@@ -1,8 +1,7 @@
 #include "shell/Main.h"
 
-#include "shell/ApplicationFiles.h"
-
 #include "shell/AppPaths.h"
+#include "shell/ApplicationFiles.h"
 #include "shell/Artwork.h"
 #include "shell/DesktopServices.h"
 #include "shell/ExtractFolder.h"
