@@ -84,6 +84,17 @@ std::optional<Message> OperationFailureMessage(const DbFailure& failure)
     return Message{text, QString(), MessageIcon::Error, MessageButtons::Ok};
 }
 
+std::optional<Message> ImportFailureMessage(const DbFailure& failure, int line)
+{
+    if (failure.Kind == FailureKind::NotConnected)
+        return std::nullopt;
+    QString text = QStringLiteral("Error ") + QString::number(failure.Number) + QStringLiteral(" occurred.  Line ")
+                   + QString::number(line) + QStringLiteral(" of the file was not imported.");
+    if (!failure.Description.isEmpty())
+        text += QStringLiteral("  ") + failure.Description;
+    return Message{text, QString(), MessageIcon::Error, MessageButtons::Ok};
+}
+
 std::optional<Message> LoadFailureMessage(const DbFailure& failure, const QString& module)
 {
     if (failure.Kind == FailureKind::NotConnected)

@@ -40,6 +40,8 @@ std::optional<Message> SaveFailureMessage(const DbFailure& failure, const QStrin
 // A load, delete or other operation whose screen has no message of its own:
 // "Error N occurred." and the database's description.
 std::optional<Message> OperationFailureMessage(const DbFailure& failure);
+// An import that stopped at a line: as above, naming the 1-based line.
+std::optional<Message> ImportFailureMessage(const DbFailure& failure, int line);
 // The load of an editable grid: "Error number N occurred in Module <module>.".
 std::optional<Message> LoadFailureMessage(const DbFailure& failure, const QString& module);
 
