@@ -1,0 +1,354 @@
+#include "report/ReportWriter.h"
+
+#include "shell/FileHelpers.h"
+#include "shell/Services.h"
+#include "shell/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace telva {
+namespace {
+
+// The fixed texts of one kind section and where its files and counts come from.
+struct KindTexts {
+    QLatin1String Word;
+    QLatin1String Heading;
+    QLatin1String TotalPrefix;
+    QLatin1String CheckedPrefix;
+    QLatin1String AllHeader;
+    QLatin1String CheckedHeader;
+    QLatin1String HtmlCheckedHeader; // the video one alone has a blank before <BR>
+    bool (*IsOfKind)(const QString&); // null: every entry of ExternalFiles
+    QString SummaryCounts::*Found;
+    QString SummaryCounts::*Checked;
+};
+
+const KindTexts kKinds[] = {
+    {QLatin1String("Video"), QLatin1String("VIDEO RESULTS"), QLatin1String("Total Video Files - "),
+     QLatin1String("Video Files Checked - "), QLatin1String("List of All Video Files:"),
+     QLatin1String("List of Checked Video Files:"), QLatin1String("<I>List of Checked Video Files:</I> <BR>"),
+     &IsVideoFile, &SummaryCounts::lblVideoTotal, &SummaryCounts::lblVideoChecked},
+    {QLatin1String("Audio"), QLatin1String("AUDIO RESULTS"), QLatin1String("Total Audio Files - "),
+     QLatin1String("Audio Files Checked - "), QLatin1String("List of All Audio Files:"),
+     QLatin1String("List of Checked Audio Files:"), QLatin1String("<I>List of Checked Audio Files:</I><BR>"),
+     &IsAudioFile, &SummaryCounts::lblAudioTotal, &SummaryCounts::lblAudioChecked},
+    {QLatin1String("Image"), QLatin1String("IMAGE RESULTS"), QLatin1String("Total Image Files - "),
+     QLatin1String("Image Files Checked - "), QLatin1String("List of All Image Files:"),
+     QLatin1String("List of Checked Image Files:"), QLatin1String("<I>List of Checked Image Files:</I><BR>"),
+     &IsImageFile, &SummaryCounts::lblImagesTotal, &SummaryCounts::lblImagesChecked},
+    {QLatin1String("Text"), QLatin1String("TEXT RESULTS"), QLatin1String("Total Text Files - "),
+     QLatin1String("Text Files Checked - "), QLatin1String("List of All Text Files:"),
+     QLatin1String("List of Checked Text Files:"), QLatin1String("<I>List of Checked Text Files:</I><BR>"),
+     &IsTextFile, &SummaryCounts::lblTextTotal, &SummaryCounts::lblTextChecked},
+    {QLatin1String("External"), QLatin1String("EXTERNAL FILE RESULTS"), QLatin1String("Total External Files - "),
+     QLatin1String("External Files Checked - "), QLatin1String("List of All External Files:"),
+     QLatin1String("List of Checked External Files:"), QLatin1String("<I>List of Checked External Files:</I><BR>"),
+     nullptr, &SummaryCounts::lblExternalTotal, &SummaryCounts::lblExternalChecked},
+};
+
+// Names come from a client's disc and the reference data; written unescaped, a file
+// name could put markup or script into the report the operator opens.
+QString Escaped(const QString& value, ReportType type)
+{
+    if (type != ReportType::Html)
+        return value;
+    // Most names need nothing; skip the copy for them (a large disc lists every file).
+    const bool plain = std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"');
+    });
+    return plain ? value : value.toHtmlEscaped();
+}
+
+// The summary's count text read as a number; a text that is no number counts 0.
+qlonglong CountValue(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+void WriteHtmlHeader(QStringList& lines, const ReportContent& content, const ScanSession& session)
+{
+    const auto html = ReportType::Html;
+    lines << QStringLiteral("<html>") << QStringLiteral("<head>")
+          << QStringLiteral("<body text='#000000' bgcolor='#FFFFFF' link='#0000EE' vlink='#551A8B' alink='#0000EE' "
+                            "background='backdrop.jpg'>")
+          << QStringLiteral("<font size=2 face=arial>")
+          << QStringLiteral("<table width='90%' border=0 cellpadding='3' cellspacing=2 align='center'>")
+          << QStringLiteral("<TR>") << QStringLiteral("<IMG src='htmlicon.jpg'> <BR>")
+          << QStringLiteral("<B><FONT color='#000000' face=arial size=3>") + ReportTitle(html, content.Version)
+                 + QStringLiteral("</FONT></B>")
+          << QStringLiteral("<BR><B><FONT face=arial size=2>Catalogue Code: ") + Escaped(session.CatalogueNumber, html)
+                 + QStringLiteral(" Client: ") + Escaped(session.CurrentClientName, html)
+                 + QStringLiteral("</FONT></B><BR>")
+          << QStringLiteral("<hr noshade color='000000'>") << QStringLiteral("</TR>") << QStringLiteral("<TR>")
+          << QStringLiteral("<FONT size=1>") + Escaped(content.WrittenAt, html) + QStringLiteral("</FONT><BR><BR>")
+          << QStringLiteral("</TR>");
+}
+
+void WriteHtmlApplications(QStringList& lines, const LicenceAuditResult& audit)
+{
+    const auto html = ReportType::Html;
+    lines << QStringLiteral("<FONT size=2 face=arial>") << QStringLiteral("<TR BGCOLOR='003399'>")
+          << QStringLiteral("<B><FONT color='#FFFFFF'>APPLICATION RESULTS</FONT></B><BR>") << QStringLiteral("</TR>");
+    lines << QStringLiteral("<B><FONT color='#FF0000'>") + Escaped(audit.UnlicensedCaption, html)
+                 + QStringLiteral("</FONT></B><BR>");
+    for (const ApplicationGroup& group : audit.UnlicensedGroups)
+        lines << Escaped(group.AppName, html) + QStringLiteral("<BR>");
+    lines << QStringLiteral("<B><BR><FONT color='#0000FF'>") + Escaped(audit.LicensedCaption, html)
+                 + QStringLiteral("</FONT></B><BR>");
+    for (const ApplicationGroup& group : audit.LicensedGroups)
+        lines << Escaped(group.AppName, html) + QStringLiteral("<BR>");
+    lines << QStringLiteral("<BR><B>") + Escaped(audit.UnknownCaption, html) + QStringLiteral("</B><BR>");
+    for (const UnknownProgram& program : audit.UnknownPrograms)
+        lines << Escaped(ChangePathIfCompressed(program.Path) + QStringLiteral(" (") + program.SizeText
+                             + QStringLiteral(")"),
+                         html)
+                     + QStringLiteral("<BR>");
+}
+
+void WriteTextHeaderAndApplications(QStringList& lines, const ReportContent& content, const ScanSession& session,
+                                    const LicenceAuditResult& audit)
+{
+    const QString title = ReportTitle(ReportType::PlainText, content.Version);
+    const QString plusRow = RepeatText(title, QStringLiteral("+"));
+    lines << plusRow << title << plusRow
+          << QStringLiteral("Catalogue Number: ") + session.CatalogueNumber + QStringLiteral(" Client: ")
+                 + session.CurrentClientName
+          << QString() << content.WrittenAt << QStringLiteral("APPLICATION RESULTS")
+          << QStringLiteral("-------------------");
+    lines << audit.UnlicensedCaption;
+    for (const ApplicationGroup& group : audit.UnlicensedGroups)
+        lines << group.AppName;
+    lines << QString() << audit.LicensedCaption;
+    for (const ApplicationGroup& group : audit.LicensedGroups)
+        lines << group.AppName;
+    lines << QString() << audit.UnknownCaption;
+    for (const UnknownProgram& program : audit.UnknownPrograms)
+        lines << ChangePathIfCompressed(program.Path) + QStringLiteral(" (") + program.SizeText + QStringLiteral(")");
+}
+
+void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportContent& content,
+                      const ScanSession& session, const SummaryCounts& counts)
+{
+    const bool html = content.Type == ReportType::Html;
+    const QString lineEnd = html ? QStringLiteral("<BR>") : QString();
+    const QString& found = counts.*kind.Found;
+    const QString& checked = counts.*kind.Checked;
+
+    if (html) {
+        lines << QStringLiteral("<BR>") << QStringLiteral("<TR BGCOLOR='003399'>")
+              << QStringLiteral("<B><FONT color='FFFFFF'>") + kind.Heading + QStringLiteral("</FONT></B><BR>")
+              << QStringLiteral("</TR>");
+    } else {
+        const QString heading = kind.Heading;
+        lines << QString() << heading << RepeatText(heading, QStringLiteral("-"));
+    }
+    lines << kind.TotalPrefix + Escaped(found, content.Type) + lineEnd
+          << kind.CheckedPrefix + Escaped(checked, content.Type) + lineEnd;
+
+    const SessionList& source = kind.IsOfKind != nullptr ? session.FoundFiles : session.ExternalFiles;
+    if (content.AllFiles && !source.IsEmpty()) {
+        if (html)
+            lines << QStringLiteral("<BR>") << QStringLiteral("<I>") + kind.AllHeader + QStringLiteral("</I> <BR>");
+        else
+            lines << QString() << QString(kind.AllHeader);
+        for (const QString& path : source.Entries()) {
+            if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
+                continue;
+            const QString sizeText = FileSizeText(session.DiskPath(path));
+            lines << Escaped(path + QStringLiteral(" (") + sizeText + QStringLiteral(")"), content.Type) + lineEnd;
+        }
+    }
+
+    if (CountValue(checked) > 0) {
+        if (html)
+            lines << QStringLiteral("<BR>") << QString(kind.HtmlCheckedHeader);
+        else
+            lines << QString() << QString(kind.CheckedHeader);
+        WriteCheckedFiles(lines, session.CheckedFilesLog, kind.Word, content.Type);
+    }
+}
+
+QString FailureMessage(const ReportError& error, bool fromWriteReport)
+{
+    // WriteReport's own message has no blank between the number and "occured".
+    return QStringLiteral("Error ") + QString::number(error.Number)
+           + (fromWriteReport ? QStringLiteral("occured") : QStringLiteral(" occured"))
+           + QStringLiteral(" while saving report.  Can not display report.");
+}
+
+std::optional<ReportError> WriteLines(const QString& path, const QStringList& lines, ReportType type)
+{
+    qsizetype length = 0;
+    for (const QString& line : lines)
+        length += line.size() + 2;
+    QString text;
+    text.reserve(length);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray bytes;
+    // UTF-8 keeps every file name as it is on the disc; the byte-order mark tells a
+    // browser so without a line that the report does not have.
+    if (type == ReportType::Html)
+        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+    bytes += text.toUtf8();
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ReportError{ReportAccessError,
+                           QStringLiteral("cannot create ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                               + file.errorString()};
+    const qint64 written = file.write(bytes);
+    const bool flushed = file.flush();
+    if (written != bytes.size() || !flushed)
+        return ReportError{ReportWriteError,
+                           QStringLiteral("cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                               + file.errorString()};
+    file.close();
+    return std::nullopt;
+}
+
+} // namespace
+
+AuditSource FixedAudit(const LicenceAuditResult& result)
+{
+    return [&result] { return AuditForReport{&result, {}}; };
+}
+
+QString RepeatText(const QString& text, const QString& piece) { return piece.repeated(text.size()); }
+
+QString ChangePathIfCompressed(const QString& path)
+{
+    const QString prefix = ExtractFolder().toUpper();
+    if (path.startsWith(prefix))
+        return QStringLiteral("Archive file: ") + path.mid(prefix.size());
+    return path;
+}
+
+void WriteCheckedFiles(QStringList& lines, const CheckedFilesList& log, const QString& kindWord, ReportType type)
+{
+    if (log.IsEmpty())
+        return;
+    for (const CheckedFileEntry& entry : log.Entries()) {
+        if (entry.Kind != kindWord)
+            continue;
+        if (type == ReportType::Html)
+            lines << Escaped(ChangePathIfCompressed(entry.Description), type) + QStringLiteral("<BR>");
+        else
+            lines << ChangePathIfCompressed(entry.Description);
+    }
+}
+
+QString ReportTitle(ReportType type, const ProgramVersion& version)
+{
+    if (type == ReportType::Html)
+        return QStringLiteral("Full Scan Report");
+    return QStringLiteral("TELVA v") + QString::number(version.Major) + QStringLiteral(".")
+           + QString::number(version.Minor) + QString::number(version.Revision)
+           + QStringLiteral(" Full Scan Report");
+}
+
+QString ReportDateTimeText(const QDateTime& moment)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral(" ")
+           + locale.toString(moment.time(), QLocale::LongFormat);
+}
+
+bool ReportAllFilesMode()
+{
+    // Looked up with a trailing blank, as every reader of telva.ini does.
+    const QString value =
+        ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
+    return value.left(3).toUpper() == QLatin1String("ALL");
+}
+
+QStringList ReportLines(const ReportContent& content, const ScanSession& session, const SummaryCounts& counts,
+                        const LicenceAuditResult& audit)
+{
+    QStringList lines;
+    if (content.Type == ReportType::Html) {
+        WriteHtmlHeader(lines, content, session);
+        WriteHtmlApplications(lines, audit);
+    } else {
+        WriteTextHeaderAndApplications(lines, content, session, audit);
+    }
+    for (const KindTexts& kind : kKinds)
+        WriteKindSection(lines, kind, content, session, counts);
+    return lines;
+}
+
+QString ReportFilePath(const QString& catalogueNumber, ReportType type)
+{
+    const QString extension = type == ReportType::Html ? QStringLiteral(".html") : QStringLiteral(".txt");
+    return JoinPath(ReportsFolder(), SafeFileName(catalogueNumber + extension));
+}
+
+std::optional<ReportError> MakeReportsFolder()
+{
+    const QString folder = ReportsFolder();
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return std::nullopt;
+    return ReportError{ReportAccessError,
+                       QStringLiteral("cannot create the reports folder ") + QDir::toNativeSeparators(folder)};
+}
+
+std::optional<ReportError> WriteReportFile(const QString& path, const ScanSession& session, ReportType type,
+                                           bool allFiles, const SummaryCounts& counts,
+                                           const LicenceAuditResult& audit)
+{
+    ReportContent content;
+    content.Type = type;
+    content.AllFiles = allFiles;
+    content.WrittenAt = ReportDateTimeText(QDateTime::currentDateTime());
+    return WriteLines(path, ReportLines(content, session, counts, audit), type);
+}
+
+bool WriteReport(const QString& path, const ScanSession& session, ReportType type, const SummaryCounts& counts,
+                 const AuditSource& audit)
+{
+    const bool allFiles = ReportAllFilesMode();
+    // The matching may have to run first; it runs before the file is touched, so a
+    // failing match leaves an earlier report whole.
+    const AuditForReport found = audit ? audit() : AuditForReport{};
+    std::optional<ReportError> failure;
+    if (found.Result == nullptr)
+        failure = found.Error.Number != 0 ? found.Error
+                                          : ReportError{ReportAccessError, QStringLiteral("no application results")};
+    else
+        failure = WriteReportFile(path, session, type, allFiles, counts, *found.Result);
+    if (failure) {
+        ShowMessage(FailureMessage(*failure, true), MessageIcon::Error);
+        return false;
+    }
+    OpenWithDefaultProgram(path);
+    return true;
+}
+
+SaveOutcome SaveReport(const ScanSession& session, ReportType type, const SummaryCounts& counts,
+                       const AuditSource& audit)
+{
+    if (const auto failure = MakeReportsFolder()) {
+        ShowMessage(FailureMessage(*failure, false), MessageIcon::Error);
+        return SaveOutcome::Failed;
+    }
+    const QString path = ReportFilePath(session.CatalogueNumber, type);
+    if (FileExists(path)) {
+        const MessageAnswer answer = ShowMessage(
+            QStringLiteral("A report for this media already exists. Are you sure you want to overwrite this file?"),
+            MessageIcon::Warning, MessageButtons::YesNo);
+        if (answer != MessageAnswer::Yes)
+            return SaveOutcome::OverwriteRefused;
+    }
+    return WriteReport(path, session, type, counts, audit) ? SaveOutcome::Written : SaveOutcome::Failed;
+}
+
+} // namespace telva
