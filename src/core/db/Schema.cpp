@@ -50,7 +50,11 @@ const QList<TableLayout>& Layouts()
          {{"APP_NAME", ColumnType::Text},
           {"EXE_PATH", ColumnType::Text},
           {"EXE_NAME", ColumnType::Text},
-          {"APP_LICENSED", ColumnType::Boolean}}},
+          {"APP_LICENSED", ColumnType::Boolean},
+          // Which audit run wrote the row and in what order, so that runs on several
+          // workstations read and delete only their own rows, in the order written.
+          {"RESULT_RUN", ColumnType::Text},
+          {"RESULT_SEQ", ColumnType::Number}}},
     };
     return layouts;
 }
@@ -98,6 +102,35 @@ QStringList UpperCase(const QStringList& names)
     return upper;
 }
 
+// Columns added to a table after its first release arrive with the next db init; names and
+// identifiers are never added this way, only plain columns that may be empty.
+QString AddMissingColumns(const QSqlDatabase& connection, const TableDefinition& table, Engine engine)
+{
+    const TableLayout* layout = LayoutOf(table.Name);
+    if (layout == nullptr)
+        return {};
+    QSqlQuery probe(connection);
+    probe.setForwardOnly(true);
+    if (!probe.exec(QStringLiteral("SELECT * FROM ") + table.Name + QStringLiteral(" WHERE 1 = 0")))
+        return QStringLiteral("could not read ") + table.Name + QStringLiteral(": ") + probe.lastError().text();
+    const QSqlRecord record = probe.record();
+    QStringList present;
+    for (int i = 0; i < record.count(); ++i)
+        present.append(record.fieldName(i).toUpper());
+    probe.finish();
+    for (const ColumnDefinition& column : layout->Columns) {
+        if (present.contains(QLatin1String(column.Name)) || column.Type == ColumnType::Identifier
+            || column.Type == ColumnType::Name)
+            continue;
+        QSqlQuery alter(connection);
+        if (!alter.exec(QStringLiteral("ALTER TABLE ") + table.Name + QStringLiteral(" ADD COLUMN ")
+                        + ColumnClause(column, engine)))
+            return QStringLiteral("could not add ") + table.Name + QLatin1Char('.') + QLatin1String(column.Name)
+                   + QStringLiteral(": ") + alter.lastError().text();
+    }
+    return {};
+}
+
 } // namespace
 
 const QList<TableDefinition>& SchemaTables()
@@ -134,8 +167,12 @@ QString CreateMissingTables(const QSqlDatabase& connection)
     const Engine engine = EngineOf(connection);
     const QStringList existing = UpperCase(connection.tables(QSql::Tables));
     for (const TableDefinition& table : SchemaTables()) {
-        if (existing.contains(table.Name))
+        if (existing.contains(table.Name)) {
+            const QString added = AddMissingColumns(connection, table, engine);
+            if (!added.isEmpty())
+                return added;
             continue;
+        }
         QSqlQuery query(connection);
         if (!query.exec(CreateTableStatement(table, engine)))
             return QStringLiteral("could not create ") + table.Name + QStringLiteral(": ")

@@ -44,10 +44,20 @@ QString FileNameFromPath(const QString& path)
 
 QString FileSizeText(const QString& path)
 {
+    if (path.isEmpty())
+        return QStringLiteral("Error");
+#ifdef Q_OS_UNIX
+    // One stat per file: review grids and reports ask for tens of thousands of sizes.
+    struct stat status {};
+    if (::stat(QFile::encodeName(OnDisk(path)).constData(), &status) != 0 || S_ISDIR(status.st_mode))
+        return QStringLiteral("Error");
+    const qint64 length = status.st_size;
+#else
     const QFileInfo info(OnDisk(path));
-    if (path.isEmpty() || !info.exists() || info.isDir())
+    if (!info.exists() || info.isDir())
         return QStringLiteral("Error");
     const qint64 length = info.size();
+#endif
     if (length == 0)
         return QStringLiteral("0 KB");
     // Nearest whole kilobyte, halves to the even neighbour.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -81,7 +83,16 @@ struct ScanSession {
     // listed path maps to the real path on disk. File operations go through DiskPath.
     QHash<QString, QString> DiskPaths;
 
+    // Linux file names are bytes: for a name not valid in the locale's encoding DiskPaths holds
+    // a lossy decoded form and RawDiskPaths the exact bytes, so the file can still be opened.
+    QHash<QString, QByteArray> RawDiskPaths;
+
     [[nodiscard]] QString DiskPath(const QString& listedPath) const { return DiskPaths.value(listedPath, listedPath); }
+    [[nodiscard]] QByteArray DiskPathBytes(const QString& listedPath) const
+    {
+        const auto raw = RawDiskPaths.constFind(listedPath);
+        return raw != RawDiskPaths.cend() ? *raw : QFile::encodeName(DiskPath(listedPath));
+    }
 };
 
 ScanSession& Session();

@@ -1,0 +1,156 @@
+#include "licence/AuditStatements.h"
+
+#include "db/Values.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <algorithm>
+#include <utility>
+
+namespace telva {
+namespace {
+
+constexpr int kColumnsPerRow = 6;
+
+QString Failure(const QString& what, const QSqlQuery& query)
+{
+    return what + QStringLiteral(": ") + query.lastError().text();
+}
+
+QString InsertStatement(int rowCount)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ");
+    for (int row = 0; row < rowCount; ++row)
+        sql += row == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?)");
+    return sql;
+}
+
+} // namespace
+
+QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRow>& catalogue)
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral(
+            "SELECT TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_NAME, TELVA_APPS.APP_NAME, "
+            "TELVA_APPS.APP_REQUIRES_LICENSE FROM TELVA_APP_COMPONENTS INNER JOIN TELVA_APPS "
+            "ON TELVA_APP_COMPONENTS.EXE_APP = TELVA_APPS.APP_ID "
+            "ORDER BY TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_ID")))
+        return Failure(QStringLiteral("Could not prepare the read of the component catalogue"), query);
+    if (!query.exec())
+        return Failure(QStringLiteral("Could not read the component catalogue"), query);
+    while (query.next()) {
+        catalogue.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                          db::ToBool(query.value(3))});
+    }
+    if (query.lastError().isValid())
+        return Failure(QStringLiteral("Could not read the component catalogue"), query);
+    return {};
+}
+
+QString ReadClientLicences(const QSqlDatabase& connection, const QString& clientCode, QSet<qint64>& licensedApps)
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT LICENSE_APP FROM TELVA_LICENSES WHERE LICENSE_CLIENT = ?")))
+        return Failure(QStringLiteral("Could not prepare the read of the client's licences"), query);
+    query.bindValue(0, clientCode);
+    if (!query.exec())
+        return Failure(QStringLiteral("Could not read the client's licences"), query);
+    while (query.next()) {
+        // LICENSE_APP may come back as text ("12"); compared as a whole number all the same.
+        bool isNumber = false;
+        const qint64 app = query.value(0).toString().trimmed().toLongLong(&isNumber);
+        if (isNumber)
+            licensedApps.insert(app);
+    }
+    if (query.lastError().isValid())
+        return Failure(QStringLiteral("Could not read the client's licences"), query);
+    return {};
+}
+
+AppResultsTable::AppResultsTable(QSqlDatabase connection, QString runToken)
+    : connection_(std::move(connection))
+    , runToken_(std::move(runToken))
+{
+}
+
+QString AppResultsTable::Insert(const QList<ExecutableMatch>& matches)
+{
+    QList<const ExecutableMatch*> recognised;
+    for (const ExecutableMatch& match : matches) {
+        if (!match.AppName.isEmpty())
+            recognised.append(&match);
+    }
+    // Many rows per statement: one round trip per row would dominate a large audit.
+    QSqlQuery fullChunk(connection_);
+    bool fullChunkPrepared = false;
+    for (qsizetype first = 0; first < recognised.size(); first += kRowsPerInsert) {
+        const int rowCount = static_cast<int>(std::min<qsizetype>(kRowsPerInsert, recognised.size() - first));
+        QSqlQuery tail(connection_);
+        QSqlQuery* query = &fullChunk;
+        if (rowCount < kRowsPerInsert) {
+            query = &tail;
+            if (!tail.prepare(InsertStatement(rowCount)))
+                return Failure(QStringLiteral("Could not prepare the insert into TELVA_APP_RESULTS"), tail);
+        } else if (!fullChunkPrepared) {
+            if (!fullChunk.prepare(InsertStatement(rowCount)))
+                return Failure(QStringLiteral("Could not prepare the insert into TELVA_APP_RESULTS"), fullChunk);
+            fullChunkPrepared = true;
+        }
+        for (int row = 0; row < rowCount; ++row) {
+            const ExecutableMatch& match = *recognised.at(first + row);
+            const int at = row * kColumnsPerRow;
+            query->bindValue(at, match.AppName);
+            query->bindValue(at + 1, match.Path);
+            query->bindValue(at + 2, match.FileName);
+            query->bindValue(at + 3, db::BoolParameter(match.Licensed));
+            query->bindValue(at + 4, runToken_);
+            query->bindValue(at + 5, static_cast<int>(first + row));
+        }
+        if (!query->exec())
+            return Failure(QStringLiteral("Could not insert into TELVA_APP_RESULTS"), *query);
+    }
+    return {};
+}
+
+QString AppResultsTable::ReadBack(QList<ResultRow>& rows)
+{
+    QSqlQuery query(connection_);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT APP_NAME, EXE_NAME, EXE_PATH, APP_LICENSED FROM TELVA_APP_RESULTS "
+                                      "WHERE RESULT_RUN = ? ORDER BY APP_NAME, RESULT_SEQ")))
+        return Failure(QStringLiteral("Could not prepare the read of TELVA_APP_RESULTS"), query);
+    query.bindValue(0, runToken_);
+    if (!query.exec())
+        return Failure(QStringLiteral("Could not read TELVA_APP_RESULTS"), query);
+    while (query.next()) {
+        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                     db::ToBool(query.value(3))});
+    }
+    if (query.lastError().isValid())
+        return Failure(QStringLiteral("Could not read TELVA_APP_RESULTS"), query);
+    return {};
+}
+
+QString AppResultsTable::DeleteRun()
+{
+    QSqlQuery query(connection_);
+    if (!query.prepare(QStringLiteral("DELETE FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?")))
+        return Failure(QStringLiteral("Could not prepare the delete from TELVA_APP_RESULTS"), query);
+    query.bindValue(0, runToken_);
+    if (!query.exec())
+        return Failure(QStringLiteral("Could not delete from TELVA_APP_RESULTS"), query);
+    return {};
+}
+
+QString NewAuditRunToken()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace telva

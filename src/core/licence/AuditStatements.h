@@ -1,0 +1,46 @@
+#pragma once
+
+#include "licence/ApplicationMatching.h"
+
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace telva {
+
+// The reference data the matching reads: every component joined to its application, in a
+// repeatable order (APP_ID, then EXE_ID), which decides the winning name when several
+// applications share an executable name.
+[[nodiscard]] QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRow>& catalogue);
+// The LICENSE_APP of every licence of the client.
+[[nodiscard]] QString ReadClientLicences(const QSqlDatabase& connection, const QString& clientCode,
+                                         QSet<qint64>& licensedApps);
+
+// The statements of the scratch table TELVA_APP_RESULTS for one audit run. Every row the
+// run writes carries its run token (RESULT_RUN) and its insertion number (RESULT_SEQ), so
+// the run reads back and deletes its own rows only, in a repeatable order, even when
+// other workstations audit against the same database. Each call gives an empty text on
+// success, else what failed with the database's description.
+class AppResultsTable final {
+public:
+    AppResultsTable(QSqlDatabase connection, QString runToken);
+
+    // One row per recognised executable (one with an application name), in the order given.
+    [[nodiscard]] QString Insert(const QList<ExecutableMatch>& matches);
+    // The run's rows ordered by APP_NAME, then in insertion order.
+    [[nodiscard]] QString ReadBack(QList<ResultRow>& rows);
+    [[nodiscard]] QString DeleteRun();
+
+    // Rows per INSERT statement; bounded by SQLite's oldest limit of 999 bound values.
+    static constexpr int kRowsPerInsert = 150;
+
+private:
+    QSqlDatabase connection_;
+    QString runToken_;
+};
+
+// A new run token, unique across workstations.
+QString NewAuditRunToken();
+
+} // namespace telva

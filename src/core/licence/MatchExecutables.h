@@ -1,0 +1,38 @@
+#pragma once
+
+#include "licence/LicenceAudit.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace telva {
+
+struct SummaryCounts;
+
+// What one audit run gives: the result, or what failed (with the database's description)
+// when a statement failed or the database could not be reached. A failed run leaves
+// nothing in TELVA_APP_RESULTS.
+struct LicenceAuditOutcome {
+    LicenceAuditResult Result;
+    QString Error;
+
+    [[nodiscard]] bool Succeeded() const { return Error.isEmpty(); }
+};
+
+// Classes the executables of Session().FoundFiles as licensed, unlicensed or unknown for
+// Session().CurrentClientCode, on a connection of its own (OpenDatabase / CloseDatabase,
+// which show their own message when the database cannot be reached). The recognised
+// executables pass through TELVA_APP_RESULTS inside one transaction, so concurrent runs on
+// other workstations neither see nor delete this run's rows.
+LicenceAuditOutcome MatchExecutables();
+
+// Builds the two group lists, their counts and captions from the rows the run identified
+// by runToken wrote to TELVA_APP_RESULTS, on the open connection. Empty text on success.
+[[nodiscard]] QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken,
+                                           LicenceAuditResult& result);
+
+// Hands the audit's counts to the summary: the unknown count always, the two group counts
+// only when the run wrote them (not when the catalogue was empty).
+void WriteSummaryCounts(const LicenceAuditResult& result, SummaryCounts& counts);
+
+} // namespace telva

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace telva {
+
+// Where a scanned file goes, decided by the end of its upper-case path alone.
+enum class FileClass {
+    Found,            // a kind the program reviews or audits
+    ArchiveCandidate, // ".ZIP" or ".EXE": goes to FoundFiles and is tested as an archive
+    External,         // everything else
+};
+
+FileClass ClassifyPath(const QString& upperPath);
+
+} // namespace telva

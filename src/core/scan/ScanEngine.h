@@ -1,0 +1,109 @@
+#pragma once
+
+#include "scan/ScanObserver.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace telva {
+
+struct FolderListing;
+struct ArchiveTest;
+
+enum class ScanOutcome {
+    Completed,
+    Cancelled,
+    // The drive could not be read at its root, or the extract folder is missing: the set-up
+    // screen shows "Device is not available or media is not loaded."
+    DriveNotAvailable,
+};
+
+// Walks a drive into FoundFiles and ExternalFiles of Session(), expanding the ZIP archives it
+// meets into ExtractFolder() and walking that folder after the drive. One engine per scan.
+class ScanEngine final {
+public:
+    static constexpr int PathDisplayWidth = 40;
+    static constexpr int MaxArchiveDepth = 8;
+
+    explicit ScanEngine(ScanObserver* observer = nullptr);
+    ~ScanEngine();
+    ScanEngine(const ScanEngine&) = delete;
+    ScanEngine& operator=(const ScanEngine&) = delete;
+
+    // The whole scan of a drive: a mount point or any folder. Sets ScanDrive, FilesScanned,
+    // FoundFiles, ExternalFiles, DiskPaths and RawDiskPaths of Session().
+    ScanOutcome ScanFiles(const QString& drive);
+
+    // The Cancel button's Yes: the walk stops before the next subfolder at every level and an
+    // expansion in progress is aborted. Takes effect at the next ProcessEvents point.
+    void RequestCancel() { cancelRequested_ = true; }
+    [[nodiscard]] bool CancelRequested() const { return cancelRequested_; }
+
+    // Texts of every message and warning of the last scan, in the order they arose.
+    [[nodiscard]] const QStringList& Warnings() const { return warnings_; }
+    // Upper-case paths of the current pass root's immediate subfolders, and how many were entered.
+    [[nodiscard]] const QStringList& TopFolders() const { return topFolders_; }
+    [[nodiscard]] std::int32_t FoldersDone() const { return foldersDone_; }
+
+private:
+    struct Folder {
+        QByteArray Real;  // exact bytes on disk, with a trailing separator
+        QString RealText; // decoded form of Real
+        QString Listed;   // upper-case form, with a trailing separator
+        int Depth = 0;    // archive nesting of the files below it: 0 on the drive
+        bool Lossy = false;     // some name on the way is not valid in the locale's encoding
+        bool NameLossy = false; // its own name is not
+    };
+    struct ListedFile {
+        QString Listed;
+        QByteArray Real;     // kept where needed: archives to open, names the decoded text cannot reach
+        QByteArrayView Name; // into the folder's listing, alive while the folder's files are classified
+        bool Regular = false;
+    };
+    struct ArchiveFolderState {
+        int Depth = 0;
+        bool Visited = false;
+    };
+
+    void ScanFolder(const Folder& root, FolderListing& listing);
+    void ScanSubfolders(const Folder& current, const std::vector<QByteArray>& names, bool passRoot);
+    QList<ListedFile> AllFiles(const Folder& folder, const FolderListing& listing);
+    void ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing);
+    void ClassifyFile(const ListedFile& file, int depth, int folderFd);
+    bool FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test);
+    void ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth);
+    void CollectTopFolders(const Folder& root, const FolderListing& listing);
+    Folder ChildFolder(const Folder& parent, const QByteArray& name);
+    QByteArray ArchiveFolder(const QByteArray& archivePath) const;
+    bool FolderFailed(const Folder& folder, int failure);
+    bool DriveGone() const;
+    void ReportLossyName(const QString& path);
+    void Report(const QString& text, const QString& path, MessageIcon icon = MessageIcon::Warning);
+    void ProcessEvents();
+
+    ScanObserver* observer_;
+    ScanObserver silent_;
+    bool cancelRequested_ = false;
+    QStringList warnings_;
+    QStringList topFolders_;
+    std::int32_t foldersDone_ = 0;
+    ScanPass pass_ = ScanPass::PreScan;
+
+    QByteArray driveRoot_;      // absolute, trailing separator
+    QByteArray extractFolder_;  // absolute, no trailing separator
+    QByteArray extractOnDrive_; // the extract folder when it lies on the scanned drive, trailing separator
+    unsigned long long driveDevice_ = 0;
+    bool driveLost_ = false;
+    QHash<QByteArray, ArchiveFolderState> archiveFolders_;
+    std::deque<QByteArray> archivesToWalk_;
+};
+
+} // namespace telva

@@ -1,0 +1,86 @@
+#include "shell/MenuBar.h"
+
+#include "shell/FileHelpers.h"
+#include "shell/SmallWindows.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace telva {
+namespace {
+
+QMenu* AddMenu(QMenuBar* bar, const QString& objectName, const QString& caption)
+{
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(objectName);
+    menu->menuAction()->setObjectName(objectName);
+    return menu;
+}
+
+QAction* AddItem(QMenu* menu, const QString& objectName, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(objectName);
+    return action;
+}
+
+MenuBarActions FillMenuBar(QMenuBar* bar, QWidget* window, MenuBarKind kind)
+{
+    MenuBarActions actions;
+    actions.Bar = bar;
+    bar->setObjectName(QStringLiteral("mnuBar"));
+
+    QMenu* file = AddMenu(bar, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    actions.FileExit = AddItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+
+    QMenu* scanEngine = AddMenu(bar, QStringLiteral("mnuScanEngine"), QStringLiteral("&Scan Engine"));
+    actions.ScanDisc = AddItem(scanEngine, QStringLiteral("mnuScanDisc"), QStringLiteral("S&can Disc"));
+    actions.Reports = AddItem(scanEngine, QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
+
+    QMenu* database = AddMenu(bar, QStringLiteral("mnuDatabase"), QStringLiteral("&Database"));
+    actions.Licenses = AddItem(database, QStringLiteral("mnuLicenses"), QStringLiteral("&Licenses"));
+    actions.Applications = AddItem(database, QStringLiteral("mnuApplications"), QStringLiteral("&Applications"));
+    actions.Clients = AddItem(database, QStringLiteral("mnuClients"), QStringLiteral("&Clients"));
+
+    QMenu* tools = AddMenu(bar, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
+    actions.Options = AddItem(tools, QStringLiteral("mnuOptions"), QStringLiteral("O&ptions"));
+
+    QMenu* help = AddMenu(bar, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    actions.HelpContents = AddItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents"));
+    actions.HelpAbout = AddItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About"));
+
+    const bool onMainMenu = kind == MenuBarKind::MainMenu;
+    for (QAction* item : {actions.ScanDisc.data(), actions.Reports.data(), actions.Licenses.data(),
+                          actions.Applications.data(), actions.Clients.data()})
+        item->setEnabled(onMainMenu);
+
+    const QPointer<QWidget> caller(window);
+    QObject::connect(actions.Options, &QAction::triggered, window, [caller] { ShowOptions(caller); });
+    QObject::connect(actions.HelpContents, &QAction::triggered, window, [] { OpenHelp(); });
+    QObject::connect(actions.HelpAbout, &QAction::triggered, window, [caller] { ShowAbout(caller); });
+    return actions;
+}
+
+} // namespace
+
+MenuBarActions BuildMenuBar(QMainWindow* window, MenuBarKind kind)
+{
+    return FillMenuBar(window->menuBar(), window, kind);
+}
+
+MenuBarActions BuildMenuBar(QWidget* window, MenuBarKind kind)
+{
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(window))
+        return BuildMenuBar(mainWindow, kind);
+    auto* bar = new QMenuBar(window);
+    if (QLayout* layout = window->layout())
+        layout->setMenuBar(bar);
+    else
+        bar->setGeometry(0, 0, window->width(), bar->sizeHint().height());
+    return FillMenuBar(bar, window, kind);
+}
+
+} // namespace telva

@@ -1,0 +1,151 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QJsonObject json;
+    QByteArray out;
+};
+
+void Write(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList Texts(const QJsonValue& value)
+{
+    QStringList texts;
+    for (const QJsonValue& item : value.toArray())
+        texts.append(item.toString());
+    return texts;
+}
+
+class ScanCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drive = root.filePath(QStringLiteral("drive"));
+        home = root.filePath(QStringLiteral("home"));
+        QDir().mkpath(drive);
+        QDir().mkpath(home);
+    }
+
+    // Runs telva-cli; when asUnprivileged is set the child drops to the "nobody" user first.
+    CliRun Run(const QStringList& arguments, bool asUnprivileged = false)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TELVA_HOME"), home);
+        process.setProcessEnvironment(environment);
+        if (asUnprivileged) {
+            process.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            });
+        }
+        process.start(qEnvironmentVariable("TELVA_CLI"), QStringList{QStringLiteral("scan")} + arguments);
+        CliRun run;
+        if (!process.waitForFinished(60000))
+            return run;
+        run.exitCode = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.json = QJsonDocument::fromJson(run.out).object();
+        return run;
+    }
+
+    QString Listed(const QString& relative) const { return (drive + u'/' + relative).toUpper(); }
+
+    QTemporaryDir root;
+    QString drive;
+    QString home;
+};
+
+TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
+{
+    Write(drive + QStringLiteral("/movie.avi"));
+    Write(drive + QStringLiteral("/notes.doc"));
+    Write(home + QStringLiteral("/extract/stale.txt")); // left over from an earlier run
+    QDir(drive).mkdir(QStringLiteral("A"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {QStringLiteral("-q"), drive + QStringLiteral("/A/PACK.ZIP"),
+                                                        drive + QStringLiteral("/notes.doc")}),
+              0);
+
+    const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--client-id"), QStringLiteral("7"),
+                            QStringLiteral("--catalogue"), QStringLiteral("CAT-1"), QStringLiteral("--kinds"),
+                            QStringLiteral("exe,video"), QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(run.json.value(QStringLiteral("drive")).toString(), QDir::cleanPath(drive));
+    EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 4);
+    const QStringList found = Texts(run.json.value(QStringLiteral("found")));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_TRUE(found.contains(Listed(QStringLiteral("MOVIE.AVI"))));
+    EXPECT_EQ(found.last(), Listed(QStringLiteral("A/PACK.ZIP")));
+    const QStringList external = Texts(run.json.value(QStringLiteral("external")));
+    ASSERT_EQ(external.size(), 2);
+    EXPECT_EQ(external.first(), Listed(QStringLiteral("NOTES.DOC")));
+    EXPECT_TRUE(external.last().startsWith((home + QStringLiteral("/extract/A/PACK.ZIP/")).toUpper()));
+    EXPECT_TRUE(external.last().endsWith(QStringLiteral("/NOTES.DOC")));
+    EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).isArray());
+    EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).toArray().isEmpty());
+}
+
+TEST_F(ScanCommand, EmptyDriveGivesEmptyArrays)
+{
+    const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(-1), 0);
+    for (const char* key : {"found", "external", "warnings"}) {
+        ASSERT_TRUE(run.json.value(QLatin1String(key)).isArray()) << key;
+        EXPECT_TRUE(run.json.value(QLatin1String(key)).toArray().isEmpty()) << key;
+    }
+}
+
+TEST_F(ScanCommand, DriveThatCannotBeReadExitsWithTwo)
+{
+    EXPECT_EQ(Run({QStringLiteral("--drive"), drive + QStringLiteral("/absent"), QStringLiteral("--json")}).exitCode, 2);
+}
+
+TEST_F(ScanCommand, BadArgumentsAreRefused)
+{
+    EXPECT_EQ(Run({QStringLiteral("--json")}).exitCode, 64);
+    EXPECT_EQ(Run({QStringLiteral("--drive"), drive, QStringLiteral("--kinds"), QStringLiteral("sound")}).exitCode, 64);
+}
+
+// Root reads mode-000 folders, so as root the scan runs in a child that has dropped to "nobody".
+TEST_F(ScanCommand, UnreadableFolderIsAWarningAndTheRestIsListed)
+{
+    for (const char* name : {"A", "B", "C"})
+        Write(drive + u'/' + QLatin1String(name) + QStringLiteral("/f.txt"));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // The temporary folder is private to root; the child needs to read the drive and write the extract folder.
+        const auto others = QFile::ReadOther | QFile::ExeOther;
+        QFile::setPermissions(this->root.path(), QFile::permissions(this->root.path()) | others);
+        QFile::setPermissions(home, QFile::permissions(home) | others | QFile::WriteOther);
+    }
+    QFile::setPermissions(drive + QStringLiteral("/B"), {});
+
+    const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")}, root);
+    QFile::setPermissions(drive + QStringLiteral("/B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(Texts(run.json.value(QStringLiteral("warnings"))), QStringList{QStringLiteral("Error 13")});
+    QStringList found = Texts(run.json.value(QStringLiteral("found")));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{Listed(QStringLiteral("A/F.TXT")), Listed(QStringLiteral("C/F.TXT"))}));
+}
+
+} // namespace

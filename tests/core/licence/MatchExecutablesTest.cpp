@@ -1,0 +1,553 @@
+#include "RecordingServices.h"
+#include "TestDatabase.h"
+
+#include "db/Database.h"
+#include "licence/MatchExecutables.h"
+#include "report/SummaryCounts.h"
+#include "shell/FileHelpers.h"
+#include "shell/ScanSession.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <tuple>
+
+namespace telva {
+namespace {
+
+using db::Engine;
+using test::TestDatabase;
+
+struct AppSeed {
+    const char* name;
+    std::optional<bool> requiresLicence; // nullopt: the column left Null
+    QList<const char*> exeNames;
+};
+
+struct LicenceSeed {
+    const char* client;
+    int app; // index into the case's applications
+    QDate validFrom;
+    QDate validTo;
+};
+
+struct FoundSeed {
+    const char* path; // below the application folder, '/' separated; extract/... lies in ExtractFolder
+    int size;         // -1: listed but missing on disk
+};
+
+struct GroupExpect {
+    const char* app;
+    QList<const char*> paths; // in the order shown
+};
+
+struct AuditCase {
+    const char* name;
+    QList<AppSeed> apps;
+    QList<LicenceSeed> licences;
+    QList<FoundSeed> found;
+    QList<GroupExpect> unlicensed;
+    QList<GroupExpect> licensed;
+    QList<const char*> unknown;
+    const char* unlicensedCaption;
+    const char* licensedCaption;
+    const char* unknownCaption;
+};
+
+void PrintTo(const AuditCase& c, std::ostream* out) { *out << c.name; }
+
+const char* const kFirstUnlicensedCaption = "Un-licensed Programs";
+const char* const kFirstLicensedCaption = "Licensed Programs / No License Required";
+const QDate kLastYearStart(QDate::currentDate().year() - 1, 1, 1);
+const QDate kLastYearEnd(QDate::currentDate().year() - 1, 12, 31);
+
+const QList<AuditCase>& Cases()
+{
+    static const QList<AuditCase> cases = {
+        {"EmptyCatalogueLeavesEverythingUnknown",
+         {},
+         {},
+         {{"disc/Setup.exe", 100}, {"disc/README.EXE.TXT", 10}, {"disc/Alpha.exe", 10}},
+         {},
+         {},
+         {"disc/Alpha.exe", "disc/Setup.exe"},
+         kFirstUnlicensedCaption,
+         kFirstLicensedCaption,
+         "Unknown Programs - 2"},
+        {"NoExecutables",
+         {{"Installer", false, {"SETUP.EXE"}}},
+         {},
+         {{"disc/readme.txt", 10}},
+         {},
+         {},
+         {},
+         "Unlicensed Applications - 0",
+         "Licensed Applications - 0",
+         "Unknown Programs - 0"},
+        {"NameMatchedWithoutRegardToCaseOnlyForExecutables",
+         {{"Installer", false, {"setup.exe"}}, {"Readme Reader", false, {"README.EXE.TXT"}}},
+         {},
+         {{"disc/Setup.exe", 3000}, {"disc/README.EXE.TXT", 10}},
+         {},
+         {{"Installer", {"disc/Setup.exe"}}},
+         {},
+         "Unlicensed Applications - 0",
+         "Licensed Applications - 1",
+         "Unknown Programs - 0"},
+        {"ExecutableInExtractFolderMatched",
+         {{"Zip Tools", false, {"TOOL.EXE"}}},
+         {},
+         {{"extract/ARCHIVE/Tool.exe", 2048}},
+         {},
+         {{"Zip Tools", {"extract/ARCHIVE/Tool.exe"}}},
+         {},
+         "Unlicensed Applications - 0",
+         "Licensed Applications - 1",
+         "Unknown Programs - 0"},
+        {"EndedLicenceStillLicensesOnlyItsClient",
+         {{"Editor", true, {"EDIT.EXE"}}, {"Viewer", true, {"VIEW.EXE"}}},
+         {{"7", 0, kLastYearStart, kLastYearEnd}, {"8", 1, {}, {}}},
+         {{"disc/Edit.exe", 10}, {"disc/View.exe", 10}},
+         {{"Viewer", {"disc/View.exe"}}},
+         {{"Editor", {"disc/Edit.exe"}}},
+         {},
+         "Unlicensed Applications - 1",
+         "Licensed Applications - 1",
+         "Unknown Programs - 0"},
+        {"SharedNameLicensedUnderTheLastApplication",
+         {{"Suite Pro", true, {"RUNTIME.EXE"}}, {"Runtime Free", false, {"runtime.exe"}}},
+         {},
+         {{"disc/Runtime.exe", 10}},
+         {},
+         {{"Runtime Free", {"disc/Runtime.exe"}}},
+         {},
+         "Unlicensed Applications - 0",
+         "Licensed Applications - 1",
+         "Unknown Programs - 0"},
+        {"SharedNameStaysLicensedUnderALaterUnlicensedApplication",
+         {{"Runtime Free", false, {"RUNTIME.EXE"}}, {"Suite Pro", true, {"RUNTIME.EXE"}}},
+         {},
+         {{"disc/Runtime.exe", 10}},
+         {},
+         {{"Suite Pro", {"disc/Runtime.exe"}}},
+         {},
+         "Unlicensed Applications - 0",
+         "Licensed Applications - 1",
+         "Unknown Programs - 0"},
+        {"TwoCopiesOneGroupInFoundOrder",
+         {{"Installer", true, {"SETUP.EXE"}}},
+         {},
+         {{"disc/B/Setup.exe", 10}, {"disc/A/Setup.exe", 5000}},
+         {{"Installer", {"disc/B/Setup.exe", "disc/A/Setup.exe"}}},
+         {},
+         {},
+         "Unlicensed Applications - 1",
+         "Licensed Applications - 0",
+         "Unknown Programs - 0"},
+        {"ThreeExecutablesOfOneUnlicensedApplicationCountOnce",
+         {{"Editor", true, {"EDIT.EXE", "EDITHELP.EXE", "CONVERT.EXE"}}},
+         {{"7", 5, {}, {}}},
+         {{"disc/Edit.exe", 10}, {"disc/Convert.exe", 10}, {"disc/EditHelp.exe", -1}},
+         {{"Editor", {"disc/Edit.exe", "disc/Convert.exe", "disc/EditHelp.exe"}}},
+         {},
+         {},
+         "Unlicensed Applications - 1",
+         "Licensed Applications - 0",
+         "Unknown Programs - 0"},
+        {"ApostrophesStoredAndShownUnchanged",
+         {{"O'Reilly's Tool", true, {"TOOL'S.EXE"}}},
+         {},
+         {{"disc/Bob's Files/Tool's.exe", 10}, {"disc/Bob's Files/Other's.exe", 10}},
+         {{"O'Reilly's Tool", {"disc/Bob's Files/Tool's.exe"}}},
+         {},
+         {"disc/Bob's Files/Other's.exe"},
+         "Unlicensed Applications - 1",
+         "Licensed Applications - 0",
+         "Unknown Programs - 1"},
+        {"GroupsByNameUnknownInGenericOrderNullFlagNeedsNoLicence",
+         {{"Zeta", true, {"Z.EXE"}}, {"Alpha", true, {"A.EXE"}}, {"Mid", std::nullopt, {"M.EXE"}},
+          {"Beta", false, {"B.EXE"}}},
+         {{"7", 0, {}, {}}},
+         {{"disc/M.exe", 10},
+          {"disc/10.exe", 10},
+          {"disc/A.exe", 10},
+          {"disc/Z.exe", 10},
+          {"disc/9.exe", -1},
+          {"disc/B.exe", 10}},
+         {{"Alpha", {"disc/A.exe"}}},
+         {{"Beta", {"disc/B.exe"}}, {"Mid", {"disc/M.exe"}}, {"Zeta", {"disc/Z.exe"}}},
+         {"disc/10.exe", "disc/9.exe"},
+         "Unlicensed Applications - 1",
+         "Licensed Applications - 3",
+         "Unknown Programs - 2"},
+    };
+    return cases;
+}
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+QVariant NullOf(QMetaType type) { return QVariant(type); }
+
+// A real application folder with the found files on disk, a temporary database and
+// recording seams; the session is reset around every case.
+class AuditFixture {
+protected:
+    bool Prepare(Engine engine)
+    {
+        EXPECT_TRUE(home_.isValid());
+        qputenv("TELVA_HOME", home_.path().toUtf8());
+        Session() = ScanSession();
+        Session().CurrentClientCode = QStringLiteral("7");
+        if (!test::EngineUnavailableReason(engine).isEmpty())
+            return false;
+        database_ = std::make_unique<TestDatabase>(engine);
+        EXPECT_TRUE(database_->IsReady()) << database_->Error().toStdString();
+        return database_->IsReady();
+    }
+    void Finish()
+    {
+        database_.reset();
+        Session() = ScanSession();
+    }
+
+    QList<qint64> SeedApps(const QList<AppSeed>& apps)
+    {
+        QList<qint64> ids;
+        for (const AppSeed& app : apps) {
+            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
+                                                     "VALUES (?, ?)"),
+                                      {Text(app.name), app.requiresLicence ? QVariant(*app.requiresLicence)
+                                                                           : NullOf(QMetaType::fromType<bool>())}),
+                      QString());
+            ids.append(database_->Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toLongLong());
+            for (const char* exe : app.exeNames) {
+                EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) "
+                                                         "VALUES (?, ?)"),
+                                          {ids.last(), Text(exe)}),
+                          QString());
+            }
+        }
+        return ids;
+    }
+    void SeedLicences(const QList<LicenceSeed>& licences, const QList<qint64>& appIds)
+    {
+        const QVariant noDate = NullOf(QMetaType::fromType<QDate>());
+        for (const LicenceSeed& licence : licences) {
+            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
+                                                     "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
+                                                     "VALUES (?, ?, ?, ?, ?)"),
+                                      {Text(licence.client),
+                                       licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
+                                       licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
+                                       licence.validTo.isValid() ? QVariant(licence.validTo) : noDate,
+                                       !licence.validTo.isValid()}),
+                      QString());
+        }
+    }
+    qint64 ResultRows() const { return database_->Count(QStringLiteral("TELVA_APP_RESULTS")); }
+
+    QString RealPath(const char* relative) const
+    {
+        return QDir::toNativeSeparators(home_.filePath(Text(relative)));
+    }
+    QString Listed(const char* relative) const { return RealPath(relative).toUpper(); }
+
+    // Appends the file to FoundFiles under its upper-case path, as the scan does.
+    void AddFound(const FoundSeed& found)
+    {
+        const QString real = RealPath(found.path);
+        if (found.size >= 0) {
+            QDir().mkpath(QFileInfo(real).path());
+            QFile file(real);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(found.size, 'x'));
+        }
+        Session().FoundFiles.Append(real.toUpper());
+        Session().DiskPaths.insert(real.toUpper(), real);
+    }
+
+    void ExpectGroups(const QList<ApplicationGroup>& groups, const QList<GroupExpect>& expected, bool licensed)
+    {
+        ASSERT_EQ(groups.size(), expected.size()) << (licensed ? "licensed" : "unlicensed");
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const ApplicationGroup& group = groups.at(g);
+            EXPECT_EQ(group.AppName, Text(expected.at(g).app));
+            EXPECT_EQ(group.Licensed, licensed);
+            ASSERT_EQ(group.Executables.size(), expected.at(g).paths.size()) << expected.at(g).app;
+            for (qsizetype e = 0; e < group.Executables.size(); ++e) {
+                const AuditedExecutable& exe = group.Executables.at(e);
+                const char* path = expected.at(g).paths.at(e);
+                EXPECT_EQ(exe.ExePath, Listed(path));
+                EXPECT_EQ(exe.ExeName, FileNameFromPath(Listed(path)));
+                EXPECT_EQ(exe.SizeText, FileSizeText(RealPath(path)));
+            }
+        }
+    }
+
+    QTemporaryDir home_;
+    std::unique_ptr<TestDatabase> database_;
+    test::RecordingMessages messages_;
+    test::RecordingDesktop desktop_;
+};
+
+
+class MatchExecutablesTest : public AuditFixture,
+                             public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
+protected:
+    void SetUp() override
+    {
+        if (!Prepare(std::get<0>(GetParam())))
+            GTEST_SKIP() << test::EngineUnavailableReason(std::get<0>(GetParam())).toStdString();
+    }
+    void TearDown() override { Finish(); }
+};
+
+TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
+{
+    const AuditCase& c = std::get<1>(GetParam());
+    SeedLicences(c.licences, SeedApps(c.apps));
+    for (const FoundSeed& found : c.found)
+        AddFound(found);
+
+    const LicenceAuditOutcome outcome = MatchExecutables();
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
+    const LicenceAuditResult& result = outcome.Result;
+    ExpectGroups(result.UnlicensedGroups, c.unlicensed, false);
+    ExpectGroups(result.LicensedGroups, c.licensed, true);
+    ASSERT_EQ(result.UnknownPrograms.size(), c.unknown.size());
+    for (qsizetype u = 0; u < c.unknown.size(); ++u) {
+        const UnknownProgram& unknown = result.UnknownPrograms.at(u);
+        EXPECT_EQ(unknown.Path, Listed(c.unknown.at(u)));
+        EXPECT_EQ(unknown.FileName, FileNameFromPath(Listed(c.unknown.at(u))));
+        EXPECT_EQ(unknown.SizeText, FileSizeText(RealPath(c.unknown.at(u))));
+    }
+    EXPECT_EQ(result.UnlicensedCaption, Text(c.unlicensedCaption));
+    EXPECT_EQ(result.LicensedCaption, Text(c.licensedCaption));
+    EXPECT_EQ(result.UnknownCaption, Text(c.unknownCaption));
+    EXPECT_EQ(result.UnlicensedCount, c.unlicensed.size());
+    EXPECT_EQ(result.LicensedCount, c.licensed.size());
+    EXPECT_EQ(result.UnknownCount, c.unknown.size());
+
+    // The summary gets the group counts only when the catalogue was not empty.
+    SummaryCounts counts;
+    counts.lblUnlicensedTotal = counts.lblLicensedTotal = counts.lblUnknownTotal = QStringLiteral("earlier");
+    WriteSummaryCounts(result, counts);
+    const bool written = !c.apps.isEmpty();
+    EXPECT_EQ(result.GroupCountsWritten, written);
+    EXPECT_EQ(counts.lblUnlicensedTotal, written ? QString::number(c.unlicensed.size()) : QStringLiteral("earlier"));
+    EXPECT_EQ(counts.lblLicensedTotal, written ? QString::number(c.licensed.size()) : QStringLiteral("earlier"));
+    EXPECT_EQ(counts.lblUnknownTotal, QString::number(c.unknown.size()));
+
+    EXPECT_EQ(ResultRows(), 0) << "the scratch table is empty after a run";
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
+                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()),
+                                          testing::ValuesIn(Cases())),
+                         [](const testing::TestParamInfo<std::tuple<Engine, AuditCase>>& info) {
+                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_" + std::get<1>(info.param).name;
+                         });
+
+// Another workstation's view of the shared scratch table while, or after, this one audits.
+class AuditBesideOthersFixture : public AuditFixture {
+protected:
+    bool PrepareRun(Engine engine)
+    {
+        if (!Prepare(engine))
+            return false;
+        SeedApps({{"Installer", false, {"SETUP.EXE"}}});
+        AddFound({"disc/Setup.exe", 10});
+        return true;
+    }
+    void OpenOther()
+    {
+        other_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("other"));
+        db::SetDataSource(other_, db::DataSourceName(), database_->Password());
+        ASSERT_TRUE(other_.open()) << other_.lastError().text().toStdString();
+    }
+    void FinishRun()
+    {
+        if (other_.isOpen()) {
+            other_.rollback();
+            other_.close();
+        }
+        other_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        Finish();
+    }
+    // Rows of another run (or left by an older program), under its own run token.
+    void InsertOtherRows(const QString& runToken, int count)
+    {
+        for (int row = 0; row < count; ++row) {
+            QSqlQuery insert(other_);
+            ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                                      "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
+            insert.bindValue(0, QStringLiteral("Installer"));
+            insert.bindValue(1, QStringLiteral("E:\\OTHER%1\\SETUP.EXE").arg(row));
+            insert.bindValue(2, QStringLiteral("SETUP.EXE"));
+            insert.bindValue(3, true);
+            insert.bindValue(4, runToken);
+            insert.bindValue(5, row);
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        }
+    }
+    // Counted on the other connection, inside its transaction when one is open.
+    int OtherCount(const QString& where = QString())
+    {
+        QSqlQuery query(other_);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS") + where))
+            << query.lastError().text().toStdString();
+        const int count = query.next() ? query.value(0).toInt() : -1;
+        query.finish();
+        return count;
+    }
+    void ExpectOnlyOwnExecutable(const LicenceAuditOutcome& outcome)
+    {
+        ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
+        ASSERT_EQ(outcome.Result.LicensedGroups.size(), 1);
+        ASSERT_EQ(outcome.Result.LicensedGroups.first().Executables.size(), 1);
+        EXPECT_EQ(outcome.Result.LicensedGroups.first().Executables.first().ExePath, Listed("disc/Setup.exe"));
+    }
+
+    QSqlDatabase other_;
+};
+
+class AuditBesideOthersTest : public AuditBesideOthersFixture, public testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        if (!PrepareRun(GetParam()))
+            GTEST_SKIP() << test::EngineUnavailableReason(GetParam()).toStdString();
+    }
+    void TearDown() override { FinishRun(); }
+};
+
+TEST_P(AuditBesideOthersTest, CommittedRowsOfOthersAreNeitherShownNorDeleted)
+{
+    OpenOther();
+    InsertOtherRows(QStringLiteral("older-run"), 2);
+
+    ExpectOnlyOwnExecutable(MatchExecutables());
+    EXPECT_EQ(ResultRows(), 2);
+    EXPECT_EQ(database_->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
+                               {QStringLiteral("older-run")})
+                  .toInt(),
+              2);
+}
+
+TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
+{
+    // Refuses the run's delete, after its inserts and its read-back went through.
+    const bool sqlite = GetParam() == Engine::SQLite;
+    if (sqlite) {
+        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                 "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
+                  QString());
+    } else {
+        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE plpgsql "
+                                                 "AS $$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
+                  QString());
+        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                 "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
+                  QString());
+    }
+    const LicenceAuditOutcome outcome = MatchExecutables();
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("deleting refused"))) << outcome.Error.toStdString();
+    EXPECT_TRUE(outcome.Result.LicensedGroups.isEmpty());
+    EXPECT_TRUE(outcome.Result.UnknownPrograms.isEmpty());
+    EXPECT_EQ(ResultRows(), 0) << "the run's inserts were rolled back";
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+
+    ASSERT_EQ(database_->Exec(sqlite ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
+                                     : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
+              QString());
+    ExpectOnlyOwnExecutable(MatchExecutables());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AuditBesideOthersTest, testing::ValuesIn(test::DatabaseEngines()),
+                         test::EngineParamName);
+
+class PostgreSQLAuditBesideOthersTest : public AuditBesideOthersFixture, public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PrepareRun(Engine::PostgreSQL))
+            GTEST_SKIP() << test::EngineUnavailableReason(Engine::PostgreSQL).toStdString();
+    }
+    void TearDown() override { FinishRun(); }
+};
+
+TEST_F(PostgreSQLAuditBesideOthersTest, RunsBesideAnotherRunsOpenTransaction)
+{
+    // The other workstation has inserted its rows and not yet read or deleted them.
+    OpenOther();
+    ASSERT_TRUE(other_.transaction());
+    InsertOtherRows(QStringLiteral("other-run"), 3);
+
+    ExpectOnlyOwnExecutable(MatchExecutables());
+
+    // The other run still finds its own rows, and none of this run's.
+    EXPECT_EQ(OtherCount(QStringLiteral(" WHERE RESULT_RUN = 'other-run'")), 3);
+    EXPECT_EQ(OtherCount(), 3);
+    EXPECT_TRUE(other_.rollback());
+    EXPECT_EQ(ResultRows(), 0);
+}
+
+class SQLiteAuditBesideOthersTest : public AuditBesideOthersFixture, public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(PrepareRun(Engine::SQLite)); }
+    void TearDown() override { FinishRun(); }
+};
+
+TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCleanly)
+{
+    // SQLite lets one writer in at a time: a run meeting another's open transaction waits
+    // for the driver's busy timeout (short here) and then fails, leaving nothing behind.
+    test::DataSourceAttributes attributes = database_->Attributes();
+    attributes.append({QStringLiteral("Timeout"), QStringLiteral("1000")});
+    database_->UseDataSource(database_->AddDataSource(attributes));
+    OpenOther();
+    ASSERT_TRUE(other_.transaction());
+    InsertOtherRows(QStringLiteral("other-run"), 1);
+
+    const LicenceAuditOutcome blocked = MatchExecutables();
+    EXPECT_FALSE(blocked.Succeeded());
+    EXPECT_TRUE(blocked.Result.LicensedGroups.isEmpty());
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+    EXPECT_EQ(OtherCount(), 1);
+    EXPECT_TRUE(other_.rollback());
+    EXPECT_EQ(ResultRows(), 0);
+
+    ExpectOnlyOwnExecutable(MatchExecutables());
+}
+
+TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAndGivesAnError)
+{
+    database_->UseDataSource(QStringLiteral("TELVA_NO_SUCH_SOURCE"));
+
+    const LicenceAuditOutcome outcome = MatchExecutables();
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_TRUE(outcome.Result.LicensedGroups.isEmpty());
+    EXPECT_TRUE(outcome.Result.UnknownPrograms.isEmpty());
+    ASSERT_EQ(messages_.Shown().size(), 1);
+    EXPECT_TRUE(messages_.LastText().startsWith(QStringLiteral("Could not connect to the TELVA Database.")));
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{1});
+}
+
+} // namespace
+} // namespace telva
