@@ -4,6 +4,7 @@
 #include "maintenance/GridEditor.h"
 #include "maintenance/MaintenanceScreen.h"
 #include "shell/Grid.h"
+#include "shell/Screens.h"
 #include "shell/Services.h"
 
 #include <QCloseEvent>
@@ -121,7 +122,7 @@ void frmClientControl::Back() { ReturnToMainMenu(this); }
 void frmClientControl::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (!IsClosingForSwitch(this))
+    if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }
 

@@ -4,6 +4,7 @@
 #include "maintenance/MaintenanceScreen.h"
 #include "maintenance/OwnerRecords.h"
 #include "shell/Grid.h"
+#include "shell/Screens.h"
 #include "shell/Services.h"
 
 #include <QCloseEvent>
@@ -73,13 +74,13 @@ void frmOwnerEntry::Back()
 {
     if (returnScreen_ != nullptr)
         ShowInPlaceOf(this, returnScreen_);
-    CloseForSwitchTo(this);
+    CloseForSwitch(this);
 }
 
 void frmOwnerEntry::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (!IsClosingForSwitch(this))
+    if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }
 

@@ -3,6 +3,14 @@
 #include "TestMain.h"
 #include "maintenance/frmClientControl.h"
 #include "shell/Grid.h"
+#include "shell/Screens.h"
+#include "shell/SmallWindows.h"
+#include "shell/frmMainMenu.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 
 #include <QDir>
 #include <QFile>
@@ -156,7 +164,27 @@ TEST_P(frmClientControlTest, TheProgressWindowCountsAlongATwentyFiveRowSave)
     Open();
     for (int index = 0; index < 25; ++index)
         TypeNewClient(QStringLiteral("Client %1").arg(index, 2, 10, QLatin1Char('0')));
+    // The shared progress box, made once so that its bar can be watched.
+    ShowProgress(0, QString());
+    CloseProgress();
+    QWidget* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("frmProgressBox"))
+            box = widget;
+    }
+    ASSERT_NE(box, nullptr);
+    auto* bar = box->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    auto* status = box->findChild<QLabel*>(QStringLiteral("lblStatus"));
+    ASSERT_NE(bar, nullptr);
+    QList<QPair<int, qint64>> shown; // percentage, rows stored by then
+    const QMetaObject::Connection watch = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        EXPECT_EQ(status->text(), QStringLiteral("Saving Client Information..."));
+        shown.append({value, Db().Count(QStringLiteral("TELVA_CLIENTS"))});
+    });
     Click("cmdSaveRecords");
+    QObject::disconnect(watch);
+    EXPECT_EQ(shown, (QList<QPair<int, qint64>>{{44, 11}, {84, 21}}));
+    EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_CLIENTS")), 25);
     EXPECT_EQ(messages_.LastText(), QStringLiteral("Clients updated in TELVA database"));
 }
@@ -190,11 +218,19 @@ TEST_P(frmClientControlTest, ALostConnectionMidSaveLeavesTheScreenUsable)
                                           QStringLiteral("Three")}));
 }
 
-TEST_P(frmClientControlTest, TheCloseBoxEndsTheProgramAndBackDoesNot)
+TEST_P(frmClientControlTest, BackShowsTheMainMenuInItsPlaceAndTheCloseBoxEndsTheProgram)
 {
     Open();
-    Click("cmdPrevious");
+    screen_->move(30, 40);
+    QPointer<frmClientControl> screen = screen_.release();
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("cmdPrevious")), Qt::LeftButton);
+    ASSERT_NE(Screens().MainMenu(), nullptr);
+    EXPECT_TRUE(Screens().MainMenu()->isVisible());
+    EXPECT_EQ(Screens().MainMenu()->pos(), QPoint(30, 40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen == nullptr; }));
     EXPECT_FALSE(desktop_.Ended());
+    Screens().DeleteScreens();
     Open();
     screen_->close();
     EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
