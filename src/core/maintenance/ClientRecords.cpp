@@ -12,6 +12,16 @@ namespace {
 
 const QString kInsertClient = QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)");
 
+constexpr int kLinesPerStatement = 100;
+
+QString InsertManyClients(int rows)
+{
+    QString statement = QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)");
+    for (int row = 1; row < rows; ++row)
+        statement += QStringLiteral(", (?)");
+    return statement;
+}
+
 class ClientStatements final : public NameWriter {
 public:
     std::optional<RowFailure> Insert(const QString& name) override
@@ -91,17 +101,28 @@ ImportOutcome ImportClients(const QString& path, ImportMode mode)
             if (auto failure = RunStatement(QStringLiteral("DELETE FROM TELVA_CLIENTS"), {}))
                 return failure;
         }
-        QSqlQuery insert(db::DbConnection());
-        if (auto failure = Prepare(insert, kInsertClient)) {
-            outcome.FailedLine = 1;
-            return failure;
-        }
-        for (const QString& line : lines) {
-            if (auto failure = Execute(insert, {line})) {
-                outcome.FailedLine = outcome.LinesStored + 1;
-                return failure;
+        // Many lines per statement: each statement still commits on its own, so what was
+        // stored before a failure stays stored; a refused statement is run again line by
+        // line to store the lines before the refused one and name it.
+        RepeatedStatement fullBlock(InsertManyClients(kLinesPerStatement));
+        RepeatedStatement single(kInsertClient);
+        for (qsizetype start = 0; start < lines.size(); start += kLinesPerStatement) {
+            const QStringList block = lines.mid(start, kLinesPerStatement);
+            QVariantList values(block.cbegin(), block.cend());
+            const std::optional<DbFailure> blockFailure =
+                block.size() == kLinesPerStatement ? fullBlock.Run(values)
+                                                   : RunStatement(InsertManyClients(int(block.size())), values);
+            if (!blockFailure) {
+                outcome.LinesStored += int(block.size());
+                continue;
             }
-            ++outcome.LinesStored;
+            for (const QString& line : block) {
+                if (auto failure = single.Run({line})) {
+                    outcome.FailedLine = outcome.LinesStored + 1;
+                    return failure;
+                }
+                ++outcome.LinesStored;
+            }
         }
         return std::nullopt;
     });

@@ -117,6 +117,24 @@ TEST_P(ClientImportTest, AnEmptyLineTheDatabaseRefusesStopsTheImportNamingItsLin
     EXPECT_FALSE(desktop_.Ended());
 }
 
+TEST_P(ClientImportTest, ARefusedLineDeepInALongFileKeepsEveryLineBeforeItInOrder)
+{
+    QByteArray contents;
+    for (int line = 1; line <= 250; ++line)
+        contents += line == 137 ? QByteArray("\n") : QByteArray("Client ") + QByteArray::number(line) + '\n';
+    const ImportOutcome outcome = ImportClients(WriteFile(contents), ImportMode::Replace);
+    ASSERT_TRUE(outcome.Failure);
+    EXPECT_EQ(outcome.FailedLine, 137);
+    const QStringList names = StoredNames();
+    ASSERT_EQ(names.size(), 136);
+    EXPECT_EQ(names.first(), QStringLiteral("Client 1"));
+    EXPECT_EQ(names.last(), QStringLiteral("Client 136"));
+
+    EXPECT_FALSE(ImportClients(WriteFile(contents.replace("\n\n", "\nClient 137\n")), ImportMode::Replace).Failure);
+    EXPECT_EQ(StoredNames().size(), 250);
+    EXPECT_EQ(StoredNames().at(136), QStringLiteral("Client 137"));
+}
+
 TEST_P(ClientImportTest, WindowsAndUtf8FilesStoreTheSameNames)
 {
     ImportClients(WriteFile("Caf\xe9 M\xfcller"), ImportMode::Append);
