@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 
+#include "maintenance/frmClientControl.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -23,6 +24,12 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+    Screens().OpenClientControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmClientControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
