@@ -1,6 +1,7 @@
 #include "shell/Screens.h"
 
 #include "licence/frmScanResultsEXEs.h"
+#include "maintenance/frmClientControl.h"
 #include "scan/ScanWizard.h"
 #include "shell/frmMainMenu.h"
 
@@ -25,6 +26,12 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+    Screens().OpenClientControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmClientControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
     Wizard().SetFactory(WizardStep::Applications, [] { return new frmScanResultsEXEs(nullptr); });
 }
 
