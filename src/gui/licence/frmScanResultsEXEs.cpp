@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHash>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -489,10 +488,7 @@ void frmScanResultsEXEs::Next()
 
 void frmScanResultsEXEs::Back()
 {
-    QWidget* shown = Wizard().Back(WizardStep::Applications, this);
-    // Without a set-up screen to return to, the main menu is the way back.
-    if (shown == this || shown == nullptr)
-        Screens().ShowMainMenu(pos());
+    Wizard().Back(WizardStep::Applications, this);
     // The result is lost with the screen: the next visit runs the matching again.
     if (Wizard().Screen(WizardStep::Applications) == this)
         Wizard().Discard(WizardStep::Applications);
