@@ -1,5 +1,8 @@
 #include "shell/Screens.h"
 
+#include "report/frmReportViewer.h"
+#include "report/frmScanSummary.h"
+#include "scan/ScanWizard.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -23,6 +26,15 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+
+    Screens().OpenReports.Create = [](const QPoint& at) -> QWidget* {
+        auto* viewer = new frmReportViewer(nullptr);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->move(at);
+        return viewer;
+    };
+    // Created hidden when first needed; the wizard places and shows it.
+    Wizard().SetFactory(WizardStep::Summary, []() -> QWidget* { return new frmScanSummary(nullptr); });
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
