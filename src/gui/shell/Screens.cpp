@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 
+#include "maintenance/frmClientControl.h"
 #include "report/frmReportViewer.h"
 #include "report/frmScanSummary.h"
 #include "scan/ScanWizard.h"
@@ -26,6 +27,12 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+    Screens().OpenClientControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmClientControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
 
     Screens().OpenReports.Create = [](const QPoint& at) -> QWidget* {
         auto* viewer = new frmReportViewer(nullptr);
