@@ -18,8 +18,8 @@ std::optional<ReportType> DefaultReportType()
             return std::nullopt;
     }
     // Looked up with a trailing blank, as every reader of telva.ini does.
-    const QString value =
-        ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportType "), QStringLiteral("Nowt"));
+    const QString value
+        = ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportType "), QStringLiteral("Nowt"));
     return value.left(4).toUpper() == QLatin1String("TEXT") ? ReportType::PlainText : ReportType::Html;
 }
 

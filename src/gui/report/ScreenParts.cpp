@@ -4,9 +4,7 @@
 #include "shell/Twips.h"
 
 #include <QFrame>
-#include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,18 +18,17 @@ QLabel* MakeBanner(QWidget* parent, const QRect& place)
     const QPixmap artwork = Artwork(QStringLiteral("banner.png"));
     if (artwork.isNull() || place.isEmpty())
         return banner;
-    // Squeezed to a strip the artwork would distort; it keeps its shape and the strip
-    // continues its background colours instead.
+    // Squeezed to a strip the artwork would distort; it keeps its shape and its last column
+    // (the background and the line along its foot) runs on to the right edge.
     const QPixmap scaled = artwork.scaledToHeight(place.height(), Qt::SmoothTransformation);
-    const QImage image = scaled.toImage();
-    const QImage original = artwork.toImage();
     QPixmap strip(place.size());
+    strip.fill(Qt::transparent);
     QPainter painter(&strip);
-    QLinearGradient gradient(QPointF(scaled.width(), 0), QPointF(place.width(), 0));
-    gradient.setColorAt(0, image.pixelColor(image.width() - 1, image.height() / 2));
-    gradient.setColorAt(1, original.pixelColor(original.width() - 1, original.height() / 2));
-    painter.fillRect(strip.rect(), gradient);
     painter.drawPixmap(0, 0, scaled);
+    if (scaled.width() < place.width()) {
+        const QPixmap edge = scaled.copy(scaled.width() - 1, 0, 1, scaled.height());
+        painter.drawPixmap(QRect(scaled.width(), 0, place.width() - scaled.width(), scaled.height()), edge);
+    }
     painter.end();
     banner->setPixmap(strip);
     return banner;

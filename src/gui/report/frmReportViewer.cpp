@@ -12,12 +12,15 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 
 namespace telva {
 
 frmReportViewer::frmReportViewer(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmReportViewer"));
     setWindowTitle(QStringLiteral("TELVA - Report Viewer"));
@@ -69,8 +72,7 @@ void frmReportViewer::ListReports()
     if (reports.isEmpty()) {
         gridReports_->show();
         showingMessage_ = true;
-        ShowMessage(QStringLiteral("No reports were found in the TELVA reports directory."),
-                    MessageIcon::Information);
+        ShowMessage(QStringLiteral("No reports were found in the TELVA reports directory."), MessageIcon::Information);
         showingMessage_ = false;
         return;
     }
@@ -99,14 +101,35 @@ void frmReportViewer::Back()
     CloseForSwitch(this);
 }
 
+void frmReportViewer::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Listed once it is on view (so that its message stands over this screen, not over the
+    // one that opened it), whether or not the window system makes it active; the activation
+    // that normally follows finds the list fresh.
+    awaitingFirstActivation_ = true;
+    listPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!listPending_)
+            return;
+        listPending_ = false;
+        ListReports();
+    });
+}
+
 bool frmReportViewer::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowDeactivate && showingMessage_) {
-        skipNextActivation_ = true;
+    if (event->type() == QEvent::WindowDeactivate) {
+        awaitingFirstActivation_ = false;
+        if (showingMessage_)
+            skipNextActivation_ = true;
     } else if (event->type() == QEvent::WindowActivate) {
-        if (skipNextActivation_)
-            skipNextActivation_ = false;
-        else
+        const bool skip = skipNextActivation_ || awaitingFirstActivation_ || listPending_;
+        skipNextActivation_ = false;
+        awaitingFirstActivation_ = false;
+        if (!skip)
             ListReports();
     }
     return QMainWindow::event(event);

@@ -12,8 +12,8 @@ namespace telva {
 class Grid;
 
 // The reports written by earlier scans, by name; a double-click opens one with the program
-// associated with its type. The list is read afresh whenever the screen becomes active, so
-// reports written or deleted meanwhile show.
+// associated with its type. The list is read afresh when the screen is shown and whenever it
+// becomes active again, so reports written or deleted meanwhile show.
 class frmReportViewer final : public QMainWindow {
     Q_OBJECT
 
@@ -29,6 +29,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -41,6 +42,8 @@ private:
     // which must not list (and show the message) once more.
     bool showingMessage_ = false;
     bool skipNextActivation_ = false;
+    bool awaitingFirstActivation_ = false; // shown, not yet active
+    bool listPending_ = false; // shown, the first list still to come
 };
 
 } // namespace telva

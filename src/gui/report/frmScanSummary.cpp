@@ -1,8 +1,8 @@
 #include "report/frmScanSummary.h"
 
 #include "licence/MatchExecutables.h"
-#include "report/ScreenParts.h"
 #include "report/ReportSettings.h"
+#include "report/ScreenParts.h"
 #include "report/SummaryLabels.h"
 #include "scan/ScanWizard.h"
 #include "shell/AppPaths.h"
@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
+
 namespace telva {
 namespace {
 
@@ -31,30 +33,27 @@ struct CountRow {
     QLatin1String FoundName;
     QLatin1String CheckedName;
     QLatin1String Colour; // empty: the window text's
-    bool Application;     // the Checked column shows a fixed "-"
+    bool Application; // the Checked column shows a fixed "-"
 };
 
-const CountRow kRows[] = {
-    {QLatin1String("lblUnlicensedApps"), QLatin1String("Un-licensed Apps:"), QLatin1String("lblUnlicensedTotal"),
-     QLatin1String("lblUnlicensedChecked"), QLatin1String("#ff0000"), true},
-    {QLatin1String("lblLicensedApps"), QLatin1String("Licensed Apps:"), QLatin1String("lblLicensedTotal"),
-     QLatin1String("lblLicensedChecked"), QLatin1String("#0000ff"), true},
-    {QLatin1String("lblUnknownEXEs"), QLatin1String("Unknown EXEs:"), QLatin1String("lblUnknownTotal"),
-     QLatin1String("lblUnknownChecked"), QLatin1String(), true},
-    {QLatin1String("lblVideoFiles"), QLatin1String("Video Files:"), QLatin1String("lblVideoTotal"),
-     QLatin1String("lblVideoChecked"), QLatin1String(), false},
-    {QLatin1String("lblAudioFiles"), QLatin1String("Audio Files"), QLatin1String("lblAudioTotal"),
-     QLatin1String("lblAudioChecked"), QLatin1String(), false},
-    {QLatin1String("lblImageFiles"), QLatin1String("Image Files:"), QLatin1String("lblImagesTotal"),
-     QLatin1String("lblImagesChecked"), QLatin1String(), false},
-    {QLatin1String("lblTextFiles"), QLatin1String("Text Files:"), QLatin1String("lblTextTotal"),
-     QLatin1String("lblTextChecked"), QLatin1String(), false},
-    {QLatin1String("lblExternalFiles"), QLatin1String("External Files:"), QLatin1String("lblExternalTotal"),
-     QLatin1String("lblExternalChecked"), QLatin1String(), false},
-};
-
-const char* const kCheckedNames[] = {"lblVideoChecked", "lblAudioChecked", "lblImagesChecked", "lblTextChecked",
-                                     "lblExternalChecked"};
+const std::array<CountRow, 8> kRows = { {
+    { QLatin1String("lblUnlicensedApps"), QLatin1String("Un-licensed Apps:"), QLatin1String("lblUnlicensedTotal"),
+      QLatin1String("lblUnlicensedChecked"), QLatin1String("#ff0000"), true },
+    { QLatin1String("lblLicensedApps"), QLatin1String("Licensed Apps:"), QLatin1String("lblLicensedTotal"),
+      QLatin1String("lblLicensedChecked"), QLatin1String("#0000ff"), true },
+    { QLatin1String("lblUnknownEXEs"), QLatin1String("Unknown EXEs:"), QLatin1String("lblUnknownTotal"),
+      QLatin1String("lblUnknownChecked"), QLatin1String(), true },
+    { QLatin1String("lblVideoFiles"), QLatin1String("Video Files:"), QLatin1String("lblVideoTotal"),
+      QLatin1String("lblVideoChecked"), QLatin1String(), false },
+    { QLatin1String("lblAudioFiles"), QLatin1String("Audio Files"), QLatin1String("lblAudioTotal"),
+      QLatin1String("lblAudioChecked"), QLatin1String(), false },
+    { QLatin1String("lblImageFiles"), QLatin1String("Image Files:"), QLatin1String("lblImagesTotal"),
+      QLatin1String("lblImagesChecked"), QLatin1String(), false },
+    { QLatin1String("lblTextFiles"), QLatin1String("Text Files:"), QLatin1String("lblTextTotal"),
+      QLatin1String("lblTextChecked"), QLatin1String(), false },
+    { QLatin1String("lblExternalFiles"), QLatin1String("External Files:"), QLatin1String("lblExternalTotal"),
+      QLatin1String("lblExternalChecked"), QLatin1String(), false },
+} };
 
 // The matching's statement failed while the report needed its result.
 constexpr int kMatchingFailed = 3146;
@@ -85,8 +84,9 @@ QFont SmallFont(const QFont& base)
 } // namespace
 
 frmScanSummary::frmScanSummary(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmScanSummary"));
     setWindowTitle(QStringLiteral("TELVA - Scan Results Summary"));
@@ -115,7 +115,7 @@ void frmScanSummary::BuildControls()
     summary->setGeometry(PxRect(2760, 840, 3855, 2895));
     const QFont small = SmallFont(summary->font());
     for (const auto& [name, text, left] :
-         {std::tuple{"lblFoundHeading", "Found", 2040}, std::tuple{"lblCheckedHeading", "Checked", 2880}}) {
+         { std::tuple { "lblFoundHeading", "Found", 2040 }, std::tuple { "lblCheckedHeading", "Checked", 2880 } }) {
         QLabel* heading = MakeLabel(summary, QLatin1String(name), QLatin1String(text), PxRect(left, 300, 720, 195));
         heading->setFont(small);
         heading->setAlignment(Qt::AlignCenter);
@@ -168,8 +168,10 @@ void frmScanSummary::ReadDefaultReportType()
 
 void frmScanSummary::ResetCheckedValues()
 {
-    for (const char* name : kCheckedNames)
-        SetCount(QLatin1String(name), QStringLiteral("0"));
+    for (const CountRow& row : kRows) {
+        if (!row.Application)
+            SetCount(row.CheckedName, QStringLiteral("0"));
+    }
 }
 
 void frmScanSummary::SetCount(const QString& labelName, const QString& text)
@@ -198,23 +200,22 @@ ReportType frmScanSummary::ChosenReportType() const
 AuditForReport frmScanSummary::AuditForThisReport()
 {
     ScanWizard& wizard = Wizard();
-    auto heldResult = [&wizard]() -> const LicenceAuditResult* {
-        return wizard.AuditResult ? wizard.AuditResult() : nullptr;
-    };
+    auto heldResult
+        = [&wizard]() -> const LicenceAuditResult* { return wizard.AuditResult ? wizard.AuditResult() : nullptr; };
     if (const LicenceAuditResult* result = heldResult())
-        return {result, {}};
+        return { result, {} };
     if (wizard.HasFactory(WizardStep::Applications)) {
         // Executables were not part of this scan: the applications screen, created hidden,
         // runs the matching and writes the three application counts here.
         wizard.Ensure(WizardStep::Applications);
         if (const LicenceAuditResult* result = heldResult())
-            return {result, {}};
-        return {nullptr, {kMatchingFailed, QStringLiteral("the executables could not be matched")}};
+            return { result, {} };
+        return { nullptr, { kMatchingFailed, QStringLiteral("the executables could not be matched") } };
     }
     if (!ownAudit_) {
         LicenceAuditOutcome outcome = MatchExecutables();
         if (!outcome.Succeeded())
-            return {nullptr, {kMatchingFailed, outcome.Error}};
+            return { nullptr, { kMatchingFailed, outcome.Error } };
         ownAudit_ = std::move(outcome.Result);
         // What the applications screen's matching would have written here.
         SummaryCounts counts = Counts();
@@ -223,7 +224,7 @@ AuditForReport frmScanSummary::AuditForThisReport()
         SetCount(QStringLiteral("lblLicensedTotal"), counts.lblLicensedTotal);
         SetCount(QStringLiteral("lblUnknownTotal"), counts.lblUnknownTotal);
     }
-    return {&*ownAudit_, {}};
+    return { &*ownAudit_, {} };
 }
 
 void frmScanSummary::PrintReport()
@@ -236,9 +237,9 @@ void frmScanSummary::PrintReport()
 void frmScanSummary::Finish()
 {
     if (!reportMade_) {
-        const MessageAnswer answer = ShowMessage(
-            QStringLiteral("A scan report has not been created.  Are you sure you want to continue?"),
-            MessageIcon::Warning, MessageButtons::YesNo);
+        const MessageAnswer answer
+            = ShowMessage(QStringLiteral("A scan report has not been created.  Are you sure you want to continue?"),
+                          MessageIcon::Warning, MessageButtons::YesNo);
         if (answer != MessageAnswer::Yes)
             return;
     }

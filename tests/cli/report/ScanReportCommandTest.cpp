@@ -44,18 +44,18 @@ protected:
             return;
         drive_ = QDir(HomeFolder()).filePath(QStringLiteral("disc"));
         ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"),
-                            {QStringLiteral("Acme Records")}),
+                            { QStringLiteral("Acme Records") }),
                   QString());
         clientId_ = Db().Value(QStringLiteral("SELECT MAX(CLIENT_ID) FROM TELVA_CLIENTS")).toString();
         ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
-                            {QStringLiteral("Disc Player Pro"), true}),
+                            { QStringLiteral("Disc Player Pro"), true }),
                   QString());
         const QVariant app = Db().Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS"));
         ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
-                            {app, QStringLiteral("PLAYER.EXE")}),
+                            { app, QStringLiteral("PLAYER.EXE") }),
                   QString());
-        for (const char* name : {"PLAYER.EXE", "tools/other.exe", "movie.avi", "song.mp3", "music/track.wav",
-                                 "pic.jpg", "readme.txt", "notes.doc"})
+        for (const char* name : { "PLAYER.EXE", "tools/other.exe", "movie.avi", "song.mp3", "music/track.wav",
+                                  "pic.jpg", "readme.txt", "notes.doc" })
             Write(drive_ + QLatin1Char('/') + QLatin1String(name));
     }
 
@@ -64,7 +64,7 @@ protected:
         QProcess process;
         process.setProcessEnvironment(Db().ProcessEnvironment());
         process.start(qEnvironmentVariable("TELVA_CLI"),
-                      QStringList{QStringLiteral("scan"), QStringLiteral("--drive"), drive_} + arguments);
+                      QStringList { QStringLiteral("scan"), QStringLiteral("--drive"), drive_ } + arguments);
         EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
         CliRun run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -76,8 +76,10 @@ protected:
     }
     QStringList ReportArguments(const char* type) const
     {
-        return {QStringLiteral("--client-id"), clientId_, QStringLiteral("--catalogue"), QStringLiteral("AB/12:3"),
-                QStringLiteral("--report"), QLatin1String(type), QStringLiteral("--json")};
+        return { QStringLiteral("--client-id"), clientId_,
+                 QStringLiteral("--catalogue"), QStringLiteral("AB/12:3"),
+                 QStringLiteral("--report"),    QLatin1String(type),
+                 QStringLiteral("--json") };
     }
     QString ReportPath(const char* extension) const
     {
@@ -91,28 +93,29 @@ protected:
 TEST_P(ScanReportCommandTest, WritesTheReportAndGivesTheSummaryCounts)
 {
     // Executables are not among the kinds: the matching still runs for the report.
-    const CliRun run = Run(ReportArguments("html") + QStringList{QStringLiteral("--kinds"), QStringLiteral("video")});
+    const CliRun run
+        = Run(ReportArguments("html") + QStringList { QStringLiteral("--kinds"), QStringLiteral("video") });
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     EXPECT_EQ(run.json.value(QStringLiteral("report")).toString(), ReportPath("html"));
     const QJsonObject counts = run.json.value(QStringLiteral("counts")).toObject();
-    const QJsonObject expected{
-        {QStringLiteral("lblUnlicensedTotal"), QStringLiteral("1")},
-        {QStringLiteral("lblUnlicensedChecked"), QStringLiteral("-")},
-        {QStringLiteral("lblLicensedTotal"), QStringLiteral("0")},
-        {QStringLiteral("lblLicensedChecked"), QStringLiteral("-")},
-        {QStringLiteral("lblUnknownTotal"), QStringLiteral("1")},
-        {QStringLiteral("lblUnknownChecked"), QStringLiteral("-")},
-        {QStringLiteral("lblVideoTotal"), QStringLiteral("1")},
-        {QStringLiteral("lblVideoChecked"), QStringLiteral("0")},
-        {QStringLiteral("lblAudioTotal"), QStringLiteral("2")},
-        {QStringLiteral("lblAudioChecked"), QStringLiteral("0")},
-        {QStringLiteral("lblImagesTotal"), QStringLiteral("1")},
-        {QStringLiteral("lblImagesChecked"), QStringLiteral("0")},
-        {QStringLiteral("lblTextTotal"), QStringLiteral("1")},
-        {QStringLiteral("lblTextChecked"), QStringLiteral("0")},
-        {QStringLiteral("lblExternalTotal"), QStringLiteral("1")},
-        {QStringLiteral("lblExternalChecked"), QStringLiteral("0")},
+    const QJsonObject expected {
+        { QStringLiteral("lblUnlicensedTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblUnlicensedChecked"), QStringLiteral("-") },
+        { QStringLiteral("lblLicensedTotal"), QStringLiteral("0") },
+        { QStringLiteral("lblLicensedChecked"), QStringLiteral("-") },
+        { QStringLiteral("lblUnknownTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblUnknownChecked"), QStringLiteral("-") },
+        { QStringLiteral("lblVideoTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblVideoChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblAudioTotal"), QStringLiteral("2") },
+        { QStringLiteral("lblAudioChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblImagesTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblImagesChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblTextTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblTextChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblExternalTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblExternalChecked"), QStringLiteral("0") },
     };
     EXPECT_EQ(counts, expected);
 
@@ -129,11 +132,14 @@ TEST_P(ScanReportCommandTest, WritesTheReportAndGivesTheSummaryCounts)
 TEST_P(ScanReportCommandTest, ListsAllFilesAsTheContentOptionOrTheSettingSays)
 {
     const struct {
-        const char* setting;  // DefaultReportContent in telva.ini; nullptr: no telva.ini
+        const char* setting; // DefaultReportContent in telva.ini; nullptr: no telva.ini
         const char* argument; // --content; nullptr: not given
         bool allFiles;
-    } cases[] = {{nullptr, nullptr, false}, {"all", nullptr, true}, {"CHK", nullptr, false},
-                 {"CHK", "all", true},      {"ALL", "checked", false}};
+    } cases[] = { { nullptr, nullptr, false },
+                  { "all", nullptr, true },
+                  { "CHK", nullptr, false },
+                  { "CHK", "all", true },
+                  { "ALL", "checked", false } };
     const QString ini = QDir(HomeFolder()).filePath(QStringLiteral("telva.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("setting ") + (c.setting ? c.setting : "-") + ", --content "
@@ -172,14 +178,14 @@ TEST_P(ScanReportCommandTest, RefusesReportArgumentsItCannotUse)
     const QString client = clientId_;
     const QString catalogue = QStringLiteral("AB1");
     const QList<QStringList> refused = {
-        {QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"),
-         QStringLiteral("pdf")},
-        {QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"),
-         QStringLiteral("html"), QStringLiteral("--content"), QStringLiteral("some")},
-        {QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--content"),
-         QStringLiteral("all")},
-        {QStringLiteral("--client-id"), client, QStringLiteral("--report"), QStringLiteral("html")},
-        {QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"), QStringLiteral("html")},
+        { QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"),
+          QStringLiteral("pdf") },
+        { QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"),
+          QStringLiteral("html"), QStringLiteral("--content"), QStringLiteral("some") },
+        { QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--content"),
+          QStringLiteral("all") },
+        { QStringLiteral("--client-id"), client, QStringLiteral("--report"), QStringLiteral("html") },
+        { QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"), QStringLiteral("html") },
     };
     for (const QStringList& arguments : refused) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());

@@ -16,7 +16,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace telva {
@@ -100,8 +99,8 @@ protected:
 
 TEST_F(ReportViewerTest, ListsOnlyExactReportEndingsInGenericOrder)
 {
-    for (const char* name : {"zeta.txt", "Alpha.html", "alpha2.txt", "REPORT.HTML", "NOTES.TXT", "notes.doc",
-                             "htmlicon.jpg", "backdrop.jpg", "old.html.bak"})
+    for (const char* name : { "zeta.txt", "Alpha.html", "alpha2.txt", "REPORT.HTML", "NOTES.TXT", "notes.doc",
+                              "htmlicon.jpg", "backdrop.jpg", "old.html.bak" })
         PutReport(QLatin1String(name));
     QDir().mkpath(JoinPath(ReportsFolder(), QStringLiteral("archive.html")));
     PutReport(QStringLiteral("archive.html/inner.txt"));
@@ -110,8 +109,8 @@ TEST_F(ReportViewerTest, ListsOnlyExactReportEndingsInGenericOrder)
 
     EXPECT_EQ(viewer_->windowTitle(), QStringLiteral("TELVA - Report Viewer"));
     EXPECT_EQ(viewer_->pos(), QPoint(40, 30));
-    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Alpha.html"), QStringLiteral("alpha2.txt"),
-                                    QStringLiteral("zeta.txt")}));
+    EXPECT_EQ(Names(),
+              (QStringList { QStringLiteral("Alpha.html"), QStringLiteral("alpha2.txt"), QStringLiteral("zeta.txt") }));
     Grid* grid = ReportGrid();
     EXPECT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->Cols(), 2);
@@ -123,19 +122,29 @@ TEST_F(ReportViewerTest, ListsOnlyExactReportEndingsInGenericOrder)
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
 }
 
+TEST_F(ReportViewerTest, ListsAsSoonAsShownEvenWhenNotMadeActive)
+{
+    PutReport(QStringLiteral("first.html"));
+    viewer_ = qobject_cast<frmReportViewer*>(Screens().OpenReports.Create(QPoint(40, 30)));
+    ASSERT_NE(viewer_, nullptr);
+    viewer_->show();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Names() == QStringList { QStringLiteral("first.html") }; }));
+    EXPECT_TRUE(messages_.Shown().isEmpty());
+}
+
 TEST_F(ReportViewerTest, EveryActivationReadsTheFolderAgain)
 {
     PutReport(QStringLiteral("first.html"));
     Open();
-    ASSERT_EQ(Names(), QStringList{QStringLiteral("first.html")});
+    ASSERT_EQ(Names(), QStringList { QStringLiteral("first.html") });
 
     PutReport(QStringLiteral("second.txt"));
     ActivateElsewhereAndBack();
-    EXPECT_EQ(Names(), (QStringList{QStringLiteral("first.html"), QStringLiteral("second.txt")}));
+    EXPECT_EQ(Names(), (QStringList { QStringLiteral("first.html"), QStringLiteral("second.txt") }));
 
     ASSERT_TRUE(QFile::remove(JoinPath(ReportsFolder(), QStringLiteral("first.html"))));
     ActivateElsewhereAndBack();
-    EXPECT_EQ(Names(), QStringList{QStringLiteral("second.txt")});
+    EXPECT_EQ(Names(), QStringList { QStringLiteral("second.txt") });
 }
 
 TEST_F(ReportViewerTest, WithoutReportsEachActivationSaysSoAndDoubleClickDoesNothing)
@@ -154,7 +163,7 @@ TEST_F(ReportViewerTest, WithoutReportsEachActivationSaysSoAndDoubleClickDoesNot
 
     QDir().mkpath(ReportsFolder()); // an empty folder is no different
     ActivateElsewhereAndBack();
-    EXPECT_EQ(messages_.Texts(), (QStringList{kNoReports, kNoReports}));
+    EXPECT_EQ(messages_.Texts(), (QStringList { kNoReports, kNoReports }));
 }
 
 TEST_F(ReportViewerTest, DoubleClickOpensTheReportOfThatRow)
@@ -179,7 +188,7 @@ TEST_F(ReportViewerTest, AReportGoneSinceListingGetsTheOpenersMessage)
     DoubleClickRow(0);
 
     EXPECT_TRUE(desktop_.Opened().isEmpty());
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("No program is associated with this file-extension.")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("No program is associated with this file-extension.") });
 }
 
 TEST_F(ReportViewerTest, OperatorsCloseAndFileExitEndTheProgramAtOnce)
@@ -187,9 +196,9 @@ TEST_F(ReportViewerTest, OperatorsCloseAndFileExitEndTheProgramAtOnce)
     PutReport(QStringLiteral("a.html"));
     Open();
     viewer_->findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> { 0 });
     viewer_->close();
-    EXPECT_EQ(desktop_.ExitCodes(), (QList<int>{0, 0}));
+    EXPECT_EQ(desktop_.ExitCodes(), (QList<int> { 0, 0 }));
     // Ended at once: the working folder is left as it was.
     EXPECT_FALSE(QFileInfo::exists(ExtractFolder()));
 }

@@ -26,7 +26,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -37,13 +36,13 @@ using test::RecordingDesktop;
 using test::RecordingMessages;
 using test::TestDatabase;
 
-const QString kNoReportQuestion =
-    QStringLiteral("A scan report has not been created.  Are you sure you want to continue?");
-const QString kOverwriteQuestion =
-    QStringLiteral("A report for this media already exists. Are you sure you want to overwrite this file?");
+const QString kNoReportQuestion
+    = QStringLiteral("A scan report has not been created.  Are you sure you want to continue?");
+const QString kOverwriteQuestion
+    = QStringLiteral("A report for this media already exists. Are you sure you want to overwrite this file?");
 
-const WizardStep kResultSteps[] = {WizardStep::Applications, WizardStep::Video, WizardStep::Audio,
-                                   WizardStep::Images,       WizardStep::Text,  WizardStep::External};
+const WizardStep kResultSteps[] = { WizardStep::Applications, WizardStep::Video, WizardStep::Audio,
+                                    WizardStep::Images,       WizardStep::Text,  WizardStep::External };
 
 QByteArray ReadAll(const QString& path)
 {
@@ -69,7 +68,7 @@ protected:
     {
         ASSERT_TRUE(home_.isValid());
         qputenv("TELVA_HOME", QFile::encodeName(home_.path()));
-        Session() = ScanSession{};
+        Session() = ScanSession {};
         ResetWizard();
         RegisterScreens();
     }
@@ -82,7 +81,7 @@ protected:
         Screens().OpenReports = {};
         scanDisc_.reset();
         QTest::qWait(0); // deferred deletions of the discarded screens
-        Session() = ScanSession{};
+        Session() = ScanSession {};
         qunsetenv("TELVA_HOME");
     }
 
@@ -108,7 +107,7 @@ protected:
         EXPECT_NE(label, nullptr) << name.toStdString();
         return label != nullptr ? label->text() : QString();
     }
-    template <typename T> static T* Child(QWidget* screen, const char* name)
+    template<typename T> static T* Child(QWidget* screen, const char* name)
     {
         T* child = screen->findChild<T*>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
@@ -122,7 +121,7 @@ protected:
         scanDisc_ = std::make_unique<QWidget>();
         scanDisc_->setObjectName(QStringLiteral("frmScanDisc"));
         for (const char* name :
-             {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"}) {
+             { "chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles" }) {
             auto* box = new QCheckBox(scanDisc_.get());
             box->setObjectName(QLatin1String(name));
             box->setChecked(ticked.contains(QLatin1String(name)));
@@ -133,7 +132,7 @@ protected:
     // Result screens that are plain windows named after their step.
     void RegisterResultScreens()
     {
-        const char* names[] = {"Applications", "Video", "Audio", "Images", "Text", "External"};
+        const char* names[] = { "Applications", "Video", "Audio", "Images", "Text", "External" };
         for (std::size_t i = 0; i < std::size(kResultSteps); ++i) {
             const QString name = QLatin1String(names[i]);
             Wizard().SetFactory(kResultSteps[i], [name]() -> QWidget* {
@@ -158,11 +157,11 @@ TEST_F(ScanSummaryTest, FirstCountWrittenCreatesItHiddenWithEveryOtherCountAtZer
     EXPECT_FALSE(summary->isVisible());
     EXPECT_EQ(summary->windowTitle(), QStringLiteral("TELVA - Scan Results Summary"));
     EXPECT_EQ(Label(summary, QStringLiteral("lblVideoTotal")), QStringLiteral("4"));
-    for (const char* name : {"lblUnlicensedTotal", "lblLicensedTotal", "lblUnknownTotal", "lblAudioTotal",
-                             "lblImagesTotal", "lblTextTotal", "lblExternalTotal", "lblVideoChecked",
-                             "lblAudioChecked", "lblImagesChecked", "lblTextChecked", "lblExternalChecked"})
+    for (const char* name : { "lblUnlicensedTotal", "lblLicensedTotal", "lblUnknownTotal", "lblAudioTotal",
+                              "lblImagesTotal", "lblTextTotal", "lblExternalTotal", "lblVideoChecked",
+                              "lblAudioChecked", "lblImagesChecked", "lblTextChecked", "lblExternalChecked" })
         EXPECT_EQ(Label(summary, QLatin1String(name)), QStringLiteral("0")) << name;
-    for (const char* name : {"lblUnlicensedChecked", "lblLicensedChecked", "lblUnknownChecked"})
+    for (const char* name : { "lblUnlicensedChecked", "lblLicensedChecked", "lblUnknownChecked" })
         EXPECT_EQ(Label(summary, QLatin1String(name)), QStringLiteral("-")) << name;
     EXPECT_FALSE(summary->ReportMade());
     EXPECT_EQ(summary->ChosenReportType(), ReportType::Html);
@@ -174,9 +173,11 @@ TEST_F(ScanSummaryTest, FirstCountWrittenCreatesItHiddenWithEveryOtherCountAtZer
     const struct {
         const char* name;
         QRect place;
-    } places[] = {{"frmSummary", PxRect(2760, 840, 3855, 2895)},   {"frmDetailedReport", PxRect(2760, 3840, 3855, 855)},
-                  {"cmdPrintReport", PxRect(5280, 4120, 1095, 375)}, {"cmdPrevious", PxRect(120, 5280, 1095, 375)},
-                  {"cmdFinish", PxRect(8160, 5280, 1095, 375)}};
+    } places[] = { { "frmSummary", PxRect(2760, 840, 3855, 2895) },
+                   { "frmDetailedReport", PxRect(2760, 3840, 3855, 855) },
+                   { "cmdPrintReport", PxRect(5280, 4120, 1095, 375) },
+                   { "cmdPrevious", PxRect(120, 5280, 1095, 375) },
+                   { "cmdFinish", PxRect(8160, 5280, 1095, 375) } };
     for (const auto& place : places) {
         const auto* widget = summary->findChild<QWidget*>(QLatin1String(place.name));
         ASSERT_NE(widget, nullptr) << place.name;
@@ -191,7 +192,7 @@ struct ReportTypeCase {
     ReportType expected;
 };
 
-class DefaultReportTypeTest : public ScanSummaryTest, public ::testing::WithParamInterface<ReportTypeCase> {};
+class DefaultReportTypeTest : public ScanSummaryTest, public ::testing::WithParamInterface<ReportTypeCase> { };
 
 TEST_P(DefaultReportTypeTest, ComparesTheFirstFourCharactersUpperCased)
 {
@@ -206,12 +207,13 @@ TEST_P(DefaultReportTypeTest, ComparesTheFirstFourCharactersUpperCased)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, DefaultReportTypeTest,
-    ::testing::Values(ReportTypeCase{"LowerCaseText", "[Reports]\nDefaultReportType=text\n", ReportType::PlainText},
-                      ReportTypeCase{"TextWithMore", "[Reports]\nDefaultReportType=TEXTUAL\n", ReportType::PlainText},
-                      ReportTypeCase{"HtmlWithMore", "[Reports]\nDefaultReportType=HTMLX\n", ReportType::Html},
-                      ReportTypeCase{"Other", "[Reports]\nDefaultReportType=PDF\n", ReportType::Html},
-                      ReportTypeCase{"KeyMissing", "[Reports]\nDefaultReportContent=ALL\n", ReportType::Html},
-                      ReportTypeCase{"NoFile", nullptr, ReportType::Html}),
+    ::testing::Values(ReportTypeCase { "LowerCaseText", "[Reports]\nDefaultReportType=text\n", ReportType::PlainText },
+                      ReportTypeCase { "TextWithMore", "[Reports]\nDefaultReportType=TEXTUAL\n",
+                                       ReportType::PlainText },
+                      ReportTypeCase { "HtmlWithMore", "[Reports]\nDefaultReportType=HTMLX\n", ReportType::Html },
+                      ReportTypeCase { "Other", "[Reports]\nDefaultReportType=PDF\n", ReportType::Html },
+                      ReportTypeCase { "KeyMissing", "[Reports]\nDefaultReportContent=ALL\n", ReportType::Html },
+                      ReportTypeCase { "NoFile", nullptr, ReportType::Html }),
     [](const ::testing::TestParamInfo<ReportTypeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanSummaryTest, UnreadableSettingsFileIsReportedAndHtmlStaysChosen)
@@ -228,7 +230,7 @@ TEST_F(ScanSummaryTest, UnreadableSettingsFileIsReportedAndHtmlStaysChosen)
 TEST_F(ScanSummaryTest, ResetCheckedValuesClearsOnlyTheFiveCheckedCounts)
 {
     frmScanSummary* summary = Summary();
-    for (const char* kind : {"Video", "Audio", "Images", "Text", "External"}) {
+    for (const char* kind : { "Video", "Audio", "Images", "Text", "External" }) {
         Wizard().SetSummaryLabel(QStringLiteral("lbl%1Total").arg(QLatin1String(kind)), QStringLiteral("7"));
         Wizard().SetSummaryLabel(QStringLiteral("lbl%1Checked").arg(QLatin1String(kind)), QStringLiteral("3"));
     }
@@ -237,7 +239,7 @@ TEST_F(ScanSummaryTest, ResetCheckedValuesClearsOnlyTheFiveCheckedCounts)
     // What the set-up screen does before the next scan.
     summary->ResetCheckedValues();
 
-    for (const char* kind : {"Video", "Audio", "Images", "Text", "External"}) {
+    for (const char* kind : { "Video", "Audio", "Images", "Text", "External" }) {
         EXPECT_EQ(Label(summary, QStringLiteral("lbl%1Checked").arg(QLatin1String(kind))), QStringLiteral("0"));
         EXPECT_EQ(Label(summary, QStringLiteral("lbl%1Total").arg(QLatin1String(kind))), QStringLiteral("7"));
     }
@@ -254,7 +256,7 @@ struct BackCase {
     bool summaryKept;
 };
 
-class SummaryBackTest : public ScanSummaryTest, public ::testing::WithParamInterface<BackCase> {};
+class SummaryBackTest : public ScanSummaryTest, public ::testing::WithParamInterface<BackCase> { };
 
 TEST_P(SummaryBackTest, GoesToTheLastKindTickedOrToTheSetUpScreen)
 {
@@ -292,22 +294,22 @@ TEST_P(SummaryBackTest, GoesToTheLastKindTickedOrToTheSetUpScreen)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SummaryBackTest,
-    ::testing::Values(BackCase{"OnlyExternal", "chkOtherFiles", "External", true},
-                      BackCase{"ExternalAndText", "chkTextFiles,chkOtherFiles", "External", true},
-                      BackCase{"ExecutablesAndImages", "chkEXEFiles,chkImageFiles", "Images", true},
-                      BackCase{"VideoAndAudio", "chkVideoFiles,chkAudioFiles", "Audio", true},
-                      BackCase{"OnlyExecutables", "chkEXEFiles", "Applications", true},
-                      BackCase{"NothingTicked", "", "frmScanDisc", false}),
+    ::testing::Values(BackCase { "OnlyExternal", "chkOtherFiles", "External", true },
+                      BackCase { "ExternalAndText", "chkTextFiles,chkOtherFiles", "External", true },
+                      BackCase { "ExecutablesAndImages", "chkEXEFiles,chkImageFiles", "Images", true },
+                      BackCase { "VideoAndAudio", "chkVideoFiles,chkAudioFiles", "Audio", true },
+                      BackCase { "OnlyExecutables", "chkEXEFiles", "Applications", true },
+                      BackCase { "NothingTicked", "", "frmScanDisc", false }),
     [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
 struct CloseCase {
     const char* name;
     bool byProgram; // CloseForSwitch rather than the operator
-    bool viaMenu;   // File > Exit rather than the close control
+    bool viaMenu; // File > Exit rather than the close control
     bool ends;
 };
 
-class SummaryCloseTest : public ScanSummaryTest, public ::testing::WithParamInterface<CloseCase> {};
+class SummaryCloseTest : public ScanSummaryTest, public ::testing::WithParamInterface<CloseCase> { };
 
 TEST_P(SummaryCloseTest, OnlyTheOperatorEndsTheProgram)
 {
@@ -327,9 +329,9 @@ TEST_P(SummaryCloseTest, OnlyTheOperatorEndsTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SummaryCloseTest,
-                         ::testing::Values(CloseCase{"CloseControl", false, false, true},
-                                           CloseCase{"FileExit", false, true, true},
-                                           CloseCase{"SwitchingScreens", true, false, false}),
+                         ::testing::Values(CloseCase { "CloseControl", false, false, true },
+                                           CloseCase { "FileExit", false, true, true },
+                                           CloseCase { "SwitchingScreens", true, false, false }),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanSummaryTest, OptionsOkSetsTheLoadedSummarysReportType)
@@ -372,7 +374,7 @@ TEST_F(ScanSummaryTest, FullReportWritesTheDepositedCountsAndOpensTheReport)
     Session().CatalogueNumber = QStringLiteral("AB/12:3");
     Session().CurrentClientName = QStringLiteral("Acme Records");
     Session().FoundFiles.Append(movie);
-    Session().CheckedFilesLog.Append({movie + QStringLiteral(" (2 KB)"), QStringLiteral("Video")});
+    Session().CheckedFilesLog.Append({ movie + QStringLiteral(" (2 KB)"), QStringLiteral("Video") });
     const LicenceAuditResult audit = SampleAudit();
     Wizard().AuditResult = [&audit] { return &audit; };
     // The review screens deposit their counts; the summary never recounts.
@@ -401,7 +403,7 @@ TEST_F(ScanSummaryTest, FullReportWritesTheDepositedCountsAndOpensTheReport)
 
 TEST_F(ScanSummaryTest, WithoutExecutablesTheReportCreatesTheApplicationsScreenHiddenOnce)
 {
-    MakeScanDisc({QStringLiteral("chkVideoFiles")});
+    MakeScanDisc({ QStringLiteral("chkVideoFiles") });
     Session().CatalogueNumber = QStringLiteral("CAT1");
     int created = 0;
     LicenceAuditResult audit = SampleAudit();
@@ -422,7 +424,7 @@ TEST_F(ScanSummaryTest, WithoutExecutablesTheReportCreatesTheApplicationsScreenH
     frmScanSummary* summary = ShowSummary();
 
     Click(summary, "cmdPrintReport");
-    messages_.SetNextAnswers({MessageAnswer::Yes});
+    messages_.SetNextAnswers({ MessageAnswer::Yes });
     Click(summary, "cmdPrintReport");
 
     EXPECT_EQ(created, 1);
@@ -432,7 +434,7 @@ TEST_F(ScanSummaryTest, WithoutExecutablesTheReportCreatesTheApplicationsScreenH
     EXPECT_EQ(Label(summary, QStringLiteral("lblUnlicensedTotal")), QStringLiteral("1"));
     const QString html = QString::fromUtf8(ReadAll(JoinPath(ReportsFolder(), QStringLiteral("CAT1.html"))));
     EXPECT_TRUE(html.contains(QStringLiteral("Unlicensed Applications - 1</FONT></B><BR>\r\nDisc Player Pro<BR>")));
-    EXPECT_EQ(messages_.Texts(), QStringList{kOverwriteQuestion});
+    EXPECT_EQ(messages_.Texts(), QStringList { kOverwriteQuestion });
     EXPECT_EQ(desktop_.Opened().size(), 2);
 }
 
@@ -460,13 +462,13 @@ protected:
         ScanSummaryTest::SetUp();
         database_ = std::make_unique<TestDatabase>(db::Engine::SQLite);
         ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
-        for (const char* name : {"Alpha Discs", "Beta Media", "Gamma Sound"})
+        for (const char* name : { "Alpha Discs", "Beta Media", "Gamma Sound" })
             ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"),
-                                      {QLatin1String(name)}),
+                                      { QLatin1String(name) }),
                       QString());
         betaCode_ = database_
                         ->Value(QStringLiteral("SELECT CLIENT_ID FROM TELVA_CLIENTS WHERE CLIENT_NAME = ?"),
-                                {QStringLiteral("Beta Media")})
+                                { QStringLiteral("Beta Media") })
                         .toString();
         Session().CurrentClientCode = betaCode_;
         Session().CurrentClientName = QStringLiteral("Beta Media");
@@ -496,12 +498,12 @@ protected:
 
 TEST_F(SummaryWithDatabaseTest, FinishWithoutReportAsksAndYesReturnsToTheMainMenu)
 {
-    MakeScanDisc({QStringLiteral("chkVideoFiles")});
+    MakeScanDisc({ QStringLiteral("chkVideoFiles") });
     frmScanSummary* summary = ShowSummary();
     const QPointer<frmScanSummary> watched(summary);
     Wizard().SetSummaryLabel(QStringLiteral("lblVideoChecked"), QStringLiteral("2"));
 
-    messages_.SetNextAnswers({MessageAnswer::No});
+    messages_.SetNextAnswers({ MessageAnswer::No });
     Click(summary, "cmdFinish");
     ASSERT_EQ(messages_.Shown().size(), 1);
     EXPECT_EQ(messages_.Shown().first().text, kNoReportQuestion);
@@ -510,9 +512,9 @@ TEST_F(SummaryWithDatabaseTest, FinishWithoutReportAsksAndYesReturnsToTheMainMen
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(Screens().MainMenu(), nullptr);
 
-    messages_.SetNextAnswers({MessageAnswer::Yes});
+    messages_.SetNextAnswers({ MessageAnswer::Yes });
     Click(summary, "cmdFinish");
-    EXPECT_EQ(messages_.Texts(), (QStringList{kNoReportQuestion, kNoReportQuestion}));
+    EXPECT_EQ(messages_.Texts(), (QStringList { kNoReportQuestion, kNoReportQuestion }));
     ExpectMainMenuWithBeta();
     EXPECT_EQ(Wizard().Screen(WizardStep::Summary), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }));
@@ -527,15 +529,15 @@ TEST_F(SummaryWithDatabaseTest, FinishWithoutReportAsksAndYesReturnsToTheMainMen
 
 struct ReportThenFinishCase {
     const char* name;
-    bool earlierReport;       // a report of this catalogue number is already there
-    MessageAnswer overwrite;  // the answer to the overwrite question
+    bool earlierReport; // a report of this catalogue number is already there
+    MessageAnswer overwrite; // the answer to the overwrite question
     bool reportsFolderIsFile; // the folder cannot be made
-    QStringList messages;     // shown by Full Report and Finish together
+    QStringList messages; // shown by Full Report and Finish together
     bool opened;
 };
 
 class ReportThenFinishTest : public SummaryWithDatabaseTest,
-                             public ::testing::WithParamInterface<ReportThenFinishCase> {};
+                             public ::testing::WithParamInterface<ReportThenFinishCase> { };
 
 TEST_P(ReportThenFinishTest, FinishAsksNothingOnceFullReportWasUsed)
 {
@@ -549,7 +551,7 @@ TEST_P(ReportThenFinishTest, FinishAsksNothingOnceFullReportWasUsed)
     Wizard().AuditResult = [&audit] { return &audit; };
     frmScanSummary* summary = ShowSummary();
 
-    messages_.SetNextAnswers({c.overwrite});
+    messages_.SetNextAnswers({ c.overwrite });
     Click(summary, "cmdPrintReport");
     EXPECT_TRUE(summary->ReportMade());
     EXPECT_TRUE(summary->isVisible());
@@ -566,27 +568,27 @@ TEST_P(ReportThenFinishTest, FinishAsksNothingOnceFullReportWasUsed)
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ReportThenFinishTest,
     ::testing::Values(
-        ReportThenFinishCase{"Written", false, MessageAnswer::Yes, false, {}, true},
-        ReportThenFinishCase{"OverwriteRefused", true, MessageAnswer::No, false, {kOverwriteQuestion}, false},
-        ReportThenFinishCase{"Overwritten", true, MessageAnswer::Yes, false, {kOverwriteQuestion}, true},
-        ReportThenFinishCase{"FolderCannotBeMade",
-                             false,
-                             MessageAnswer::Yes,
-                             true,
-                             {QStringLiteral("Error 75 occured while saving report.  Can not display report.")},
-                             false}),
+        ReportThenFinishCase { "Written", false, MessageAnswer::Yes, false, {}, true },
+        ReportThenFinishCase { "OverwriteRefused", true, MessageAnswer::No, false, { kOverwriteQuestion }, false },
+        ReportThenFinishCase { "Overwritten", true, MessageAnswer::Yes, false, { kOverwriteQuestion }, true },
+        ReportThenFinishCase { "FolderCannotBeMade",
+                               false,
+                               MessageAnswer::Yes,
+                               true,
+                               { QStringLiteral("Error 75 occured while saving report.  Can not display report.") },
+                               false }),
     [](const ::testing::TestParamInfo<ReportThenFinishCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SummaryWithDatabaseTest, WithoutAnApplicationsScreenTheSummaryMatchesAndShowsTheCounts)
 {
     ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
-                              {QStringLiteral("Disc Player Pro"), true}),
+                              { QStringLiteral("Disc Player Pro"), true }),
               QString());
     const QVariant app = database_->Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS"));
     ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
-                              {app, QStringLiteral("PLAYER.EXE")}),
+                              { app, QStringLiteral("PLAYER.EXE") }),
               QString());
-    for (const char* name : {"disc/PLAYER.EXE", "disc/TOOLS/OTHER.EXE"}) {
+    for (const char* name : { "disc/PLAYER.EXE", "disc/TOOLS/OTHER.EXE" }) {
         const QString path = QDir::toNativeSeparators(home_.filePath(QLatin1String(name)));
         WriteFile(path, "MZ");
         Session().FoundFiles.Append(path);
