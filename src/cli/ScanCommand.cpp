@@ -53,7 +53,6 @@ struct ScanOptions {
     bool Json = false;
 };
 
-// Everything a later step (licence audit, report) may need to add its part of the output.
 // The report written for a scan: its file and the summary's counts, or why it was not written.
 struct ScanReport {
     QString Path;
@@ -61,6 +60,7 @@ struct ScanReport {
     QString Error;
 };
 
+// Everything a later step (licence audit, report) may need to add its part of the output.
 struct ScanRun {
     const ScanOptions& Options;
     const ScanEngine& Engine;
