@@ -65,8 +65,25 @@ struct ScanRun {
     const ScanOptions& Options;
     const ScanEngine& Engine;
     ScanOutcome Outcome;
+    // The licence audit, when a client was named and executables were chosen.
+    std::optional<LicenceAuditResult> Audit = std::nullopt;
     std::optional<ScanReport> Report = std::nullopt;
 };
+
+QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
+{
+    QJsonArray array;
+    for (const ApplicationGroup& group : groups) {
+        QJsonArray executables;
+        for (const AuditedExecutable& executable : group.Executables)
+            executables.append(QJsonObject{{QStringLiteral("name"), executable.ExeName},
+                                           {QStringLiteral("path"), executable.ExePath},
+                                           {QStringLiteral("size"), executable.SizeText}});
+        array.append(QJsonObject{{QStringLiteral("app"), group.AppName},
+                                 {QStringLiteral("executables"), executables}});
+    }
+    return array;
+}
 
 QJsonArray ListToJson(const SessionList& list)
 {
@@ -104,6 +121,23 @@ const std::vector<JsonSection>& JsonSections()
         },
         [](const ScanRun& run, QJsonObject& out) {
             out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(run.Engine.Warnings()));
+        },
+        [](const ScanRun& run, QJsonObject& out) {
+            if (!run.Audit)
+                return;
+            const LicenceAuditResult& audit = *run.Audit;
+            out.insert(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups));
+            out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
+            QJsonArray unknown;
+            for (const UnknownProgram& program : audit.UnknownPrograms)
+                unknown.append(QJsonObject{{QStringLiteral("path"), program.Path},
+                                           {QStringLiteral("name"), program.FileName},
+                                           {QStringLiteral("size"), program.SizeText}});
+            out.insert(QStringLiteral("unknown"), unknown);
+            out.insert(QStringLiteral("captions"),
+                       QJsonObject{{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                   {QStringLiteral("licensed"), audit.LicensedCaption},
+                                   {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
     };
@@ -212,20 +246,26 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
 }
 
 // The report of a scan nobody reviewed: every Checked count 0, the Found counts those the
-// review screens would list. The matching runs for the report whatever kinds were chosen,
-// as the summary's Full Report runs it when executables were not part of the scan.
-ScanReport WriteScanReport(const ReportRequest& request)
+// review screens would list. The application results are the scan's own audit when it ran;
+// otherwise the matching runs for the report, as the summary's Full Report runs it when
+// executables were not part of the scan.
+ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResult* scanAudit)
 {
     ScanReport report;
     ScanSession& session = Session();
-    LicenceAuditOutcome audit = MatchExecutables();
+    LicenceAuditOutcome audit;
+    if (scanAudit != nullptr)
+        audit.Result = *scanAudit;
+    else
+        audit = MatchExecutables();
     if (!audit.Succeeded()) {
         report.Error = audit.Error;
         return report;
     }
     const QList<db::ClientRow> clients = db::ListClientsByName();
-    const auto client = std::find_if(clients.cbegin(), clients.cend(),
-                                     [&session](const db::ClientRow& row) { return row.Id == session.CurrentClientCode; });
+    const auto client = std::find_if(clients.cbegin(), clients.cend(), [&session](const db::ClientRow& row) {
+        return row.Id == session.CurrentClientCode;
+    });
     if (client == clients.cend()) {
         report.Error = QStringLiteral("no client has the id ") + session.CurrentClientCode;
         return report;
@@ -239,8 +279,8 @@ ScanReport WriteScanReport(const ReportRequest& request)
         return report;
     }
     report.Path = ReportFilePath(session.CatalogueNumber, request.Type);
-    if (const std::optional<ReportError> failure =
-            WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result))
+    if (const std::optional<ReportError> failure
+        = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result))
         report.Error = failure->What;
     return report;
 }
@@ -293,8 +333,19 @@ int RunScanCommand(const QStringList& arguments)
     ScanRun run{options, engine, outcome};
     if (outcome == ScanOutcome::DriveNotAvailable)
         QTextStream(stderr) << "Device is not available or media is not loaded.\n";
-    else if (options.Report.Wanted)
-        run.Report = WriteScanReport(options.Report);
+
+    // As the applications screen does when it is created; a database that cannot be reached
+    // has already said so and ended the process.
+    if (!options.ClientId.isEmpty() && options.Kinds.Exe && outcome != ScanOutcome::DriveNotAvailable) {
+        LicenceAuditOutcome audit = MatchExecutables();
+        if (!audit.Succeeded()) {
+            QTextStream(stderr) << "telva-cli scan: " << audit.Error << '\n';
+            return 1;
+        }
+        run.Audit = std::move(audit.Result);
+    }
+    if (options.Report.Wanted && outcome != ScanOutcome::DriveNotAvailable)
+        run.Report = WriteScanReport(options.Report, run.Audit ? &*run.Audit : nullptr);
 
     if (options.Json) {
         QJsonObject out;

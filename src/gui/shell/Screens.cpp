@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 
+#include "licence/frmScanResultsEXEs.h"
 #include "maintenance/frmClientControl.h"
 #include "report/frmReportViewer.h"
 #include "report/frmScanSummary.h"
@@ -33,6 +34,7 @@ void RegisterScreens()
         screen->move(at);
         return screen;
     };
+    Wizard().SetFactory(WizardStep::Applications, [] { return new frmScanResultsEXEs(nullptr); });
 
     Screens().OpenReports.Create = [](const QPoint& at) -> QWidget* {
         auto* viewer = new frmReportViewer(nullptr);

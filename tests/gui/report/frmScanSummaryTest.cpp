@@ -71,6 +71,8 @@ protected:
         Session() = ScanSession {};
         ResetWizard();
         RegisterScreens();
+        // Cases choose their own applications screen, or none.
+        Wizard().SetFactory(WizardStep::Applications, {});
     }
 
     void TearDown() override
@@ -492,6 +494,10 @@ protected:
         EXPECT_EQ(Session().CurrentClientName, QStringLiteral("Beta Media"));
     }
 
+    // An application the catalogue knows, on the disc with an executable it does not know.
+    void SeedPlayerAndDisc();
+    void ExpectMatchedCountsAndReport(frmScanSummary* summary);
+
     std::unique_ptr<TestDatabase> database_;
     QString betaCode_;
 };
@@ -581,6 +587,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SummaryWithDatabaseTest, WithoutAnApplicationsScreenTheSummaryMatchesAndShowsTheCounts)
 {
+    SeedPlayerAndDisc();
+    frmScanSummary* summary = ShowSummary();
+
+    Click(summary, "cmdPrintReport");
+
+    ExpectMatchedCountsAndReport(summary);
+}
+
+TEST_F(SummaryWithDatabaseTest, WithoutExecutablesInTheScanTheReportCreatesTheApplicationsScreenHidden)
+{
+    RegisterScreens(); // the program's own applications screen
+    MakeScanDisc({ QStringLiteral("chkImageFiles") });
+    SeedPlayerAndDisc();
+    frmScanSummary* summary = ShowSummary();
+
+    Click(summary, "cmdPrintReport");
+
+    QWidget* applications = Wizard().Screen(WizardStep::Applications);
+    ASSERT_NE(applications, nullptr);
+    EXPECT_EQ(applications->objectName(), QStringLiteral("frmScanResultsEXEs"));
+    EXPECT_FALSE(applications->isVisible());
+    EXPECT_TRUE(summary->isVisible());
+    ExpectMatchedCountsAndReport(summary);
+}
+
+void SummaryWithDatabaseTest::SeedPlayerAndDisc()
+{
     ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
                               { QStringLiteral("Disc Player Pro"), true }),
               QString());
@@ -593,10 +626,10 @@ TEST_F(SummaryWithDatabaseTest, WithoutAnApplicationsScreenTheSummaryMatchesAndS
         WriteFile(path, "MZ");
         Session().FoundFiles.Append(path);
     }
-    frmScanSummary* summary = ShowSummary();
+}
 
-    Click(summary, "cmdPrintReport");
-
+void SummaryWithDatabaseTest::ExpectMatchedCountsAndReport(frmScanSummary* summary)
+{
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_EQ(Label(summary, QStringLiteral("lblUnlicensedTotal")), QStringLiteral("1"));
     EXPECT_EQ(Label(summary, QStringLiteral("lblLicensedTotal")), QStringLiteral("0"));
