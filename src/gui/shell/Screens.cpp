@@ -2,6 +2,8 @@
 
 #include "licence/frmScanResultsEXEs.h"
 #include "maintenance/frmClientControl.h"
+#include "report/frmReportViewer.h"
+#include "report/frmScanSummary.h"
 #include "scan/ScanWizard.h"
 #include "shell/frmMainMenu.h"
 
@@ -33,6 +35,15 @@ void RegisterScreens()
         return screen;
     };
     Wizard().SetFactory(WizardStep::Applications, [] { return new frmScanResultsEXEs(nullptr); });
+
+    Screens().OpenReports.Create = [](const QPoint& at) -> QWidget* {
+        auto* viewer = new frmReportViewer(nullptr);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->move(at);
+        return viewer;
+    };
+    // Created hidden when first needed; the wizard places and shows it.
+    Wizard().SetFactory(WizardStep::Summary, []() -> QWidget* { return new frmScanSummary(nullptr); });
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
