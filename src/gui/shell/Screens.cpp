@@ -1,6 +1,8 @@
 #include "shell/Screens.h"
 
 #include "maintenance/frmClientControl.h"
+#include "maintenance/frmFileControl.h"
+#include "maintenance/frmLicenseControl.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -27,6 +29,19 @@ void RegisterScreens()
     Screens().OpenClientControl.Create = [](const QPoint& at) -> QWidget* {
         auto* screen = new frmClientControl(nullptr);
         screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
+    Screens().OpenFileControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmFileControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
+    Screens().OpenLicenseControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmLicenseControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->DisplayLicenseDetails();
         screen->move(at);
         return screen;
     };
