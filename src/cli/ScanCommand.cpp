@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "licence/MatchExecutables.h"
 #include "scan/ScanEngine.h"
 #include "shell/ExtractFolder.h"
 #include "shell/ScanSession.h"
@@ -11,6 +12,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace telva::cli {
@@ -43,7 +45,24 @@ struct ScanRun {
     const ScanOptions& Options;
     const ScanEngine& Engine;
     ScanOutcome Outcome;
+    // The licence audit, when a client was named and executables were chosen.
+    std::optional<LicenceAuditResult> Audit;
 };
+
+QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
+{
+    QJsonArray array;
+    for (const ApplicationGroup& group : groups) {
+        QJsonArray executables;
+        for (const AuditedExecutable& executable : group.Executables)
+            executables.append(QJsonObject{{QStringLiteral("name"), executable.ExeName},
+                                           {QStringLiteral("path"), executable.ExePath},
+                                           {QStringLiteral("size"), executable.SizeText}});
+        array.append(QJsonObject{{QStringLiteral("app"), group.AppName},
+                                 {QStringLiteral("executables"), executables}});
+    }
+    return array;
+}
 
 QJsonArray ListToJson(const SessionList& list)
 {
@@ -68,6 +87,23 @@ const std::vector<JsonSection>& JsonSections()
         },
         [](const ScanRun& run, QJsonObject& out) {
             out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(run.Engine.Warnings()));
+        },
+        [](const ScanRun& run, QJsonObject& out) {
+            if (!run.Audit)
+                return;
+            const LicenceAuditResult& audit = *run.Audit;
+            out.insert(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups));
+            out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
+            QJsonArray unknown;
+            for (const UnknownProgram& program : audit.UnknownPrograms)
+                unknown.append(QJsonObject{{QStringLiteral("path"), program.Path},
+                                           {QStringLiteral("name"), program.FileName},
+                                           {QStringLiteral("size"), program.SizeText}});
+            out.insert(QStringLiteral("unknown"), unknown);
+            out.insert(QStringLiteral("captions"),
+                       QJsonObject{{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                   {QStringLiteral("licensed"), audit.LicensedCaption},
+                                   {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
     };
     return sections;
@@ -164,9 +200,20 @@ int RunScanCommand(const QStringList& arguments)
 
     ScanEngine engine;
     const ScanOutcome outcome = engine.ScanFiles(options.Drive);
-    const ScanRun run{options, engine, outcome};
+    ScanRun run{options, engine, outcome, std::nullopt};
     if (outcome == ScanOutcome::DriveNotAvailable)
         QTextStream(stderr) << "Device is not available or media is not loaded.\n";
+
+    // As the applications screen does when it is created; a database that cannot be reached
+    // has already said so and ended the process.
+    if (!options.ClientId.isEmpty() && options.Kinds.Exe && outcome != ScanOutcome::DriveNotAvailable) {
+        LicenceAuditOutcome audit = MatchExecutables();
+        if (!audit.Succeeded()) {
+            QTextStream(stderr) << "telva-cli scan: " << audit.Error << '\n';
+            return 1;
+        }
+        run.Audit = std::move(audit.Result);
+    }
 
     if (options.Json) {
         QJsonObject out;

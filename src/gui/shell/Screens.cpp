@@ -1,8 +1,10 @@
 #include "shell/Screens.h"
 
+#include "licence/frmScanResultsEXEs.h"
 #include "maintenance/frmClientControl.h"
 #include "maintenance/frmFileControl.h"
 #include "maintenance/frmLicenseControl.h"
+#include "scan/ScanWizard.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -45,6 +47,7 @@ void RegisterScreens()
         screen->move(at);
         return screen;
     };
+    Wizard().SetFactory(WizardStep::Applications, [] { return new frmScanResultsEXEs(nullptr); });
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
