@@ -151,6 +151,9 @@ void frmFileEntry::PrepareToEdit(const QString& appId, const maintenance::Loaded
     if (application.Found) {
         txtAppName_->setText(application.Fields.Name);
         txtWebLicense_->setText(application.Fields.WebLicense);
+        // Long names and addresses show from their start.
+        txtAppName_->setCursorPosition(0);
+        txtWebLicense_->setCursorPosition(0);
         // By id, since two owners may share a name; an owner that was deleted leaves none chosen.
         if (application.OwnerName) {
             const int position = drpOwnerID_->findText(application.Fields.OwnerId, Qt::MatchExactly);

@@ -57,7 +57,7 @@ frmLicenseEntry::frmLicenseEntry(QWidget* parent) : QWidget(parent)
     frame->setGeometry(8, top + 40, 613, 70);
     Named(new QLabel(QStringLiteral("Licence Application:"), frame), "lblLicenseFile")->setGeometry(10, 28, 130, 24);
     drpLicenseFile_ = Named(new QComboBox(frame), "drpLicenseFile");
-    drpLicenseFile_->setGeometry(145, 28, 330, 24);
+    drpLicenseFile_->setGeometry(145, 28, 455, 24);
 
     txtStartDate_ = Named(new QLineEdit(this), "txtStartDate");
     txtStartDate_->hide();
