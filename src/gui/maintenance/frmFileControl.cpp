@@ -17,8 +17,7 @@
 namespace telva {
 namespace {
 
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
+template<typename Widget> Widget* Named(Widget* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -104,9 +103,15 @@ frmFileControl::~frmFileControl()
     delete owners_;
 }
 
-frmFileEntry* frmFileControl::EntryScreen() const { return entry_; }
+frmFileEntry* frmFileControl::EntryScreen() const
+{
+    return entry_;
+}
 
-bool frmFileControl::HasRows() const { return gridFiles_->Rows() > 0; }
+bool frmFileControl::HasRows() const
+{
+    return gridFiles_->Rows() > 0;
+}
 
 void frmFileControl::ShowFilesInDB()
 {
@@ -149,8 +154,8 @@ void frmFileControl::DeleteSelectedRecord()
                     MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    if (const std::optional<maintenance::DbFailure> failure =
-            maintenance::DeleteApplication(gridFiles_->TextMatrix(gridFiles_->Row(), 0))) {
+    if (const std::optional<maintenance::DbFailure> failure
+        = maintenance::DeleteApplication(gridFiles_->TextMatrix(gridFiles_->Row(), 0))) {
         ShowFailure(maintenance::OperationFailureMessage(*failure));
         return;
     }
@@ -204,7 +209,10 @@ void frmFileControl::EditOwners()
     hide();
 }
 
-void frmFileControl::Back() { ReturnToMainMenu(this); }
+void frmFileControl::Back()
+{
+    ReturnToMainMenu(this);
+}
 
 void frmFileControl::OnGridClick()
 {

@@ -26,8 +26,7 @@
 namespace telva {
 namespace {
 
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
+template<typename Widget> Widget* Named(Widget* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -74,7 +73,8 @@ frmFileEntry::frmFileEntry(QWidget* parent) : QWidget(parent)
     drpOwnerName_->setGeometry(128, 80, 290, 24);
     drpOwnerID_ = Named(new QComboBox(fields), "drpOwnerID");
     drpOwnerID_->hide();
-    lblCheckClipboard_ = Named(new QCheckBox(QStringLiteral("Monitor Clipboard for URLs"), fields), "lblCheckClipboard");
+    lblCheckClipboard_
+        = Named(new QCheckBox(QStringLiteral("Monitor Clipboard for URLs"), fields), "lblCheckClipboard");
     lblCheckClipboard_->setGeometry(128, 106, 290, 22);
     chkRequiresLicense_ = Named(new QCheckBox(fields), "chkRequiresLicense");
     chkRequiresLicense_->setGeometry(436, 24, 20, 22);
@@ -178,7 +178,10 @@ void frmFileEntry::PrepareToEdit(const QString& appId, const maintenance::Loaded
     cmdDelete_->setEnabled(true);
 }
 
-bool frmFileEntry::IsAddMode() const { return lblEditMode_->text() == QLatin1String("Add"); }
+bool frmFileEntry::IsAddMode() const
+{
+    return lblEditMode_->text() == QLatin1String("Add");
+}
 
 void frmFileEntry::ResetComponentsGrid()
 {
@@ -274,7 +277,10 @@ void frmFileEntry::ApplyPerProductRule(bool perProduct)
     lblRequiresLicense_->setEnabled(!perProduct);
 }
 
-void frmFileEntry::EnableSave() { cmdSave_->setEnabled(true); }
+void frmFileEntry::EnableSave()
+{
+    cmdSave_->setEnabled(true);
+}
 
 void frmFileEntry::Save()
 {
@@ -295,19 +301,19 @@ void frmFileEntry::Save()
         return;
     }
 
-    const maintenance::ApplicationFields fields{txtAppName_->text(), drpOwnerID_->itemText(ownerPosition),
-                                                txtWebLicense_->text(), chkRequiresLicense_->isChecked(),
-                                                chkPerProductLicense_->isChecked()};
+    const maintenance::ApplicationFields fields { txtAppName_->text(), drpOwnerID_->itemText(ownerPosition),
+                                                  txtWebLicense_->text(), chkRequiresLicense_->isChecked(),
+                                                  chkPerProductLicense_->isChecked() };
     QList<maintenance::ComponentRow> components;
     for (int row = gridAppComponents_->FixedRows(); row < gridAppComponents_->Rows(); ++row)
-        components.append({gridAppComponents_->TextMatrix(row, 0), gridAppComponents_->TextMatrix(row, 1),
-                           gridAppComponents_->TextMatrix(row, 2), editing_->SaveMarker(row)});
+        components.append({ gridAppComponents_->TextMatrix(row, 0), gridAppComponents_->TextMatrix(row, 1),
+                            gridAppComponents_->TextMatrix(row, 2), editing_->SaveMarker(row) });
 
     cmdSave_->setEnabled(false);
     const bool adding = IsAddMode();
-    const maintenance::ApplicationSaveOutcome outcome =
-        adding ? maintenance::AddApplication(fields, components)
-               : maintenance::UpdateApplication(appId_, fields, components);
+    const maintenance::ApplicationSaveOutcome outcome = adding
+        ? maintenance::AddApplication(fields, components)
+        : maintenance::UpdateApplication(appId_, fields, components);
     if (outcome.Failure) {
         // The screen keeps what the operator typed, so the save can be tried again.
         ShowFailure(maintenance::SaveFailureMessage(*outcome.Failure, kAllComponents));

@@ -19,8 +19,7 @@
 namespace telva {
 namespace {
 
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
+template<typename Widget> Widget* Named(Widget* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -95,14 +94,20 @@ frmLicenseControl::~frmLicenseControl()
     delete entry_;
 }
 
-frmLicenseEntry* frmLicenseControl::EntryScreen() const { return entry_; }
+frmLicenseEntry* frmLicenseControl::EntryScreen() const
+{
+    return entry_;
+}
 
-bool frmLicenseControl::HasRows() const { return gridLicenses_->Rows() > 0; }
+bool frmLicenseControl::HasRows() const
+{
+    return gridLicenses_->Rows() > 0;
+}
 
 void frmLicenseControl::DisplayLicenseDetails()
 {
-    const maintenance::LoadResult<maintenance::NameRecord> licences =
-        maintenance::ListClientLicences(Session().CurrentClientCode);
+    const maintenance::LoadResult<maintenance::NameRecord> licences
+        = maintenance::ListClientLicences(Session().CurrentClientCode);
     if (licences.Failure) {
         ShowFailure(maintenance::OperationFailureMessage(*licences.Failure));
         return;
@@ -151,8 +156,8 @@ void frmLicenseControl::DeleteSelectedLicense()
                     MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    if (const std::optional<maintenance::DbFailure> failure =
-            maintenance::DeleteLicence(gridLicenses_->TextMatrix(gridLicenses_->Row(), 0))) {
+    if (const std::optional<maintenance::DbFailure> failure
+        = maintenance::DeleteLicence(gridLicenses_->TextMatrix(gridLicenses_->Row(), 0))) {
         ShowFailure(maintenance::OperationFailureMessage(*failure));
         return;
     }
@@ -211,7 +216,10 @@ void frmLicenseControl::EditSelectedLicense(frmLicenseEntry* entry)
     hide();
 }
 
-void frmLicenseControl::Back() { ReturnToMainMenu(this); }
+void frmLicenseControl::Back()
+{
+    ReturnToMainMenu(this);
+}
 
 void frmLicenseControl::OnGridMouseUp(Qt::MouseButton button, int x, int y)
 {

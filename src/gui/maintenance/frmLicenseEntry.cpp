@@ -20,16 +20,21 @@
 namespace telva {
 namespace {
 
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
+template<typename Widget> Widget* Named(Widget* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
 
 // The hidden date boxes hold ISO dates, so a licence's dates go back exactly as they came.
-QString DateText(const QDate& date) { return date.isValid() ? date.toString(Qt::ISODate) : QString(); }
-QDate TextDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
+QString DateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+QDate TextDate(const QString& text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}
 
 void ShowFailure(const std::optional<Message>& message)
 {
@@ -125,11 +130,11 @@ void frmLicenseEntry::Save()
         return;
     }
     cmdSave_->setEnabled(false);
-    const maintenance::LicenceFields fields{Session().CurrentClientCode, drpLicenseFile_->currentText(), permanent,
-                                            TextDate(txtStartDate_->text()), TextDate(txtEndDate_->text())};
+    const maintenance::LicenceFields fields { Session().CurrentClientCode, drpLicenseFile_->currentText(), permanent,
+                                              TextDate(txtStartDate_->text()), TextDate(txtEndDate_->text()) };
     const bool adding = lblEditMode_->text() == QLatin1String("Add");
-    const maintenance::LicenceSaveOutcome outcome =
-        adding ? maintenance::AddLicence(fields) : maintenance::UpdateLicence(licenceId_, fields);
+    const maintenance::LicenceSaveOutcome outcome
+        = adding ? maintenance::AddLicence(fields) : maintenance::UpdateLicence(licenceId_, fields);
     if (outcome.ApplicationMissing) {
         ShowMessage(QStringLiteral("Error: could not find selected EXE in database, can not save record."),
                     MessageIcon::None);

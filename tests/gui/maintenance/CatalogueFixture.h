@@ -29,7 +29,7 @@ protected:
 
     QString AddOwner(const QString& name)
     {
-        EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_OWNERS (OWNER_NAME) VALUES (?)"), {name}), QString());
+        EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_OWNERS (OWNER_NAME) VALUES (?)"), { name }), QString());
         return Db().Value(QStringLiteral("SELECT MAX(OWNER_ID) FROM TELVA_OWNERS")).toString();
     }
     QString AddApp(const QString& name, const QString& owner = QStringLiteral("0"), bool requiresLicense = true,
@@ -38,8 +38,8 @@ protected:
         EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_OWNER, APP_WEB_LICENSE, "
                                            "APP_REQUIRES_LICENSE, APP_LICENSE_PER_MEDIA, APP_DATE_EDITED) "
                                            "VALUES (?, ?, ?, ?, ?, ?)"),
-                            {name, owner.toLongLong(), web, db::BoolParameter(requiresLicense),
-                             db::BoolParameter(perMedia), db::DateParameter(QDate(2001, 2, 3))}),
+                            { name, owner.toLongLong(), web, db::BoolParameter(requiresLicense),
+                              db::BoolParameter(perMedia), db::DateParameter(QDate(2001, 2, 3)) }),
                   QString());
         return Db().Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toString();
     }
@@ -47,13 +47,12 @@ protected:
     {
         EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME, EXE_DESCRIPTION) "
                                            "VALUES (?, ?, ?)"),
-                            {app.toLongLong(), name, description}),
+                            { app.toLongLong(), name, description }),
                   QString());
         return Db().Value(QStringLiteral("SELECT MAX(EXE_ID) FROM TELVA_APP_COMPONENTS")).toString();
     }
 
-    template <typename Widget = QWidget>
-    static Widget* Find(const QWidget* screen, const char* name)
+    template<typename Widget = QWidget> static Widget* Find(const QWidget* screen, const char* name)
     {
         auto* widget = screen->findChild<Widget*>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;

@@ -85,13 +85,14 @@ TEST_P(CatalogueThroughScreensTest, AnApplicationAndALicenceEnteredOnTheScreensA
 
     AddFound(QStringLiteral("burn.exe"));
     AddFound(QStringLiteral("BurnHelp.exe"));
-    for (const auto& [client, licensed] : {std::pair{QStringLiteral("7"), true}, std::pair{QStringLiteral("8"), false}}) {
+    for (const auto& [client, licensed] :
+         { std::pair { QStringLiteral("7"), true }, std::pair { QStringLiteral("8"), false } }) {
         SCOPED_TRACE(client.toStdString());
         Session().CurrentClientCode = client;
         const LicenceAuditOutcome outcome = MatchExecutables();
         ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
-        const QList<ApplicationGroup>& groups =
-            licensed ? outcome.Result.LicensedGroups : outcome.Result.UnlicensedGroups;
+        const QList<ApplicationGroup>& groups
+            = licensed ? outcome.Result.LicensedGroups : outcome.Result.UnlicensedGroups;
         ASSERT_EQ(groups.size(), 1);
         EXPECT_EQ(groups[0].AppName, QStringLiteral("Acmes Burner"));
         EXPECT_EQ(groups[0].Executables.size(), 2);

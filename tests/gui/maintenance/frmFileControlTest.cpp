@@ -1,5 +1,6 @@
-#include "CatalogueFixture.h"
 #include "maintenance/frmFileControl.h"
+
+#include "CatalogueFixture.h"
 #include "maintenance/frmFileEntry.h"
 #include "maintenance/frmOwnerEntry.h"
 #include "shell/Screens.h"
@@ -85,12 +86,12 @@ TEST_P(frmFileControlTest, DeletingAnApplicationLeavesItsComponentsAndLicences)
     const QString app = AddApp(QStringLiteral("Burner"));
     AddComponent(app, QStringLiteral("BURN.EXE"), QStringLiteral("burner"));
     ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP) VALUES ('7', ?)"),
-                        {app.toLongLong()}),
+                        { app.toLongLong() }),
               QString());
     AddApp(QStringLiteral("Player"));
     Open();
     ChooseRow(0);
-    messages_.SetNextAnswers({MessageAnswer::No});
+    messages_.SetNextAnswers({ MessageAnswer::No });
     Click(list_.get(), "cmdDeleteRecord");
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APPS")), 2);
     ASSERT_EQ(messages_.Shown().size(), 1);
@@ -98,7 +99,7 @@ TEST_P(frmFileControlTest, DeletingAnApplicationLeavesItsComponentsAndLicences)
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
     EXPECT_EQ(messages_.Shown().last().buttons, MessageButtons::YesNo);
 
-    messages_.SetNextAnswers({MessageAnswer::Yes});
+    messages_.SetNextAnswers({ MessageAnswer::Yes });
     Find<QMenu>(list_.get(), "mnuFileGridContext")->findChild<QAction*>(QStringLiteral("mnuDeleteRecord"))->trigger();
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APPS")), 1);
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_COMPONENTS")), 1);
@@ -116,13 +117,13 @@ TEST_P(frmFileControlTest, TheRightButtonOpensTheContextMenuOverARow)
     QStringList items;
     for (QAction* item : menu->actions())
         items.append(item->text());
-    EXPECT_EQ(items, (QStringList{QStringLiteral("&Edit Record"), QStringLiteral("&Delete Record")}));
+    EXPECT_EQ(items, (QStringList { QStringLiteral("&Edit Record"), QStringLiteral("&Delete Record") }));
     QTest::mouseClick(grid_->viewport(), Qt::RightButton, {}, QPoint(20, 8));
     EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
     menu->hide();
 }
 
-class frmFileControlEditTest : public frmFileControlTest {};
+class frmFileControlEditTest : public frmFileControlTest { };
 
 TEST_P(frmFileControlEditTest, EditingFillsTheEntryScreenFromEveryWayIn)
 {
@@ -137,9 +138,7 @@ TEST_P(frmFileControlEditTest, EditingFillsTheEntryScreenFromEveryWayIn)
     const QList<std::function<void()>> waysIn = {
         [&] { Click(list_.get(), "cmdEditRecord"); },
         [&] { Q_EMIT grid_->DblClick(); },
-        [&] {
-            list_->findChild<QAction*>(QStringLiteral("mnuEditRecord"))->trigger();
-        },
+        [&] { list_->findChild<QAction*>(QStringLiteral("mnuEditRecord"))->trigger(); },
     };
     for (qsizetype way = 0; way < waysIn.size(); ++way) {
         SCOPED_TRACE(way);
@@ -183,7 +182,8 @@ TEST_P(frmFileControlEditTest, AnApplicationWithoutComponentsOrOwnerOpensWithOne
     const QString gone = AddOwner(QStringLiteral("Gone"));
     AddOwner(QStringLiteral("Acme"));
     AddApp(QStringLiteral("Burner"), gone, true, false);
-    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_OWNERS WHERE OWNER_ID = ?"), {gone.toLongLong()}), QString());
+    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_OWNERS WHERE OWNER_ID = ?"), { gone.toLongLong() }),
+              QString());
     Open();
     ChooseRow(0);
     Click(list_.get(), "cmdEditRecord");
@@ -199,8 +199,8 @@ TEST_P(frmFileControlEditTest, AnApplicationWithoutComponentsOrOwnerOpensWithOne
     EXPECT_EQ(components->TextMatrix(1, 3), QStringLiteral("Insert"));
     Click(entry, "cmdSave");
     EXPECT_EQ(messages_.Texts(),
-              QStringList{QStringLiteral("You must select an application owner.  Create application owners on the "
-                                         "previous screen, if none are available.")});
+              QStringList { QStringLiteral("You must select an application owner.  Create application owners on the "
+                                           "previous screen, if none are available.") });
     EXPECT_TRUE(entry->isVisible());
 }
 
@@ -209,10 +209,10 @@ TEST_P(frmFileControlEditTest, AnApplicationGoneBeforeTheEditOpensEmptyAndIsNotS
     const QString acme = AddOwner(QStringLiteral("Acme"));
     const QString app = AddApp(QStringLiteral("Burner"), acme);
     Open();
-    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_APPS WHERE APP_ID = ?"), {app.toLongLong()}), QString());
+    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_APPS WHERE APP_ID = ?"), { app.toLongLong() }), QString());
     ChooseRow(0);
     Click(list_.get(), "cmdEditRecord");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record no longer exists")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record no longer exists") });
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
     frmFileEntry* entry = Entry();
     ASSERT_NE(entry, nullptr);
@@ -227,7 +227,7 @@ TEST_P(frmFileControlEditTest, AnApplicationGoneBeforeTheEditOpensEmptyAndIsNotS
     TypeCell(Find<Grid>(entry, "gridAppComponents"), Find<QLineEdit>(entry, "txtEdit"), 1, 1, QStringLiteral("B.EXE"));
     TypeCell(Find<Grid>(entry, "gridAppComponents"), Find<QLineEdit>(entry, "txtEdit"), 1, 2, QStringLiteral("b"));
     Click(entry, "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record no longer exists")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record no longer exists") });
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_COMPONENTS")), 0);
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APPS")), 0);
     EXPECT_TRUE(entry->isVisible());
@@ -285,7 +285,7 @@ TEST_P(frmFileControlTest, TheMainMenuOpensTheListAndTheCloseBoxEndsTheProgram)
     EXPECT_EQ(list->findChild<Grid*>(QStringLiteral("gridFiles"))->Rows(), 1);
     EXPECT_FALSE(desktop_.Ended());
     list->close();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> { 0 });
     delete list;
 }
 

@@ -1,6 +1,7 @@
+#include "maintenance/frmFileEntry.h"
+
 #include "CatalogueFixture.h"
 #include "maintenance/frmFileControl.h"
-#include "maintenance/frmFileEntry.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -107,9 +108,9 @@ TEST_P(frmFileEntryTest, OpensToAddInItsDesignState)
     ASSERT_EQ(components_->Rows(), 2);
     EXPECT_EQ(components_->FixedRows(), 1);
     EXPECT_EQ(components_->Cols(), 4);
-    EXPECT_EQ((QList<int>{components_->ColWidth(0), components_->ColWidth(1), components_->ColWidth(2),
-                          components_->ColWidth(3)}),
-              (QList<int>{0, 2280, 4380, 0}));
+    EXPECT_EQ((QList<int> { components_->ColWidth(0), components_->ColWidth(1), components_->ColWidth(2),
+                            components_->ColWidth(3) }),
+              (QList<int> { 0, 2280, 4380, 0 }));
     EXPECT_EQ(components_->TextMatrix(0, 2), QStringLiteral("File Description"));
     EXPECT_EQ(components_->TextMatrix(0, 3), QStringLiteral("Flag noting whether Update or Insert required"));
     EXPECT_EQ(components_->TextMatrix(1, 3), QStringLiteral("Insert"));
@@ -125,20 +126,20 @@ TEST_P(frmFileEntryTest, TheThreeChecksComeInOrderOfPrecedence)
     QTest::keyClicks(Text("txtWebLicense"), QStringLiteral("x"));
     Type(1, 1, QStringLiteral("BURN.EXE"));
     const QString noName = QStringLiteral("You must enter a filename");
-    const QString noOwner =
-        QStringLiteral("You must select an application owner.  Create application owners on the previous screen, if "
-                       "none are available.");
+    const QString noOwner
+        = QStringLiteral("You must select an application owner.  Create application owners on the previous screen, if "
+                         "none are available.");
     const QString incomplete = QStringLiteral("All application component fields must be completed before saving.");
     const QList<std::pair<std::function<void()>, QString>> steps = {
-        {[] {}, noName},
-        {[&] { Text("txtAppName")->setText(QStringLiteral("Burner")); }, noOwner},
-        {[&] { ChooseOwner(QStringLiteral("Acme")); }, incomplete},
+        { [] {}, noName },
+        { [&] { Text("txtAppName")->setText(QStringLiteral("Burner")); }, noOwner },
+        { [&] { ChooseOwner(QStringLiteral("Acme")); }, incomplete },
     };
     for (const auto& [fix, message] : steps) {
         fix();
         messages_.Clear();
         Click(entry_, "cmdSave");
-        EXPECT_EQ(messages_.Texts(), QStringList{message});
+        EXPECT_EQ(messages_.Texts(), QStringList { message });
         EXPECT_EQ(messages_.Shown().value(0).icon, MessageIcon::Warning);
         EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APPS")), 0);
         EXPECT_TRUE(entry_->isVisible());
@@ -167,12 +168,12 @@ TEST_P(frmFileEntryTest, AddingStoresTheApplicationWithoutApostrophesAndReturnsT
     QTest::keyClicks(components_, QStringLiteral("h"));
     QTest::keyClicks(editor_, QStringLiteral("elp"));
     Click(entry_, "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record added to TELVA database")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record added to TELVA database") });
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Information);
 
-    const QList<QVariantList> apps = Db().Select(
-        QStringLiteral("SELECT APP_ID, APP_NAME, APP_OWNER, APP_WEB_LICENSE, APP_REQUIRES_LICENSE, "
-                       "APP_LICENSE_PER_MEDIA, APP_DATE_EDITED FROM TELVA_APPS"));
+    const QList<QVariantList> apps
+        = Db().Select(QStringLiteral("SELECT APP_ID, APP_NAME, APP_OWNER, APP_WEB_LICENSE, APP_REQUIRES_LICENSE, "
+                                     "APP_LICENSE_PER_MEDIA, APP_DATE_EDITED FROM TELVA_APPS"));
     ASSERT_EQ(apps.size(), 1);
     EXPECT_EQ(apps[0][1].toString(), QStringLiteral("Acmes Burner"));
     EXPECT_EQ(apps[0][2].toString(), acme);
@@ -200,20 +201,20 @@ TEST_P(frmFileEntryTest, TheEmptyFirstComponentMustBeFilledOrDeleted)
     ASSERT_NE(OpenToAdd(), nullptr);
     Text("txtAppName")->setText(QStringLiteral("Burner"));
     ChooseOwner(QStringLiteral("Acme"));
-    messages_.SetNextAnswers({MessageAnswer::No});
+    messages_.SetNextAnswers({ MessageAnswer::No });
     Click(entry_, "cmdDelete");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Are you sure you want to delete this component?")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Are you sure you want to delete this component?") });
     EXPECT_EQ(messages_.Shown().last().buttons, MessageButtons::YesNo);
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
     EXPECT_EQ(components_->Rows(), 2);
-    messages_.SetNextAnswers({MessageAnswer::Yes});
+    messages_.SetNextAnswers({ MessageAnswer::Yes });
     Click(entry_, "cmdDelete");
     EXPECT_EQ(components_->Rows(), 1);
     EXPECT_FALSE(Find<QPushButton>(entry_, "cmdDelete")->isEnabled());
     EXPECT_TRUE(entry_->GridIsFullyPopulated());
     messages_.Clear();
     Click(entry_, "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record added to TELVA database")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record added to TELVA database") });
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APPS")), 1);
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_COMPONENTS")), 0);
 }
@@ -250,13 +251,13 @@ TEST_P(frmFileEntryTest, TheClipboardMonitorTakesWebAddressesAndEmptiesTheClipbo
         const char* copied;
         bool taken;
     } cases[] = {
-        {"www.acme.example/terms", true},
-        {"WwW.Acme.example/Terms", true},
-        {"http://acme.example/licence", true},
-        {"HTTP://ACME.EXAMPLE/", true},
-        {"https://acme.example/licence", false},
-        {"ftp://acme.example/", false},
-        {"acme terms", false},
+        { "www.acme.example/terms", true },
+        { "WwW.Acme.example/Terms", true },
+        { "http://acme.example/licence", true },
+        { "HTTP://ACME.EXAMPLE/", true },
+        { "https://acme.example/licence", false },
+        { "ftp://acme.example/", false },
+        { "acme terms", false },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.copied);
@@ -287,7 +288,7 @@ TEST_P(frmFileEntryTest, EditingWritesBackEveryComponentAndKeepsTheEditDate)
     Type(3, 2, QStringLiteral("new"));
     ChooseOwner(QStringLiteral("Best"));
     Click(entry_, "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record updated in TELVA database")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record updated in TELVA database") });
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APPS")), 1);
     EXPECT_EQ(Db().Value(QStringLiteral("SELECT APP_OWNER FROM TELVA_APPS")).toString(), best);
     EXPECT_EQ(db::ToDate(Db().Value(QStringLiteral("SELECT APP_DATE_EDITED FROM TELVA_APPS"))), QDate(2001, 2, 3));
@@ -308,13 +309,13 @@ TEST_P(frmFileEntryTest, ASavedComponentDeletedGoesAtOnceEvenWithoutASave)
     AddComponent(app, QStringLiteral("HELP.EXE"), QStringLiteral("help"));
     ASSERT_NE(OpenToEdit(0), nullptr);
     components_->SetRow(1);
-    messages_.SetNextAnswers({MessageAnswer::Yes});
+    messages_.SetNextAnswers({ MessageAnswer::Yes });
     Click(entry_, "cmdDelete");
     ASSERT_EQ(components_->Rows(), 2);
     EXPECT_EQ(components_->TextMatrix(1, 1), QStringLiteral("HELP.EXE"));
     EXPECT_TRUE(Find<QPushButton>(entry_, "cmdDelete")->isEnabled());
     Click(entry_, "cmdBack");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Are you sure you want to delete this component?")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Are you sure you want to delete this component?") });
     const QList<QVariantList> components = StoredComponents();
     ASSERT_EQ(components.size(), 1);
     EXPECT_EQ(components[0][1].toString(), QStringLiteral("HELP.EXE"));
@@ -333,7 +334,7 @@ TEST_P(frmFileEntryTest, AFailingSaveKeepsTheScreenWithItsMessageByKind)
         Type(1, 2, QStringLiteral("quote"));
         Click(entry_, "cmdSave");
         EXPECT_EQ(messages_.Texts(),
-                  QStringList{QStringLiteral("All application component fields must be completed before saving.")});
+                  QStringList { QStringLiteral("All application component fields must be completed before saving.") });
         EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
         EXPECT_TRUE(entry_->isVisible());
         EXPECT_TRUE(Find<QPushButton>(entry_, "cmdSave")->isEnabled());

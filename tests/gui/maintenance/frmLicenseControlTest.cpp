@@ -1,5 +1,6 @@
-#include "CatalogueFixture.h"
 #include "maintenance/frmLicenseControl.h"
+
+#include "CatalogueFixture.h"
 #include "maintenance/frmLicenseEntry.h"
 #include "shell/Screens.h"
 #include "shell/frmMainMenu.h"
@@ -43,18 +44,20 @@ protected:
     QString AddLicence(const QString& client, const QString& app, bool permanent = true, const QDate& from = {},
                        const QDate& to = {})
     {
-        EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, LICENSE_PERMINANT, "
-                                           "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_DATE_ADDED) "
-                                           "VALUES (?, ?, ?, ?, ?, ?)"),
-                            {client, app.toLongLong(), db::BoolParameter(permanent), db::DateParameter(from),
-                             db::DateParameter(to), db::DateParameter(QDate(2001, 2, 3))}),
-                  QString());
+        EXPECT_EQ(
+            Db().Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, LICENSE_PERMINANT, "
+                                     "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_DATE_ADDED) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"),
+                      { client, app.toLongLong(), db::BoolParameter(permanent), db::DateParameter(from),
+                        db::DateParameter(to), db::DateParameter(QDate(2001, 2, 3)) }),
+            QString());
         return Db().Value(QStringLiteral("SELECT MAX(LICENSE_ID) FROM TELVA_LICENSES")).toString();
     }
     QList<QVariantList> Licences()
     {
-        return Db().Select(QStringLiteral("SELECT LICENSE_CLIENT, LICENSE_APP, LICENSE_DATE_ADDED, LICENSE_VALID_FROM, "
-                                          "LICENSE_VALID_TO, LICENSE_PERMINANT FROM TELVA_LICENSES ORDER BY LICENSE_ID"));
+        return Db().Select(
+            QStringLiteral("SELECT LICENSE_CLIENT, LICENSE_APP, LICENSE_DATE_ADDED, LICENSE_VALID_FROM, "
+                           "LICENSE_VALID_TO, LICENSE_PERMINANT FROM TELVA_LICENSES ORDER BY LICENSE_ID"));
     }
     bool Enabled(const char* name) { return Find<QPushButton>(list_.get(), name)->isEnabled(); }
     void ReleaseOverGrid(Qt::MouseButton button) { QTest::mouseClick(grid_->viewport(), button, {}, QPoint(20, 8)); }
@@ -74,7 +77,7 @@ TEST_P(frmLicenseControlTest, ListsTheClientsLicencesByApplicationName)
     const QString ableLicence = AddLicence(QStringLiteral("7"), able);
     AddLicence(QStringLiteral("8"), able);
     AddLicence(QStringLiteral("7"), gone);
-    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_APPS WHERE APP_ID = ?"), {gone.toLongLong()}), QString());
+    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_APPS WHERE APP_ID = ?"), { gone.toLongLong() }), QString());
     Open();
     EXPECT_EQ(list_->windowTitle(), QStringLiteral("TELVA - License Control"));
     EXPECT_EQ(Find<QLabel>(list_.get(), "lblResultComment")->text(), QStringLiteral("Licenses for Acme Discs"));
@@ -120,15 +123,15 @@ TEST_P(frmLicenseControlTest, DeletingTheLastLicenceLeavesAnEmptyGridAndDeleteDi
     AddLicence(QStringLiteral("7"), zed);
     Open();
     ReleaseOverGrid(Qt::LeftButton);
-    messages_.SetNextAnswers({MessageAnswer::No});
+    messages_.SetNextAnswers({ MessageAnswer::No });
     Click(list_.get(), "cmdDeleteRecord");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Are you sure you want to delete this record?")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Are you sure you want to delete this record?") });
     EXPECT_EQ(messages_.Shown().last().buttons, MessageButtons::YesNo);
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
     EXPECT_EQ(grid_->Rows(), 2);
     EXPECT_TRUE(Enabled("cmdDeleteRecord"));
 
-    messages_.SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Yes});
+    messages_.SetNextAnswers({ MessageAnswer::Yes, MessageAnswer::Yes });
     Click(list_.get(), "cmdDeleteRecord");
     ASSERT_EQ(grid_->Rows(), 1);
     EXPECT_EQ(grid_->TextMatrix(0, 1), QStringLiteral("Zed"));
@@ -145,7 +148,7 @@ TEST_P(frmLicenseControlTest, AddingOffersOnlyApplicationsLicensedPerClient)
     AddApp(QStringLiteral("Free"), QStringLiteral("0"), false, false);
     Open();
     Click(list_.get(), "cmdAddRecord");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("There are no applications in the TELVA database!")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("There are no applications in the TELVA database!") });
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
     EXPECT_EQ(Entry(), nullptr);
     EXPECT_TRUE(list_->isVisible());
@@ -157,7 +160,7 @@ TEST_P(frmLicenseControlTest, AddingOffersOnlyApplicationsLicensedPerClient)
     QStringList offered;
     for (int index = 0; index < Applications()->count(); ++index)
         offered.append(Applications()->itemText(index));
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("Able"), QStringLiteral("Zed")}));
+    EXPECT_EQ(offered, (QStringList { QStringLiteral("Able"), QStringLiteral("Zed") }));
 }
 
 TEST_P(frmLicenseControlTest, EachSaveInAddModeAddsAPermanentLicenceWithoutDates)
@@ -179,7 +182,7 @@ TEST_P(frmLicenseControlTest, EachSaveInAddModeAddsAPermanentLicenceWithoutDates
     EXPECT_TRUE(Find<QCheckBox>(entry, "chkPerminantLicense")->isHidden());
 
     Click(entry, "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("You must select an application to license")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("You must select an application to license") });
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_LICENSES")), 0);
 
     messages_.Clear();
@@ -187,7 +190,8 @@ TEST_P(frmLicenseControlTest, EachSaveInAddModeAddsAPermanentLicenceWithoutDates
     Click(entry, "cmdSave");
     Click(entry, "cmdSave");
     EXPECT_EQ(messages_.Texts(),
-              (QStringList{QStringLiteral("Record added to TELVA database"), QStringLiteral("Record added to TELVA database")}));
+              (QStringList { QStringLiteral("Record added to TELVA database"),
+                             QStringLiteral("Record added to TELVA database") }));
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Information);
     EXPECT_TRUE(Find<QPushButton>(entry, "cmdSave")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(entry, "cmdSave")->hasFocus());
@@ -240,10 +244,10 @@ TEST_P(frmLicenseControlTest, EditingFromTheButtonOrTheContextMenuChangesOnlyThe
         EXPECT_EQ(Find<QLabel>(entry, "lblResultComment")->text(), QStringLiteral("Edit License for Acme Discs"));
         const QString current = way % 2 == 0 ? QStringLiteral("Able") : QStringLiteral("Zed");
         EXPECT_EQ(Applications()->currentText(), current);
-        Applications()->setCurrentIndex(Applications()->findText(way % 2 == 0 ? QStringLiteral("Zed")
-                                                                                : QStringLiteral("Able")));
+        Applications()->setCurrentIndex(
+            Applications()->findText(way % 2 == 0 ? QStringLiteral("Zed") : QStringLiteral("Able")));
         Click(entry, "cmdSave");
-        EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record updated in TELVA database")});
+        EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record updated in TELVA database") });
         Click(entry, "cmdBack");
         EXPECT_TRUE(QTest::qWaitFor([&] { return Entry() == nullptr; }));
     }
@@ -267,7 +271,7 @@ TEST_P(frmLicenseControlTest, ALicenceWithDatesKeepsThemAndOneLackingADateCannot
     list_->EditRecord();
     ASSERT_NE(Entry(), nullptr);
     Click(Entry(), "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record updated in TELVA database")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record updated in TELVA database") });
     QList<QVariantList> licences = Licences();
     EXPECT_EQ(db::ToDate(licences[0][3]), QDate(2020, 1, 2));
     EXPECT_EQ(db::ToDate(licences[0][4]), QDate(2021, 3, 4));
@@ -279,7 +283,7 @@ TEST_P(frmLicenseControlTest, ALicenceWithDatesKeepsThemAndOneLackingADateCannot
     list_->EditRecord();
     ASSERT_NE(Entry(), nullptr);
     Click(Entry(), "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("You must enter a start and end date")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("You must enter a start and end date") });
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
 }
 
@@ -288,17 +292,17 @@ TEST_P(frmLicenseControlTest, ALicenceGoneBeforeTheEditIsReportedAndNotWrittenLa
     const QString able = AddApp(QStringLiteral("Able"));
     const QString licence = AddLicence(QStringLiteral("7"), able);
     Open();
-    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_LICENSES WHERE LICENSE_ID = ?"), {licence.toLongLong()}),
+    ASSERT_EQ(Db().Exec(QStringLiteral("DELETE FROM TELVA_LICENSES WHERE LICENSE_ID = ?"), { licence.toLongLong() }),
               QString());
     list_->EditRecord();
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record no longer exists")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record no longer exists") });
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::Warning);
     ASSERT_NE(Entry(), nullptr);
     EXPECT_TRUE(Entry()->isVisible());
     messages_.Clear();
     Applications()->setCurrentIndex(0);
     Click(Entry(), "cmdSave");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record no longer exists")});
+    EXPECT_EQ(messages_.Texts(), QStringList { QStringLiteral("Record no longer exists") });
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_LICENSES")), 0);
 }
 
@@ -312,7 +316,7 @@ TEST_P(frmLicenseControlTest, AnApplicationRenamedAwayCannotBeLicensed)
     ASSERT_EQ(Db().Exec(QStringLiteral("UPDATE TELVA_APPS SET APP_NAME = 'Renamed'")), QString());
     Click(Entry(), "cmdSave");
     EXPECT_EQ(messages_.Texts(),
-              QStringList{QStringLiteral("Error: could not find selected EXE in database, can not save record.")});
+              QStringList { QStringLiteral("Error: could not find selected EXE in database, can not save record.") });
     EXPECT_EQ(messages_.Shown().last().icon, MessageIcon::None);
     EXPECT_FALSE(Find<QPushButton>(Entry(), "cmdSave")->isEnabled());
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_LICENSES")), 0);
@@ -355,9 +359,9 @@ TEST_P(frmLicenseControlTest, TheCloseBoxOfEitherScreenEndsTheProgram)
     Click(list_.get(), "cmdAddRecord");
     ASSERT_NE(Entry(), nullptr);
     Entry()->close();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> { 0 });
     list_->close();
-    EXPECT_EQ(desktop_.ExitCodes(), (QList<int>{0, 0}));
+    EXPECT_EQ(desktop_.ExitCodes(), (QList<int> { 0, 0 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, frmLicenseControlTest, ::testing::ValuesIn(test::DatabaseEngines()),
