@@ -2,6 +2,8 @@
 
 #include "licence/frmScanResultsEXEs.h"
 #include "maintenance/frmClientControl.h"
+#include "maintenance/frmFileControl.h"
+#include "maintenance/frmLicenseControl.h"
 #include "report/frmReportViewer.h"
 #include "report/frmScanSummary.h"
 #include "scan/ScanWizard.h"
@@ -26,11 +28,23 @@ ScreenNavigator& Screens()
 
 void RegisterScreens()
 {
-    // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
-    // OpenLicenseControl and OpenClientControl here.
+    // The main menu's openers and the wizard's screens; a screen not registered opens nothing.
     Screens().OpenClientControl.Create = [](const QPoint& at) -> QWidget* {
         auto* screen = new frmClientControl(nullptr);
         screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
+    Screens().OpenFileControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmFileControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
+    Screens().OpenLicenseControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmLicenseControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->DisplayLicenseDetails();
         screen->move(at);
         return screen;
     };
