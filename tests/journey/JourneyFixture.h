@@ -1,0 +1,85 @@
+#pragma once
+
+#include "FixtureDisc.h"
+#include "RecordingServices.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+
+namespace telva {
+class Grid;
+}
+
+namespace telva::test {
+
+// The program as Main starts it, on a fixture disc, against a fresh database of either
+// engine; the operator is played by the helpers below, which work only through the
+// windows' own controls.
+class JourneyTest : public DatabaseTest {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // What Main does between creating the application and its event loop.
+    void StartProgram();
+
+    // The one visible window of that class, once it is on view (nullptr after the wait).
+    template <typename Screen> Screen* WaitForScreen()
+    {
+        Screen* found = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            found = VisibleScreen<Screen>();
+            return found != nullptr;
+        });
+        (void)shown;
+        EXPECT_NE(found, nullptr) << Screen::staticMetaObject.className() << " never came on view";
+        return found;
+    }
+    template <typename Screen> static Screen* VisibleScreen()
+    {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (auto* screen = qobject_cast<Screen*>(window); screen != nullptr && screen->isVisible())
+                return screen;
+        }
+        return nullptr;
+    }
+    static QStringList VisibleWindowNames();
+
+    template <typename Widget = QWidget> static Widget* Find(const QWidget* screen, const char* name)
+    {
+        auto* widget = screen == nullptr ? nullptr : screen->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // Clicks a button that must be on view and enabled.
+    static bool Click(const QWidget* screen, const char* name);
+    static void TypeCell(Grid* grid, QLineEdit* editor, int row, int col, const QString& text);
+    static void Choose(QComboBox* box, const QString& text);
+    static int GridRowOf(const Grid* grid, int col, const QString& text);
+
+    // The catalogue, entered on the maintenance screens from the main menu: clients
+    // "Northwind Discs" and "Oakley Media", owner "Acme Software", and the applications
+    // "Acme Burner" (BURN.EXE, licence needed, held by Northwind), "Warez Tools" (CRACK.EXE,
+    // licence needed, not held) and "Free Viewer" (VIEWER.EXE, no licence needed).
+    void EnterCatalogueThroughScreens();
+
+    RecordingMessages messages_;
+    RecordingDesktop desktop_;
+    std::unique_ptr<FixtureDisc> disc_;
+};
+
+} // namespace telva::test
