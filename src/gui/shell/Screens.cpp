@@ -1,5 +1,7 @@
 #include "shell/Screens.h"
 
+#include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -23,6 +25,21 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+
+    // The set-up screen is kept, hidden, from one scan to the next; only its own Back closes it.
+    Screens().OpenScanDisc.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = qobject_cast<frmScanDisc*>(Wizard().ScanDisc());
+        if (screen == nullptr || ClosingForSwitch(screen)) {
+            screen = new frmScanDisc(nullptr);
+            screen->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        screen->move(at);
+        return screen;
+    };
+    Screens().OpenScanDisc.AfterShown = [](QWidget* screen) {
+        if (auto* scanDisc = qobject_cast<frmScanDisc*>(screen))
+            scanDisc->PrepareToScan();
+    };
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
