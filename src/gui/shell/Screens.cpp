@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 
+#include "maintenance/frmClientControl.h"
 #include "scan/ScanWizard.h"
 #include "scan/frmScanDisc.h"
 #include "shell/frmMainMenu.h"
@@ -25,6 +26,12 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+    Screens().OpenClientControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmClientControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
 
     // The set-up screen is kept, hidden, from one scan to the next; only its own Back closes it.
     Screens().OpenScanDisc.Create = [](const QPoint& at) -> QWidget* {
