@@ -104,15 +104,15 @@ void frmScanDisc::BuildControls()
     AddKind("chkOtherFiles", QStringLiteral("E&xternal Files"), 4440, 1380);
 
     // The two-tone line above the buttons.
-    MakeLine(background, QStringLiteral("linDarkLine"), QStringLiteral("#808080"), PxRect(120, 4380, 9195, 15));
-    MakeLine(background, QStringLiteral("linLightLine"), QStringLiteral("#ffffff"), PxRect(120, 4395, 9195, 15));
+    MakeLine(background, QStringLiteral("linDarkLine"), QStringLiteral("#808080"), PxRect(120, 4680, 9195, 15));
+    MakeLine(background, QStringLiteral("linLightLine"), QStringLiteral("#ffffff"), PxRect(120, 4695, 9195, 15));
 
     cmdPrevious_ = new QPushButton(QStringLiteral("< &Back"), background);
     cmdPrevious_->setObjectName(QStringLiteral("cmdPrevious"));
-    cmdPrevious_->setGeometry(PxRect(120, 4620, 1215, 375));
+    cmdPrevious_->setGeometry(PxRect(120, 4875, 1215, 375));
     cmdNext_ = new QPushButton(QStringLiteral("&Next >"), background);
     cmdNext_->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext_->setGeometry(PxRect(8100, 4620, 1215, 375));
+    cmdNext_->setGeometry(PxRect(8100, 4875, 1215, 375));
     cmdNext_->setDefault(true);
 
     connect(cmdPrevious_, &QPushButton::clicked, this, &frmScanDisc::Back);
