@@ -180,6 +180,9 @@ void ScanScreenTest::SetUp()
     DriveList::ClearAddedDrives();
     DriveList::AddDrive(discFolder_.path());
     RegisterScreens();
+    // Each test chooses which result screens exist; stand-ins take the real ones' place.
+    for (WizardStep step : kResultSteps)
+        Wizard().SetFactory(step, {});
     ASSERT_TRUE(MakeTestDisc(discFolder_.path(), 4, 2, 5, disc_));
 }
 
@@ -199,7 +202,7 @@ void ScanScreenTest::TearDown()
         }
     }
     Screens().DeleteScreens();
-    Screens().OpenScanDisc = {};
+    Screens() = ScreenNavigator{};
     Settle();
     DriveList::ClearAddedDrives();
     qunsetenv("TELVA_HOME");
