@@ -92,8 +92,8 @@ TEST_P(ScanDiscLoadTest, DefaultDevice)
     switch (GetParam().Setting) {
     case LoadCase::NoSettingsFile:
         ASSERT_FALSE(QFile::exists(JoinPath(ApplicationFolder(), QStringLiteral("telva.ini"))));
-        // The default "Nowt" names no drive; its text is printed as it stands.
-        expectedMessage = DefaultDeviceMessage(DriveList::RootPath(QStringLiteral("Nowt")));
+        // The default "Nowt" is read as the letter N, which names no drive.
+        expectedMessage = QStringLiteral("Default device N:\\ is not ready or available.");
         break;
     case LoadCase::DefaultIsDisc:
         SetDefaultDevice(disc_.Root);
