@@ -7,6 +7,7 @@
 #include "report/frmReportViewer.h"
 #include "report/frmScanSummary.h"
 #include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -58,6 +59,21 @@ void RegisterScreens()
     };
     // Created hidden when first needed; the wizard places and shows it.
     Wizard().SetFactory(WizardStep::Summary, []() -> QWidget* { return new frmScanSummary(nullptr); });
+
+    // The set-up screen is kept, hidden, from one scan to the next; only its own Back closes it.
+    Screens().OpenScanDisc.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = qobject_cast<frmScanDisc*>(Wizard().ScanDisc());
+        if (screen == nullptr || ClosingForSwitch(screen)) {
+            screen = new frmScanDisc(nullptr);
+            screen->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        screen->move(at);
+        return screen;
+    };
+    Screens().OpenScanDisc.AfterShown = [](QWidget* screen) {
+        if (auto* scanDisc = qobject_cast<frmScanDisc*>(screen))
+            scanDisc->PrepareToScan();
+    };
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
