@@ -1,6 +1,7 @@
 #include "JourneyFixture.h"
 
 #include "maintenance/frmClientControl.h"
+#include "scan/ScanWizard.h"
 #include "maintenance/frmFileControl.h"
 #include "maintenance/frmFileEntry.h"
 #include "maintenance/frmLicenseControl.h"
@@ -17,10 +18,12 @@
 #include "shell/frmMainMenu.h"
 #include "shell/frmSplash.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace telva::test {
 void JourneyTest::SetUpTestSuite()
@@ -49,12 +52,20 @@ void JourneyTest::SetUp()
 
 void JourneyTest::TearDown()
 {
+    // The wizard keeps its screens from one scan to the next; the next journey starts anew.
+    Wizard().DiscardResultScreens();
+    if (QWidget* scanDisc = Wizard().ScanDisc()) {
+        Wizard().SetScanDisc(nullptr);
+        CloseForSwitch(scanDisc);
+        delete scanDisc;
+    }
     Screens().DeleteScreens();
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (window->isWindow() && window->parentWidget() == nullptr && window->isVisible())
             CloseForSwitch(window);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DriveList::ClearAddedDrives();
     Session() = ScanSession{};
     DatabaseTest::TearDown();
@@ -89,6 +100,85 @@ QStringList JourneyTest::VisibleWindowNames()
             names.append(window->objectName());
     }
     return names;
+}
+
+QWidget* JourneyTest::VisibleWindow(const QString& objectName)
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->objectName() == objectName)
+            return window;
+    }
+    return nullptr;
+}
+
+QWidget* JourneyTest::WaitForWindow(const QString& objectName)
+{
+    QWidget* found = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        found = VisibleWindow(objectName);
+        return found != nullptr;
+    });
+    EXPECT_TRUE(shown) << objectName.toStdString() << " never came on view; visible: "
+                       << VisibleWindowNames().join(QLatin1Char(' ')).toStdString();
+    return found;
+}
+
+void JourneyTest::ClickRow(Grid* grid, int row, int col, bool doubleClick)
+{
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex index = grid->model()->index(row - grid->FixedRows(), col);
+    ASSERT_TRUE(index.isValid()) << "row " << row;
+    grid->scrollTo(index);
+    const QPoint centre = grid->visualRect(index).center();
+    if (doubleClick)
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    else
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QStringList JourneyTest::Column(const Grid* grid, int col)
+{
+    QStringList texts;
+    if (grid == nullptr)
+        return texts;
+    for (int row = grid->FixedRows(); row < grid->Rows(); ++row)
+        texts.append(grid->TextMatrix(row, col));
+    return texts;
+}
+
+void JourneyTest::SetOptions(QWidget* screen, const QString& drive, bool html, bool allFiles)
+{
+    ASSERT_NE(screen, nullptr);
+    auto* options = screen->findChild<QAction*>(QStringLiteral("mnuOptions"));
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->isEnabled());
+    bool answered = false;
+    // The dialog is modal: the operator's part runs from inside its event loop.
+    QTimer::singleShot(0, screen, [&] {
+        QWidget* dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = QApplication::activeModalWidget();
+            return dialog != nullptr && dialog->objectName() == QLatin1String("frmOptions");
+        });
+        if (!shown)
+            return;
+        auto* drives = dialog->findChild<QComboBox*>(QStringLiteral("Drive1"));
+        if (drives != nullptr)
+            drives->setCurrentIndex(drives->findText(drive));
+        if (auto* type = dialog->findChild<QAbstractButton*>(html ? QStringLiteral("optHTML") : QStringLiteral("optText")))
+            QTest::mouseClick(type, Qt::LeftButton);
+        if (auto* content = dialog->findChild<QAbstractButton*>(allFiles ? QStringLiteral("optAllFiles")
+                                                                          : QStringLiteral("optCheckedFiles")))
+            QTest::mouseClick(content, Qt::LeftButton);
+        if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("cmdOK"))) {
+            answered = true;
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+    });
+    options->trigger();
+    EXPECT_TRUE(answered) << "the Options dialog was not answered";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 bool JourneyTest::Click(const QWidget* screen, const char* name)

@@ -58,6 +58,17 @@ protected:
         return nullptr;
     }
     static QStringList VisibleWindowNames();
+    // The visible top-level window of that objectName ("frmScanResultsVideo"), waiting for it.
+    static QWidget* VisibleWindow(const QString& objectName);
+    QWidget* WaitForWindow(const QString& objectName);
+
+    // A click on a grid row's cell, as the operator selects a file.
+    static void ClickRow(Grid* grid, int row, int col = 1, bool doubleClick = false);
+    // The non-fixed rows' texts of one column.
+    static QStringList Column(const Grid* grid, int col);
+
+    // Tools > Options on a screen: the default drive and report settings, saved with OK.
+    void SetOptions(QWidget* screen, const QString& drive, bool html, bool allFiles);
 
     template <typename Widget = QWidget> static Widget* Find(const QWidget* screen, const char* name)
     {
