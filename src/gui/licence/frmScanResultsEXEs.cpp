@@ -127,8 +127,10 @@ frmScanResultsEXEs::frmScanResultsEXEs(QWidget* parent)
     MatchExecutables();
 
     gCurrentScreen = this;
+    // A matching that failed has no result to report: the empty lists on view are not an
+    // audit, and a report from them would show a clean disc.
     Wizard().AuditResult = []() -> const LicenceAuditResult* {
-        return gCurrentScreen != nullptr ? &gCurrentScreen->AuditResult() : nullptr;
+        return gCurrentScreen != nullptr && gCurrentScreen->matched_ ? &gCurrentScreen->AuditResult() : nullptr;
     };
 }
 
@@ -266,6 +268,7 @@ void frmScanResultsEXEs::MatchExecutables()
                     MessageIcon::Error);
         outcome.Result = LicenceAuditResult();
     }
+    matched_ = outcome.Succeeded();
     result_ = std::move(outcome.Result);
 
     lblUnlicensedPrograms_->setText(result_.UnlicensedCaption);

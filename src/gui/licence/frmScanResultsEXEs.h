@@ -69,6 +69,7 @@ private:
     [[nodiscard]] bool OnDataRow() const;
 
     LicenceAuditResult result_;
+    bool matched_ = false; // the matching ran to its end; result_ is an audit
     VersionInfoFields versionInfo_;
     bool fileNameDescending_ = false;
     bool fileSizeDescending_ = false;
