@@ -1,5 +1,9 @@
 #include "shell/Screens.h"
 
+#include "review/frmScanResultsImages.h"
+#include "review/frmScanResultsOther.h"
+#include "review/frmScanResultsText.h"
+#include "scan/ScanWizard.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -23,6 +27,11 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+
+    // Review screens: made by the wizard the first time they are shown after a scan.
+    Wizard().SetFactory(WizardStep::Images, [] { return new frmScanResultsImages(nullptr); });
+    Wizard().SetFactory(WizardStep::Text, [] { return new frmScanResultsText(nullptr); });
+    Wizard().SetFactory(WizardStep::External, [] { return new frmScanResultsOther(nullptr); });
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
