@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "shell/AppPaths.h"
+#include "shell/ApplicationFiles.h"
 #include "shell/Artwork.h"
 #include "shell/DesktopServices.h"
 #include "shell/ExtractFolder.h"
@@ -97,6 +98,7 @@ int Main(int argc, char* argv[])
     InstallDesktopService(&desktop);
     RegisterScreens();
     InstallReportPictures();
+    InstallApplicationFiles();
 
     frmSplash splash(nullptr);
     splash.show();

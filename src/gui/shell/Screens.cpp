@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 
+#include "maintenance/frmClientControl.h"
 #include "review/frmScanResultsImages.h"
 #include "review/frmScanResultsOther.h"
 #include "review/frmScanResultsText.h"
@@ -27,6 +28,12 @@ void RegisterScreens()
 {
     // The later screens assign Screens().OpenScanDisc, OpenReports, OpenFileControl,
     // OpenLicenseControl and OpenClientControl here.
+    Screens().OpenClientControl.Create = [](const QPoint& at) -> QWidget* {
+        auto* screen = new frmClientControl(nullptr);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->move(at);
+        return screen;
+    };
 
     // Review screens: made by the wizard the first time they are shown after a scan.
     Wizard().SetFactory(WizardStep::Images, [] { return new frmScanResultsImages(nullptr); });
