@@ -1,6 +1,10 @@
 #include "shell/Screens.h"
 
 #include "maintenance/frmClientControl.h"
+#include "review/frmScanResultsImages.h"
+#include "review/frmScanResultsOther.h"
+#include "review/frmScanResultsText.h"
+#include "scan/ScanWizard.h"
 #include "shell/frmMainMenu.h"
 
 #include <QApplication>
@@ -30,6 +34,11 @@ void RegisterScreens()
         screen->move(at);
         return screen;
     };
+
+    // Review screens: made by the wizard the first time they are shown after a scan.
+    Wizard().SetFactory(WizardStep::Images, [] { return new frmScanResultsImages(nullptr); });
+    Wizard().SetFactory(WizardStep::Text, [] { return new frmScanResultsText(nullptr); });
+    Wizard().SetFactory(WizardStep::External, [] { return new frmScanResultsOther(nullptr); });
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()
