@@ -51,7 +51,11 @@ void MovieControlPane::SetLoop(bool loop)
 
 bool MovieControlPane::Play() { return player_->Play(); }
 
-void MovieControlPane::Stop() { player_->Stop(); }
+void MovieControlPane::Stop()
+{
+    if (player_->CurrentPlayState() == MediaPlayerPane::Playing)
+        player_->Pause();
+}
 
 qint64 MovieControlPane::CurrentPosition() const { return player_->CurrentPosition(); }
 

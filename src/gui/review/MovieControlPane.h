@@ -31,6 +31,8 @@ public:
     [[nodiscard]] bool Loop() const { return loop_; }
 
     bool Play();
+    // Halts where the movie is, as the movie control's stop does; Play goes on from there and
+    // SetCurrentPosition(0) rewinds.
     void Stop();
     [[nodiscard]] qint64 CurrentPosition() const;
     void SetCurrentPosition(qint64 milliseconds);

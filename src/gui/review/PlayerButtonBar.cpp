@@ -1,6 +1,7 @@
 #include "review/PlayerButtonBar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,13 +91,25 @@ PlayerButtonBar::PlayerButtonBar(const QString& noun, QWidget* parent) : QWidget
     layout->addWidget(cmdPause_);
     layout->addWidget(cmdStop_);
     layout->addStretch();
+    // The four faces as hidden pictures of their own, the buttons show copies of them.
+    const auto facePicture = [this](const char* name, const QPixmap& face) {
+        auto* picture = new QLabel(this);
+        picture->setObjectName(QLatin1String(name));
+        picture->setPixmap(face);
+        picture->hide();
+        return picture;
+    };
+    picPlayOn_ = facePicture("picPlayOn", PlayFace(true));
+    picPlayOff_ = facePicture("picPlayOff", PlayFace(false));
+    picPauseOn_ = facePicture("picPauseOn", PauseFace(true));
+    picPauseOff_ = facePicture("picPauseOff", PauseFace(false));
     SetFaces(false, false);
 }
 
 void PlayerButtonBar::SetFaces(bool playOn, bool pauseOn)
 {
-    ShowFace(cmdPlay_, PlayFace(playOn), playOn);
-    ShowFace(cmdPause_, PauseFace(pauseOn), pauseOn);
+    ShowFace(cmdPlay_, (playOn ? picPlayOn_ : picPlayOff_)->pixmap(), playOn);
+    ShowFace(cmdPause_, (pauseOn ? picPauseOn_ : picPauseOff_)->pixmap(), pauseOn);
 }
 
 void PlayerButtonBar::ShowPlayState(int state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -43,6 +44,10 @@ private:
     QPointer<QPushButton> cmdPlay_;
     QPointer<QPushButton> cmdPause_;
     QPointer<QPushButton> cmdStop_;
+    QPointer<QLabel> picPlayOn_;
+    QPointer<QLabel> picPlayOff_;
+    QPointer<QLabel> picPauseOn_;
+    QPointer<QLabel> picPauseOff_;
 };
 
 } // namespace telva
