@@ -42,7 +42,9 @@ MediaPlayerPane::MediaPlayerPane(Surface surface, QWidget* parent) : QWidget(par
     dark.setColor(QPalette::WindowText, QColor(0xc9, 0xd6, 0xe3));
     setPalette(dark);
 
-    if (surface == Surface::Picture) {
+    // Without a backend even a picture surface cannot be made: Qt ends the process then too.
+    const bool playable = MediaPlaybackAvailable();
+    if (surface == Surface::Picture && playable) {
         picture_ = new QVideoWidget(this);
         picture_->setObjectName(QStringLiteral("picVideo"));
         layout->addWidget(picture_);
@@ -54,9 +56,8 @@ MediaPlayerPane::MediaPlayerPane(Surface surface, QWidget* parent) : QWidget(par
         layout->addWidget(soundPanel_);
     }
 
-    if (!MediaPlaybackAvailable()) {
-        if (soundPanel_ != nullptr)
-            soundPanel_->setText(NoPlaybackText());
+    if (!playable) {
+        soundPanel_->setText(NoPlaybackText());
         return;
     }
     player_ = std::make_unique<QMediaPlayer>();
