@@ -10,6 +10,8 @@
 namespace telva {
 namespace {
 
+constexpr int kPlayerTop = 1290; // twips, level with the result line
+
 // The screen whose player the exit path releases; a screen of an earlier scan that goes
 // later must not clear the slot of the one that replaced it.
 QPointer<frmScanResultsAudio>& Holder()
@@ -38,25 +40,31 @@ void frmScanResultsAudio::BuildControls()
 
     QWidget* body = Body();
     const int bottom = ContentBottom();
-    const int gridWidth = 5280;
+    const int gridWidth = 4980; // the four columns and a scroll bar
     ResultsGrid()->setGeometry(Px(GridLeft), Px(GridTop), Px(gridWidth), bottom - Px(GridTop));
 
     const int left = Px(5500);
     const int width = Px(3700);
-    const int loopHeight = Px(300);
-    const int barHeight = Px(540);
-    const int barTop = bottom - loopHeight - Px(60) - barHeight;
+    // The players start level with the result line, so that a movie drawn 250 pixels wide
+    // (188 high at 4:3) clears the strip; the loop box sits on the strip's right.
+    const int top = Px(kPlayerTop);
+    const int barHeight = Px(480);
+    const int barTop = bottom - barHeight;
 
     MediaPlayer1_ = new MediaPlayerPane(MediaPlayerPane::Surface::Sound, body);
     MediaPlayer1_->setObjectName(QStringLiteral("MediaPlayer1"));
-    MediaPlayer1_->setGeometry(left, Px(GridTop), width, barTop - Px(GridTop));
+    MediaPlayer1_->setGeometry(left, top, width, barTop - top);
 
     picButtonBar_ = new PlayerButtonBar(QStringLiteral("Audio"), body);
     picButtonBar_->setGeometry(left, barTop, width, barHeight);
 
     chkLoopAudio_ = new QCheckBox(QStringLiteral("Loop Audio"), body);
     chkLoopAudio_->setObjectName(QStringLiteral("chkLoopAudio"));
-    chkLoopAudio_->setGeometry(left, bottom - loopHeight, width, loopHeight);
+    chkLoopAudio_->setGeometry(left + width - Px(1560), barTop, Px(1500), barHeight);
+    chkLoopAudio_->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: #c9d6e3; background: transparent; }"
+        "QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid #c9d6e3; background: #0b1626; }"
+        "QCheckBox::indicator:checked { background: #3fc1e0; }"));
 
     connect(MediaPlayer1_, &MediaPlayerPane::PlayStateChange, picButtonBar_, &PlayerButtonBar::ShowPlayState);
     // Failures of the buttons and the loop box change nothing and say nothing.

@@ -15,6 +15,7 @@ namespace {
 constexpr int kMediaPlayerLeft = 5500;
 constexpr int kMediaPlayerWidth = 3700;
 constexpr int kMovieLeft = 5520;
+constexpr int kPlayerTop = 1290;
 
 // The screen whose players the exit path releases; a screen of an earlier scan that goes
 // later must not clear the slot of the one that replaced it.
@@ -42,22 +43,24 @@ void frmScanResultsVideo::BuildControls()
 {
     QWidget* body = Body();
     const int bottom = ContentBottom();
-    const int gridWidth = 5280;
+    const int gridWidth = 4980; // the four columns and a scroll bar
     ResultsGrid()->setGeometry(Px(GridLeft), Px(GridTop), Px(gridWidth), bottom - Px(GridTop));
 
     const int left = Px(kMediaPlayerLeft);
     const int width = Px(kMediaPlayerWidth);
-    const int loopHeight = Px(300);
-    const int barHeight = Px(540);
-    const int barTop = bottom - loopHeight - Px(60) - barHeight;
+    // The players start level with the result line, so that a movie drawn 250 pixels wide
+    // (188 high at 4:3) clears the strip; the loop box sits on the strip's right.
+    const int top = Px(kPlayerTop);
+    const int barHeight = Px(480);
+    const int barTop = bottom - barHeight;
 
     MediaPlayer1_ = new MediaPlayerPane(MediaPlayerPane::Surface::Picture, body);
     MediaPlayer1_->setObjectName(QStringLiteral("MediaPlayer1"));
-    MediaPlayer1_->setGeometry(left, Px(GridTop), width, barTop - Px(GridTop));
+    MediaPlayer1_->setGeometry(left, top, width, barTop - top);
 
     SkyLight1_ = new MovieControlPane(body);
     SkyLight1_->setObjectName(QStringLiteral("SkyLight1"));
-    SkyLight1_->move(Px(kMovieLeft), Px(GridTop));
+    SkyLight1_->move(Px(kMovieLeft), Px(kPlayerTop));
     SkyLight1_->hide();
 
     picButtonBar_ = new PlayerButtonBar(QStringLiteral("Video"), body);
@@ -65,7 +68,11 @@ void frmScanResultsVideo::BuildControls()
 
     chkLoopVideo_ = new QCheckBox(QStringLiteral("Loop Video"), body);
     chkLoopVideo_->setObjectName(QStringLiteral("chkLoopVideo"));
-    chkLoopVideo_->setGeometry(left, bottom - loopHeight, width, loopHeight);
+    chkLoopVideo_->setGeometry(left + width - Px(1560), barTop, Px(1500), barHeight);
+    chkLoopVideo_->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: #c9d6e3; background: transparent; }"
+        "QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid #c9d6e3; background: #0b1626; }"
+        "QCheckBox::indicator:checked { background: #3fc1e0; }"));
 
     // The faces follow the media player only while it is the one showing.
     connect(MediaPlayer1_, &MediaPlayerPane::PlayStateChange, picButtonBar_, [this](int state) {
@@ -138,7 +145,7 @@ bool frmScanResultsVideo::PlayMovie(const QString& listedPath)
     }
     QCoreApplication::processEvents();
 
-    SkyLight1_->move(Px(kMovieLeft), Px(GridTop));
+    SkyLight1_->move(Px(kMovieLeft), Px(kPlayerTop));
     // A movie the control cannot open is a failure of setting up playback.
     if (!SkyLight1_->SetMovieFile(Session().DiskPath(listedPath)) || SkyLight1_->Player()->ErrorCode() != 0) {
         ShowFailure(SkyLight1_->Player()->ErrorCode());
