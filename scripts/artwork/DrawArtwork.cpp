@@ -433,6 +433,99 @@ void HiddenIcon()
     p.drawLine(QPointF(5, 13.5), QPointF(13, 5.5));
     p.end();
     Save(image, QStringLiteral("icon-hidden.png"));
+// The review grids' status and tick pictures, 16 pixels square.
+void GridPictures()
+{
+    {
+        // A file that came out of an archive: a zipped folder with its zip teeth.
+        QImage image = Canvas(16, 16);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kNavy, 1));
+        p.setBrush(QColor(0xf2, 0xc7, 0x4e));
+        p.drawRoundedRect(QRectF(1.5, 3.5, 13, 10), 1.5, 1.5);
+        p.fillRect(QRectF(7, 3.5, 2.5, 10), kSilver);
+        p.setPen(QPen(kNavy, 1));
+        for (int y = 5; y < 13; y += 2)
+            p.drawLine(QPointF(7, y), QPointF(9.5, y));
+        p.end();
+        Save(image, QStringLiteral("zip.png"));
+    }
+    {
+        // A hidden file: a sheet with a dashed outline.
+        QImage image = Canvas(16, 16);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Alpha(kSilver, 120));
+        p.setPen(QPen(kSteel, 1, Qt::DashLine));
+        QPainterPath sheet;
+        sheet.moveTo(3.5, 1.5);
+        sheet.lineTo(10, 1.5);
+        sheet.lineTo(12.5, 4);
+        sheet.lineTo(12.5, 14.5);
+        sheet.lineTo(3.5, 14.5);
+        sheet.closeSubpath();
+        p.drawPath(sheet);
+        p.end();
+        Save(image, QStringLiteral("hidden.png"));
+    }
+    {
+        QImage image = Canvas(16, 16);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x1e, 0x9e, 0x4a), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(2.5, 8.5);
+        tick.lineTo(6.5, 12.5);
+        tick.lineTo(13.5, 3.5);
+        p.drawPath(tick);
+        p.end();
+        Save(image, QStringLiteral("tick.png"));
+    }
+}
+
+// The image screen's three buttons, 24 pixels square: a normal and a hover face each.
+void ImageButtons()
+{
+    const auto face = [](const QString& name, const std::function<void(QPainter&, const QColor&)>& glyph) {
+        for (const bool hover : {false, true}) {
+            QImage image = Canvas(24, 24);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath tile;
+            tile.addRoundedRect(QRectF(0.5, 0.5, 23, 23), 4, 4);
+            QLinearGradient fill(0, 0, 0, 24);
+            fill.setColorAt(0, hover ? kCyan : kSteel);
+            fill.setColorAt(1, hover ? kSteel : kNavy);
+            p.fillPath(tile, fill);
+            glyph(p, hover ? kWhite : kSilver);
+            p.end();
+            Save(image, name + (hover ? QStringLiteral("-hover.png") : QStringLiteral("-normal.png")));
+        }
+    };
+    const auto lens = [](QPainter& p, const QColor& ink) {
+        p.setPen(QPen(ink, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(10, 10), 5.5, 5.5);
+        p.drawLine(QPointF(14, 14), QPointF(19, 19));
+        p.drawLine(QPointF(7.5, 10), QPointF(12.5, 10));
+    };
+    face(QStringLiteral("zoomout"), lens);
+    face(QStringLiteral("zoomin"), [lens](QPainter& p, const QColor& ink) {
+        lens(p, ink);
+        p.drawLine(QPointF(10, 7.5), QPointF(10, 12.5));
+    });
+    face(QStringLiteral("fullscreen"), [](QPainter& p, const QColor& ink) {
+        p.setPen(QPen(ink, 2));
+        p.setBrush(Qt::NoBrush);
+        for (const QPointF& c : {QPointF(5, 5), QPointF(19, 5), QPointF(5, 19), QPointF(19, 19)}) {
+            const double dx = c.x() < 12 ? 4 : -4;
+            const double dy = c.y() < 12 ? 4 : -4;
+            p.drawLine(c, QPointF(c.x() + dx, c.y()));
+            p.drawLine(c, QPointF(c.x(), c.y() + dy));
+        }
+        p.drawRect(QRectF(9, 9, 6, 6));
+    });
 }
 
 } // namespace
@@ -459,5 +552,7 @@ int main(int argc, char* argv[])
     WizardBanner();
     ArchiveIcon();
     HiddenIcon();
+    GridPictures();
+    ImageButtons();
     return 0;
 }

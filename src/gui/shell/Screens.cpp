@@ -6,6 +6,11 @@
 #include "maintenance/frmLicenseControl.h"
 #include "report/frmReportViewer.h"
 #include "report/frmScanSummary.h"
+#include "review/frmScanResultsAudio.h"
+#include "review/frmScanResultsImages.h"
+#include "review/frmScanResultsOther.h"
+#include "review/frmScanResultsText.h"
+#include "review/frmScanResultsVideo.h"
 #include "scan/ScanWizard.h"
 #include "scan/frmScanDisc.h"
 #include "shell/frmMainMenu.h"
@@ -74,6 +79,13 @@ void RegisterScreens()
         if (auto* scanDisc = qobject_cast<frmScanDisc*>(screen))
             scanDisc->PrepareToScan();
     };
+
+    // Review screens: made by the wizard the first time they are shown after a scan.
+    Wizard().SetFactory(WizardStep::Video, [] { return new frmScanResultsVideo(nullptr); });
+    Wizard().SetFactory(WizardStep::Audio, [] { return new frmScanResultsAudio(nullptr); });
+    Wizard().SetFactory(WizardStep::Images, [] { return new frmScanResultsImages(nullptr); });
+    Wizard().SetFactory(WizardStep::Text, [] { return new frmScanResultsText(nullptr); });
+    Wizard().SetFactory(WizardStep::External, [] { return new frmScanResultsOther(nullptr); });
 }
 
 frmMainMenu* ScreenNavigator::LoadMainMenu()

@@ -1,0 +1,208 @@
+// The text screen: the preview, its encodings, the default-viewer box and files too large
+// or gone.
+#include "ReviewFixture.h"
+
+#include "review/TextDecoding.h"
+#include "review/frmScanResultsText.h"
+#include "shell/Grid.h"
+#include "shell/ScanSession.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace telva;
+using namespace telva::test;
+
+namespace {
+
+class TextReviewTest : public ReviewFixture {
+protected:
+    frmScanResultsText* Open()
+    {
+        auto* screen = Show<frmScanResultsText>(WizardStep::Text);
+        EXPECT_NE(screen, nullptr);
+        return screen;
+    }
+    static QPlainTextEdit* Preview(QWidget* screen)
+    {
+        return screen->findChild<QPlainTextEdit*>(QStringLiteral("txtSelectedText"));
+    }
+    static QCheckBox* ViewerBox(QWidget* screen) { return screen->findChild<QCheckBox*>(QStringLiteral("chkSendToIE")); }
+    // A sparse file: its length is there, its blocks are not.
+    QString AddSparse(const QString& relative, qint64 length)
+    {
+        const QString listed = AddFound(relative);
+        QFile file(Session().DiskPath(listed));
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.resize(length));
+        return listed;
+    }
+};
+
+TEST_F(TextReviewTest, ANfoFileShowsItsLinesAndIsTicked)
+{
+    QByteArray nfo;
+    for (int i = 0; i < 200; ++i)
+        nfo += "Line " + QByteArray::number(i) + " of the release notes\r\n";
+    AddFound(QStringLiteral("DISC/README.NFO"), nfo);
+    frmScanResultsText* screen = Open();
+    ASSERT_FALSE(ViewerBox(screen)->isChecked());
+    EXPECT_EQ(ViewerBox(screen)->text(), QStringLiteral("Open With Default Viewer"));
+    ClickRow(screen->ResultsGrid(), 1);
+    const QString shown = Preview(screen)->toPlainText();
+    EXPECT_EQ(shown.count(QLatin1Char('\n')), 200);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Line 0 of the release notes\nLine 1 of")));
+    EXPECT_FALSE(shown.contains(QLatin1Char('\r')));
+    EXPECT_TRUE(Preview(screen)->isReadOnly());
+    EXPECT_EQ(screen->CheckedCount(), 1);
+    EXPECT_EQ(Session().CheckedFilesLog.Entries().front().Kind, QStringLiteral("Text"));
+}
+
+struct EncodingCase {
+    const char* name;
+    QByteArray bytes;
+    const char16_t* text;
+};
+
+class TextEncodingTest : public TextReviewTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(TextEncodingTest, AccentedLettersShowWhicheverWayTheFileWasWritten)
+{
+    AddFound(QStringLiteral("MENU.TXT"), GetParam().bytes);
+    frmScanResultsText* screen = Open();
+    ClickRow(screen->ResultsGrid(), 1);
+    EXPECT_EQ(Preview(screen)->toPlainText(), QString::fromUtf16(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, TextEncodingTest,
+    ::testing::Values(EncodingCase{"Utf8", QByteArray("Cr\xc3\xa8" "me br\xc3\xbb" "l\xc3\xa9" "e \xe2\x80\x93 5 \xe2\x82\xac"),
+                                   u"Crème brûlée – 5 €"},
+                      EncodingCase{"Utf8WithMark", QByteArray("\xef\xbb\xbf\xc3\x84" "rger"), u"Ärger"},
+                      EncodingCase{"Windows1252", QByteArray("Cr\xe8" "me br\xfb" "l\xe9" "e \x96 5 \x80"),
+                                   u"Crème brûlée – 5 €"},
+                      EncodingCase{"Windows1252Quotes", QByteArray("\x93Smart\x94 \x85 na\xefve"),
+                                   u"\u201cSmart\u201d \u2026 naïve"},
+                      EncodingCase{"PlainAscii", QByteArray("a\rb\r\nc\n"), u"a\nb\nc\n"}),
+    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TextReviewTest, WithTheViewerBoxTickedFilesGoToTheDefaultViewerAndAreTicked)
+{
+    QStringList listed;
+    for (const char* name : {"A.TXT", "B.INI", "C.ME"})
+        listed.append(AddFound(QLatin1String(name), QByteArray("text of ") + name));
+    frmScanResultsText* screen = Open();
+    Grid* grid = screen->ResultsGrid();
+    ClickRow(grid, 1);
+    ASSERT_EQ(Preview(screen)->toPlainText(), QStringLiteral("text of A.TXT"));
+
+    // Ticking the box hands the current file over at once, without a tick of its own.
+    QTest::mouseClick(ViewerBox(screen), Qt::LeftButton);
+    ASSERT_TRUE(ViewerBox(screen)->isChecked());
+    EXPECT_TRUE(Preview(screen)->toPlainText().isEmpty());
+    EXPECT_FALSE(Preview(screen)->isEnabled());
+    ASSERT_EQ(desktop_.Opened().size(), 1);
+    EXPECT_EQ(screen->CheckedCount(), 1);
+
+    for (int row : {1, 2, 3})
+        ClickRow(grid, row);
+    ASSERT_EQ(desktop_.Opened().size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(desktop_.Opened().at(i + 1), QUrl::fromLocalFile(Session().DiskPath(listed.at(i))));
+    EXPECT_EQ(screen->CheckedCount(), 3);
+    EXPECT_TRUE(Preview(screen)->toPlainText().isEmpty());
+
+    // A file with no program still counts as shown.
+    desktop_.openSucceeds = false;
+    AddFound(QStringLiteral("D.TXT"));
+    QTest::mouseClick(ViewerBox(screen), Qt::LeftButton);
+    EXPECT_EQ(Preview(screen)->toPlainText(), QStringLiteral("text of C.ME")) << "unticking reloads the current file";
+    EXPECT_TRUE(Preview(screen)->isEnabled());
+    EXPECT_EQ(screen->CheckedCount(), 3);
+    EXPECT_TRUE(messages_.Shown().isEmpty());
+}
+
+TEST_F(TextReviewTest, AFileWithNoProgramIsTickedWhenTheViewerBoxIsTicked)
+{
+    AddFound(QStringLiteral("A.TXT"), "a");
+    frmScanResultsText* screen = Open();
+    QTest::mouseClick(ViewerBox(screen), Qt::LeftButton);
+    desktop_.openSucceeds = false;
+    ClickRow(screen->ResultsGrid(), 1);
+    EXPECT_EQ(messages_.LastText(), QStringLiteral("No program is associated with this file-extension."));
+    EXPECT_EQ(screen->CheckedCount(), 1);
+}
+
+struct LargeCase {
+    const char* name;
+    qint64 length;
+    MessageAnswer answer;
+};
+
+class LargeTextTest : public TextReviewTest, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeTextTest, ATooLargeFileIsAskedAboutNotRead)
+{
+    const LargeCase& c = GetParam();
+    AddFound(QStringLiteral("A_SMALL.TXT"), "small and shown");
+    const QString big = AddSparse(QStringLiteral("B_BIG.TXT"), c.length);
+    frmScanResultsText* screen = Open();
+    Grid* grid = screen->ResultsGrid();
+    ClickRow(grid, 1);
+    messages_.SetNextAnswers({c.answer});
+    ClickRow(grid, 2);
+
+    ASSERT_EQ(messages_.Shown().size(), 1);
+    const Message& asked = messages_.Shown().front();
+    EXPECT_EQ(asked.text,
+              QStringLiteral("Text file is too large to display, would you like to open it in the default viewer?"));
+    EXPECT_EQ(asked.icon, MessageIcon::Warning);
+    EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+    EXPECT_FALSE(Ticked(grid, 2)) << "neither answer ticks the row";
+    EXPECT_EQ(screen->CheckedCount(), 1);
+    EXPECT_EQ(Preview(screen)->toPlainText(), QStringLiteral("small and shown"));
+    if (c.answer == MessageAnswer::Yes) {
+        ASSERT_EQ(desktop_.Opened().size(), 1);
+        EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(Session().DiskPath(big)));
+    } else {
+        EXPECT_TRUE(desktop_.Opened().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargeTextTest,
+    ::testing::Values(LargeCase{"TwoGigabytesNo", 2LL * 1024 * 1024 * 1024, MessageAnswer::No},
+                      LargeCase{"TwoGigabytesYes", 2LL * 1024 * 1024 * 1024, MessageAnswer::Yes},
+                      LargeCase{"OneByteOverTheLimit", frmScanResultsText::PreviewLimit + 1, MessageAnswer::No}),
+    [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TextReviewTest, AFileGoneSinceTheScanIsReportedAndThePreviewKeepsItsText)
+{
+    AddFound(QStringLiteral("A.TXT"), "still here");
+    const QString gone = AddFound(QStringLiteral("B.TXT"), "soon gone");
+    frmScanResultsText* screen = Open();
+    Grid* grid = screen->ResultsGrid();
+    ClickRow(grid, 1);
+    ASSERT_TRUE(QFile::remove(Session().DiskPath(gone)));
+    ClickRow(grid, 2);
+    ASSERT_EQ(messages_.Shown().size(), 1);
+    EXPECT_EQ(messages_.Shown().front().text, QStringLiteral("Can not display file as text."));
+    EXPECT_EQ(messages_.Shown().front().icon, MessageIcon::Warning);
+    EXPECT_EQ(Preview(screen)->toPlainText(), QStringLiteral("still here"));
+    EXPECT_FALSE(Ticked(grid, 2));
+    EXPECT_EQ(screen->CheckedCount(), 1);
+}
+
+TEST_F(TextReviewTest, DoubleClickOpensTheFileWithoutATickOfItsOwn)
+{
+    const QString listed = AddFound(QStringLiteral("A.TXT"), "a");
+    frmScanResultsText* screen = Open();
+    DoubleClickRow(screen->ResultsGrid(), 1);
+    ASSERT_EQ(desktop_.Opened().size(), 1);
+    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(Session().DiskPath(listed)));
+    EXPECT_EQ(screen->CheckedCount(), 1) << "the click that selected it ticked it";
+}
+
+} // namespace
