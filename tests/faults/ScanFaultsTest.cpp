@@ -46,7 +46,7 @@ protected:
                                  "chkOtherFiles"}) {
             auto* box = Find<QCheckBox>(scanDisc, name);
             if (box != nullptr && box->isChecked() != kinds.contains(QLatin1String(name)))
-                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+                ClickOption(box);
         }
         if (!Click(scanDisc, "cmdNext"))
             return nullptr;
@@ -152,8 +152,7 @@ TEST_P(ScanFaults, ReportsFolderReadOnlyWhenTheFullReportRuns)
     }
 
     auto* html = Find<QAbstractButton>(summary, "optHTML");
-    ASSERT_NE(html, nullptr);
-    QTest::mouseClick(html, Qt::LeftButton);
+    ClickOption(html);
     messages_.Clear();
     ASSERT_TRUE(Click(summary, "cmdPrintReport"));
     ASSERT_EQ(messages_.Shown().size(), 1) << messages_.Texts().join(QLatin1Char('|')).toStdString();

@@ -11,6 +11,7 @@
 #include "shell/DriveList.h"
 #include "shell/ExtractFolder.h"
 #include "shell/Grid.h"
+#include "shell/GridModel.h"
 #include "shell/Main.h"
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
@@ -131,10 +132,10 @@ void JourneyTest::ClickRow(Grid* grid, int row, int col, bool doubleClick)
     ASSERT_TRUE(index.isValid()) << "row " << row;
     grid->scrollTo(index);
     const QPoint centre = grid->visualRect(index).center();
+    // A double-click starts with a click, as the operator's does.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     if (doubleClick)
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    else
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 QStringList JourneyTest::Column(const Grid* grid, int col)
@@ -167,10 +168,10 @@ void JourneyTest::SetOptions(QWidget* screen, const QString& drive, bool html, b
         if (drives != nullptr)
             drives->setCurrentIndex(drives->findText(drive));
         if (auto* type = dialog->findChild<QAbstractButton*>(html ? QStringLiteral("optHTML") : QStringLiteral("optText")))
-            QTest::mouseClick(type, Qt::LeftButton);
+            ClickOption(type);
         if (auto* content = dialog->findChild<QAbstractButton*>(allFiles ? QStringLiteral("optAllFiles")
                                                                           : QStringLiteral("optCheckedFiles")))
-            QTest::mouseClick(content, Qt::LeftButton);
+            ClickOption(content);
         if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("cmdOK"))) {
             answered = true;
             QTest::mouseClick(ok, Qt::LeftButton);
@@ -179,6 +180,15 @@ void JourneyTest::SetOptions(QWidget* screen, const QString& drive, bool html, b
     options->trigger();
     EXPECT_TRUE(answered) << "the Options dialog was not answered";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// On the indicator: a radio button or check box takes clicks on its indicator and caption
+// only, not on the empty rest of its width.
+void JourneyTest::ClickOption(QAbstractButton* option)
+{
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(option->isEnabled()) << option->objectName().toStdString();
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
 }
 
 bool JourneyTest::Click(const QWidget* screen, const char* name)
@@ -291,7 +301,7 @@ void JourneyTest::EnterCatalogueThroughScreens()
         ASSERT_NE(needsLicence, nullptr);
         ASSERT_TRUE(needsLicence->isChecked());
         if (!application.requiresLicence)
-            QTest::mouseClick(needsLicence, Qt::LeftButton, {}, QPoint(4, needsLicence->height() / 2));
+            ClickOption(needsLicence);
         EXPECT_EQ(needsLicence->isChecked(), application.requiresLicence);
         auto* grid = Find<Grid>(entry, "gridAppComponents");
         auto* editor = Find<QLineEdit>(entry, "txtEdit");

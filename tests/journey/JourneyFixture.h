@@ -78,6 +78,7 @@ protected:
     }
     // Clicks a button that must be on view and enabled.
     static bool Click(const QWidget* screen, const char* name);
+    static void ClickOption(QAbstractButton* option);
     static void TypeCell(Grid* grid, QLineEdit* editor, int row, int col, const QString& text);
     static void Choose(QComboBox* box, const QString& text);
     static int GridRowOf(const Grid* grid, int col, const QString& text);

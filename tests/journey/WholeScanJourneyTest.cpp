@@ -5,6 +5,7 @@
 #include "shell/DriveList.h"
 #include "shell/FileHelpers.h"
 #include "shell/Grid.h"
+#include "shell/GridModel.h"
 #include "shell/ScanSession.h"
 #include "shell/frmMainMenu.h"
 
@@ -53,7 +54,7 @@ protected:
     }
 
     // Selects the rows of these files on a review screen; each selection ticks its row.
-    void SelectFiles(QWidget* screen, const char* gridName, const QStringList& listed)
+    void SelectFiles(QWidget* screen, const char* gridName, const QStringList& listed, bool doubleClick = false)
     {
         auto* grid = Find<Grid>(screen, gridName);
         ASSERT_NE(grid, nullptr);
@@ -61,8 +62,26 @@ protected:
             const int row = GridRowOf(grid, 1, path);
             ASSERT_GE(row, 0) << path.toStdString() << " is not listed; rows: "
                               << Column(grid, 1).join(QLatin1Char('|')).toStdString();
-            ClickRow(grid, row);
+            ClickRow(grid, row, 2, doubleClick);
         }
+    }
+    // Whether a listed file's row carries the tick.
+    bool Ticked(QWidget* screen, const char* gridName, const QString& listed) const
+    {
+        auto* grid = Find<Grid>(screen, gridName);
+        const int row = GridRowOf(grid, 1, listed);
+        if (row < 0)
+            return false;
+        return !grid->Model()->Picture(row, grid->Cols() - 1).isNull();
+    }
+    QStringList CheckedLog() const
+    {
+        QStringList entries;
+        for (const CheckedFileEntry& entry : Session().CheckedFilesLog.Entries()) {
+            if (!entry.Description.isEmpty())
+                entries.append(entry.Kind + QLatin1Char(' ') + entry.Description.section(QLatin1String(" ("), 0, 0));
+        }
+        return entries;
     }
     QString SummaryCount(QWidget* summary, const char* name) const
     {
@@ -71,12 +90,21 @@ protected:
     }
     ReportPlaceholders Placeholders() const
     {
-        // The self-extracting program's size is that of the machine's unzipsfx.
-        const QString setup = disc_->Listed(QStringLiteral("SETUP.EXE"));
-        return {QDir::toNativeSeparators(disc_->Root()).toUpper(),
-                QDir::toNativeSeparators(HomeFolder()).toUpper(),
-                {{QStringLiteral("SETUP.EXE (") + FileSizeText(setup) + QLatin1Char(')'),
-                  QStringLiteral("SETUP.EXE (@SFX_SIZE@)")}}};
+        ReportPlaceholders placeholders{QDir::toNativeSeparators(disc_->Root()).toUpper(),
+                                        QDir::toNativeSeparators(HomeFolder()).toUpper(),
+                                        {}};
+        // What the encoders and unzipsfx make differs in size from one machine's tools to the
+        // next; the sizes of the files written byte by byte stay in the comparison.
+        for (const QString& made : {QStringLiteral("SETUP.EXE"), QStringLiteral("MPEGAV/AVSEQ01.DAT"),
+                                    QStringLiteral("Video/clip.avi"), QStringLiteral("Music/Song.mp3"),
+                                    QStringLiteral("music/tone.wav"), QStringLiteral("Pics/Banner.GIF"),
+                                    QStringLiteral("Pics/logo.jpg"), QStringLiteral("Pics/photo.bmp")}) {
+            const QString name = FileNameFromPath(disc_->Listed(made));
+            placeholders.texts.append({QDir::separator() + name + QStringLiteral(" (") + FileSizeText(disc_->Real(made))
+                                           + QLatin1Char(')'),
+                                       QDir::separator() + name + QStringLiteral(" (@SIZE@)")});
+        }
+        return placeholders;
     }
 };
 
@@ -87,6 +115,13 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
 
     // The operator's settings: the fixture disc as the default drive, reports of all files.
     SetOptions(WaitForScreen<frmMainMenu>(), DriveText(), true, true);
+    {
+        QFile ini(QDir(HomeFolder()).filePath(QStringLiteral("telva.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QString settings = QString::fromUtf8(ini.readAll());
+        EXPECT_TRUE(settings.contains(QStringLiteral("DefaultReportContent=ALL"))) << settings.toStdString();
+        EXPECT_TRUE(settings.contains(QStringLiteral("DefaultReportType=HTML"))) << settings.toStdString();
+    }
 
     QWidget* scanDisc = OpenScanSetUp();
     ASSERT_NE(scanDisc, nullptr);
@@ -133,11 +168,102 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     EXPECT_FALSE(info->toPlainText().isEmpty());
     ASSERT_TRUE(Click(applications, "cmdNext"));
 
+    // Video: both clips play, the Video CD track through the MPEG-1 program-stream demuxer.
+    const QString extract = QDir::toNativeSeparators(HomeFolder()).toUpper() + QDir::separator()
+                            + QStringLiteral("EXTRACT") + QDir::separator();
+    const QString discRoot = QDir::toNativeSeparators(disc_->Root()).toUpper() + QDir::separator();
+    const QString archived = extract + discRoot.mid(DriveList::RootPath(DriveText()).size());
+    const auto inDisc = [&](const QString& relative) { return disc_->Listed(relative); };
+    const auto inArchive = [&](const QString& relative) {
+        return QDir::toNativeSeparators(archived + relative.toUpper());
+    };
+    QWidget* video = WaitForWindow(QStringLiteral("frmScanResultsVideo"));
+    ASSERT_NE(video, nullptr);
+    messages_.Clear();
+    SelectFiles(video, "gridVideoResults", {inDisc(QStringLiteral("Video/clip.avi")), inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT"))});
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Column(Find<Grid>(video, "gridVideoResults"), 1).size(), 2);
+    ASSERT_TRUE(Click(video, "cmdNext"));
+
+    // Audio: one of the two played.
+    QWidget* audio = WaitForWindow(QStringLiteral("frmScanResultsAudio"));
+    ASSERT_NE(audio, nullptr);
+    SelectFiles(audio, "gridAudioResults", {inDisc(QStringLiteral("Music/Song.mp3"))});
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(Click(audio, "cmdNext"));
+
+    // Images: the damaged one is refused and stays unticked; the archived one shows.
+    QWidget* images = WaitForWindow(QStringLiteral("frmScanResultsImages"));
+    ASSERT_NE(images, nullptr);
+    SelectFiles(images, "gridImageResults", {inDisc(QStringLiteral("Pics/logo.jpg"))});
+    SelectFiles(images, "gridImageResults", {inDisc(QStringLiteral("Pics/broken.jpg"))});
+    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Can not display image - it may be corrupt.")});
+    messages_.Clear();
+    SelectFiles(images, "gridImageResults", {inArchive(QStringLiteral("Extras/bundle.zip/images/Pic.jpg"))});
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Ticked(images, "gridImageResults", inDisc(QStringLiteral("Pics/broken.jpg"))));
+
+    // Back once: the audio screen as it was left, its tick kept; Next again, the images too.
+    ASSERT_TRUE(Click(images, "cmdPrevious"));
+    ASSERT_EQ(WaitForWindow(QStringLiteral("frmScanResultsAudio")), audio);
+    EXPECT_TRUE(Ticked(audio, "gridAudioResults", inDisc(QStringLiteral("Music/Song.mp3"))));
+    EXPECT_FALSE(Ticked(audio, "gridAudioResults", inDisc(QStringLiteral("music/tone.wav"))));
+    ASSERT_TRUE(Click(audio, "cmdNext"));
+    ASSERT_EQ(WaitForWindow(QStringLiteral("frmScanResultsImages")), images);
+    EXPECT_TRUE(Ticked(images, "gridImageResults", inDisc(QStringLiteral("Pics/logo.jpg"))));
+    ASSERT_TRUE(Click(images, "cmdNext"));
+
+    // Text: plain, hidden and archived texts show; the file no read can reach is refused.
+    QWidget* text = WaitForWindow(QStringLiteral("frmScanResultsText"));
+    ASSERT_NE(text, nullptr);
+    SelectFiles(text, "gridTextResults",
+                {inDisc(QStringLiteral("Docs/notes.txt")), inDisc(QStringLiteral("READ.ME")),
+                 inDisc(QStringLiteral(".hidden.nfo")), inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt"))});
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    const auto preview = [&] {
+        const QWidget* box = Find<QWidget>(text, "txtSelectedText");
+        return box == nullptr ? QString() : box->property("plainText").toString();
+    };
+    EXPECT_TRUE(preview().contains(QStringLiteral("How to use the bundle."))) << preview().toStdString();
+    SelectFiles(text, "gridTextResults", {inDisc(QStringLiteral("Docs/blocked.txt"))});
+    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Can not display file as text.")});
+    messages_.Clear();
+    EXPECT_FALSE(Ticked(text, "gridTextResults", inDisc(QStringLiteral("Docs/blocked.txt"))));
+    EXPECT_TRUE(preview().contains(QStringLiteral("How to use the bundle."))) << preview().toStdString();
+    ASSERT_TRUE(Click(text, "cmdNext"));
+
+    // External files: opening one hands it to the desktop and ticks it.
+    QWidget* external = WaitForWindow(QStringLiteral("frmScanResultsOther"));
+    ASSERT_NE(external, nullptr);
+    const qsizetype openedBefore = desktop_.Opened().size();
+    SelectFiles(external, "gridTextResults", {inDisc(QStringLiteral("README"))}, true);
+    ASSERT_EQ(desktop_.Opened().size(), openedBefore + 1);
+    EXPECT_EQ(desktop_.Opened().last().toLocalFile(), disc_->Real(QStringLiteral("README")));
+    EXPECT_TRUE(Ticked(external, "gridTextResults", inDisc(QStringLiteral("README"))));
+    ASSERT_TRUE(Click(external, "cmdNext"));
+
+    EXPECT_EQ(CheckedLog(), (QStringList{
+        QStringLiteral("Video ") + inDisc(QStringLiteral("Video/clip.avi")),
+        QStringLiteral("Video ") + inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT")),
+        QStringLiteral("Audio ") + inDisc(QStringLiteral("Music/Song.mp3")),
+        QStringLiteral("Image ") + inDisc(QStringLiteral("Pics/logo.jpg")),
+        QStringLiteral("Image ") + inArchive(QStringLiteral("Extras/bundle.zip/images/Pic.jpg")),
+        QStringLiteral("Text ") + inDisc(QStringLiteral("Docs/notes.txt")),
+        QStringLiteral("Text ") + inDisc(QStringLiteral("READ.ME")),
+        QStringLiteral("Text ") + inDisc(QStringLiteral(".hidden.nfo")),
+        QStringLiteral("Text ") + inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt")),
+        QStringLiteral("External ") + inDisc(QStringLiteral("README")),
+    }));
+
     // The summary: every count as the screens wrote it.
     QWidget* summary = WaitForWindow(QStringLiteral("frmScanSummary"));
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> counts = {
         {"lblUnlicensedTotal", "1"}, {"lblLicensedTotal", "2"}, {"lblUnknownTotal", "2"},
+        {"lblVideoTotal", "2"},      {"lblVideoChecked", "2"},  {"lblAudioTotal", "2"},
+        {"lblAudioChecked", "1"},    {"lblImagesTotal", "5"},   {"lblImagesChecked", "2"},
+        {"lblTextTotal", "7"},       {"lblTextChecked", "4"},   {"lblExternalTotal", "3"},
+        {"lblExternalChecked", "1"},
     };
     for (const auto& [name, value] : counts)
         EXPECT_EQ(SummaryCount(summary, name), QLatin1String(value)) << name;
@@ -147,8 +273,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     for (const auto& [option, extension] : {std::pair{"optHTML", "html"}, std::pair{"optText", "txt"}}) {
         SCOPED_TRACE(extension);
         auto* type = Find<QAbstractButton>(summary, option);
-        ASSERT_NE(type, nullptr);
-        QTest::mouseClick(type, Qt::LeftButton);
+        ClickOption(type);
+        ASSERT_TRUE(type->isChecked());
         messages_.Clear();
         ASSERT_TRUE(Click(summary, "cmdPrintReport"));
         EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
