@@ -3,6 +3,9 @@
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
 #include "shell/ScanSession.h"
+#include "shell/Grid.h"
+#include "shell/GridModel.h"
+#include "shell/Screens.h"
 #include "shell/frmMainMenu.h"
 
 #include <QCheckBox>
@@ -14,6 +17,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 namespace telva::test {
 namespace {
@@ -66,11 +71,10 @@ protected:
 // The server drops the connection while the audit writes its results: the operator is
 // told, nothing of the run stays in the results table, and no report presents the
 // unfinished audit as a finished one.
-TEST_P(ScanFaults, ConnectionLostWhileTheAuditRuns)
-{
-    if (GetParam() != Engine::PostgreSQL)
-        GTEST_SKIP() << "a server connection can be lost only with a database server";
-    StartProgram();
+class LostConnection : public ScanFaults {};
+
+TEST_P(LostConnection, WhileTheAuditRunsNothingIsReportedAsAudited)
+{    StartProgram();
     EnterCatalogueThroughScreens();
     // The first result row written ends the audit's own server process.
     ASSERT_EQ(Db().Exec(QStringLiteral("CREATE FUNCTION telva_lose_connection() RETURNS trigger AS $$ BEGIN "
@@ -169,6 +173,60 @@ TEST_P(ScanFaults, ReportsFolderReadOnlyWhenTheFullReportRuns)
     ASSERT_EQ(desktop_.Opened().size(), 1);
     EXPECT_FALSE(desktop_.Ended());
 }
+
+// A disc may carry a named pipe (Rock Ridge keeps them). Selecting one on a review screen
+// must not wait for a writer that never comes: it is refused like any unreadable file.
+class PipeOnDisc : public ScanFaults {};
+
+TEST_P(PipeOnDisc, SelectingOneIsRefusedWithoutWaiting)
+{
+    struct PipeCase {
+        const char* screen;
+        const char* grid;
+        const char* file;
+        const char* message;
+    };
+    // In the wizard's order: images, then text.
+    const PipeCase cases[] = {
+        {"frmScanResultsImages", "gridImageResults", "Pics/STALL.JPG", "Can not display image - it may be corrupt."},
+        {"frmScanResultsText", "gridTextResults", "Docs/STALL.TXT", "Can not display file as text."},
+    };
+    QStringList pipes;
+    for (const PipeCase& c : cases) {
+        pipes.append(disc_->Real(QLatin1String(c.file)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipes.last()).constData(), 0644), 0);
+    }
+    PipeWatch watch(pipes);
+
+    ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"),
+                        {QStringLiteral("Northwind Discs")}),
+              QString());
+    StartProgram();
+    QWidget* screen = ScanWithKinds({QStringLiteral("chkImageFiles"), QStringLiteral("chkTextFiles")},
+                                    {QLatin1String(cases[0].screen)});
+    for (const PipeCase& c : cases) {
+        SCOPED_TRACE(c.screen);
+        if (screen == nullptr || screen->objectName() != QLatin1String(c.screen)) {
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(Click(screen, "cmdNext"));
+            screen = WaitForWindow(QLatin1String(c.screen));
+            ASSERT_NE(screen, nullptr);
+        }
+        auto* grid = Find<Grid>(screen, c.grid);
+        const int row = GridRowOf(grid, 1, disc_->Listed(QLatin1String(c.file)));
+        ASSERT_GE(row, 0);
+        messages_.Clear();
+        watch.Reset();
+        ClickRow(grid, row, 2);
+        EXPECT_EQ(watch.Rescues(), 0) << "the screen waited on the pipe until a writer came";
+        EXPECT_EQ(messages_.Texts(), QStringList{QLatin1String(c.message)});
+        EXPECT_TRUE(grid->Model()->Picture(row, grid->Cols() - 1).isNull());
+    }
+}
+
+// Only a database server has a connection to lose.
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, LostConnection, ::testing::Values(Engine::PostgreSQL), EngineParamName);
+INSTANTIATE_TEST_SUITE_P(SQLite, PipeOnDisc, ::testing::Values(Engine::SQLite), EngineParamName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScanFaults, ::testing::ValuesIn(DatabaseEngines()), EngineParamName);
 

@@ -117,7 +117,7 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     QWidget* summary = Move(text, "cmdNext", QStringLiteral("frmScanSummary"));
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> firstCounts = {
-        {"lblAudioTotal", "2"}, {"lblAudioChecked", "1"}, {"lblTextTotal", "7"},    {"lblTextChecked", "1"},
+        {"lblAudioTotal", "2"}, {"lblAudioChecked", "1"}, {"lblTextTotal", "8"},    {"lblTextChecked", "1"},
         {"lblVideoTotal", "0"}, {"lblImagesTotal", "0"},  {"lblExternalTotal", "0"},
     };
     for (const auto& [name, value] : firstCounts)
@@ -147,7 +147,7 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> secondCounts = {
         {"lblAudioTotal", "2"}, {"lblAudioChecked", "0"}, {"lblImagesTotal", "5"}, {"lblImagesChecked", "1"},
-        {"lblTextTotal", "7"},  {"lblTextChecked", "0"},
+        {"lblTextTotal", "8"},  {"lblTextChecked", "0"},
     };
     for (const auto& [name, value] : secondCounts)
         EXPECT_EQ(Find<QLabel>(summary, name)->text(), QLatin1String(value)) << name;

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace telva::test {
 namespace {
 
@@ -191,6 +193,9 @@ void FixtureDisc::Build()
     // Every read of a link to nowhere fails, for root too (root reads any real file).
     if (!QFile::link(QDir(work).filePath(QStringLiteral("gone.txt")), Real(QStringLiteral("Docs/blocked.txt"))))
         error_ = QStringLiteral("cannot make the unreadable file");
+    // A named pipe, as Rock Ridge can carry: opening it waits for a writer.
+    else if (::mkfifo(QFile::encodeName(Real(QStringLiteral("Docs/pipe.txt"))).constData(), 0644) != 0)
+        error_ = QStringLiteral("cannot make the named pipe");
 }
 
 } // namespace telva::test

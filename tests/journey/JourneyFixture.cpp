@@ -22,11 +22,40 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <chrono>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace telva::test {
+PipeWatch::PipeWatch(const QStringList& pipes) : pipes_(pipes)
+{
+    watcher_ = std::thread([this] {
+        while (!done_) {
+            for (int i = 0; i < 40 && !done_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const QString& pipe : pipes_) {
+                const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    ++rescues_;
+                    ::close(writer);
+                }
+            }
+        }
+    });
+}
+
+PipeWatch::~PipeWatch()
+{
+    done_ = true;
+    watcher_.join();
+}
+
 void JourneyTest::SetUpTestSuite()
 {
     EnsureApplication();

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class QComboBox;
 class QLineEdit;
@@ -23,6 +25,26 @@ class Grid;
 }
 
 namespace telva::test {
+
+// Keeps a screen that blocks in open() on a named pipe from hanging the test: every two
+// seconds a writer opens and closes each pipe, which lets a waiting reader go on, and the
+// number of such rescues says that a screen waited.
+class PipeWatch final {
+public:
+    explicit PipeWatch(const QStringList& pipes);
+    ~PipeWatch();
+    PipeWatch(const PipeWatch&) = delete;
+    PipeWatch& operator=(const PipeWatch&) = delete;
+
+    [[nodiscard]] int Rescues() const { return rescues_; }
+    void Reset() { rescues_ = 0; }
+
+private:
+    QStringList pipes_;
+    std::atomic<bool> done_ = false;
+    std::atomic<int> rescues_ = 0;
+    std::thread watcher_;
+};
 
 // The program as Main starts it, on a fixture disc, against a fresh database of either
 // engine; the operator is played by the helpers below, which work only through the

@@ -225,10 +225,15 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
         return box == nullptr ? QString() : box->property("plainText").toString();
     };
     EXPECT_TRUE(preview().contains(QStringLiteral("How to use the bundle."))) << preview().toStdString();
-    SelectFiles(text, "gridTextResults", {inDisc(QStringLiteral("Docs/blocked.txt"))});
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Can not display file as text.")});
+    {
+        PipeWatch watch({disc_->Real(QStringLiteral("Docs/pipe.txt"))});
+        SelectFiles(text, "gridTextResults", {inDisc(QStringLiteral("Docs/blocked.txt")), inDisc(QStringLiteral("Docs/pipe.txt"))});
+        EXPECT_EQ(watch.Rescues(), 0) << "the text screen waited on the named pipe";
+    }
+    EXPECT_EQ(messages_.Texts(), QStringList(2, QStringLiteral("Can not display file as text.")));
     messages_.Clear();
     EXPECT_FALSE(Ticked(text, "gridTextResults", inDisc(QStringLiteral("Docs/blocked.txt"))));
+    EXPECT_FALSE(Ticked(text, "gridTextResults", inDisc(QStringLiteral("Docs/pipe.txt"))));
     EXPECT_TRUE(preview().contains(QStringLiteral("How to use the bundle."))) << preview().toStdString();
     ASSERT_TRUE(Click(text, "cmdNext"));
 
@@ -262,7 +267,7 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
         {"lblUnlicensedTotal", "1"}, {"lblLicensedTotal", "2"}, {"lblUnknownTotal", "2"},
         {"lblVideoTotal", "2"},      {"lblVideoChecked", "2"},  {"lblAudioTotal", "2"},
         {"lblAudioChecked", "1"},    {"lblImagesTotal", "5"},   {"lblImagesChecked", "2"},
-        {"lblTextTotal", "7"},       {"lblTextChecked", "4"},   {"lblExternalTotal", "3"},
+        {"lblTextTotal", "8"},       {"lblTextChecked", "4"},   {"lblExternalTotal", "3"},
         {"lblExternalChecked", "1"},
     };
     for (const auto& [name, value] : counts)

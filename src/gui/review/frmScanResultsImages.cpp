@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QScreen>
@@ -126,8 +127,11 @@ void frmScanResultsImages::ShowSelectedImage(int row)
     ShowRowPath(row);
     grid->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QImageReader reader(Session().DiskPath(path));
-    const QImage image = reader.read();
+    // Only a plain file is read: opening a named pipe from a disc would wait for a writer
+    // that never comes.
+    const QString diskPath = Session().DiskPath(path);
+    QImageReader reader(diskPath);
+    const QImage image = QFileInfo(diskPath).isFile() ? reader.read() : QImage();
     if (image.isNull()) {
         picSelectedImage_->Clear();
         grid->setEnabled(true);

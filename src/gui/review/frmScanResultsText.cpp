@@ -75,7 +75,9 @@ bool frmScanResultsText::LoadTextFile(const QString& listedPath)
         return answer;
     };
     QFile file(Session().DiskPath(listedPath));
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only a plain file is opened: opening a named pipe from a disc would wait for a writer
+    // that never comes.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
         failed(QStringLiteral("Can not display file as text."), MessageButtons::Ok);
         return false;
     }
