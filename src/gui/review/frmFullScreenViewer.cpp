@@ -15,8 +15,7 @@ constexpr int kCloseHeight = 375;
 
 } // namespace
 
-frmFullScreenViewer::frmFullScreenViewer(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmFullScreenViewer::frmFullScreenViewer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmFullScreenViewer"));
     setWindowTitle(QStringLiteral("Full Screen Viewer"));

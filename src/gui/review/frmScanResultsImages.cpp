@@ -30,8 +30,7 @@ QLabel* HiddenPictureBox(QWidget* parent, const QString& objectName, const QPixm
 
 } // namespace
 
-frmScanResultsImages::frmScanResultsImages(QWidget* parent)
-    : ReviewScreen(kImageReview, parent)
+frmScanResultsImages::frmScanResultsImages(QWidget* parent) : ReviewScreen(kImageReview, parent)
 {
     BuildControls();
     BuildImageGrid();
@@ -109,13 +108,19 @@ void frmScanResultsImages::BuildImageGrid()
 
 void frmScanResultsImages::ShowNormalFaces()
 {
-    for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_})
+    for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ })
         face->Button->setIcon(face->Normal);
 }
 
-void frmScanResultsImages::SelectRow(int row) { ShowSelectedImage(row); }
+void frmScanResultsImages::SelectRow(int row)
+{
+    ShowSelectedImage(row);
+}
 
-void frmScanResultsImages::DoubleClickRow(int) { ShowFullScreenImage(); }
+void frmScanResultsImages::DoubleClickRow(int /*row*/)
+{
+    ShowFullScreenImage();
+}
 
 void frmScanResultsImages::ShowSelectedImage(int row)
 {
@@ -193,14 +198,12 @@ bool frmScanResultsImages::eventFilter(QObject* watched, QEvent* event)
     if (watched == Body() && event->type() == QEvent::MouseMove) {
         ShowNormalFaces();
     } else {
-        for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_}) {
+        for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ }) {
             if (watched != face->Button)
                 continue;
             if (event->type() == QEvent::Enter)
                 face->Button->setIcon(face->Hover);
-            else if (event->type() == QEvent::Leave)
-                face->Button->setIcon(face->Normal);
-            else if (event->type() == QEvent::FocusOut && face == &cmdFullScreen_)
+            else if (event->type() == QEvent::Leave || (event->type() == QEvent::FocusOut && face == &cmdFullScreen_))
                 face->Button->setIcon(face->Normal);
         }
     }

@@ -20,8 +20,7 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 
 } // namespace
 
-frmScanResultsOther::frmScanResultsOther(QWidget* parent)
-    : ReviewScreen(kExternalReview, parent)
+frmScanResultsOther::frmScanResultsOther(QWidget* parent) : ReviewScreen(kExternalReview, parent)
 {
     BuildControls();
     BuildExternalGrid(QString());
@@ -46,8 +45,8 @@ void frmScanResultsOther::BuildControls()
     txtExtensionLimiter_->setObjectName(QStringLiteral("txtExtensionLimiter"));
     cmdGo_ = new QPushButton(QStringLiteral("Go"), body);
     cmdGo_->setObjectName(QStringLiteral("cmdGo"));
-    for (QWidget* hidden : {static_cast<QWidget*>(lblExtensionLimiter_), static_cast<QWidget*>(txtExtensionLimiter_),
-                            static_cast<QWidget*>(cmdGo_)})
+    for (QWidget* hidden : { static_cast<QWidget*>(lblExtensionLimiter_), static_cast<QWidget*>(txtExtensionLimiter_),
+                             static_cast<QWidget*>(cmdGo_) })
         hidden->hide();
     connect(txtExtensionLimiter_, &QLineEdit::returnPressed, this,
             [this] { BuildExternalGrid(txtExtensionLimiter_->text()); });
@@ -97,9 +96,9 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
         if (!path.isEmpty() && (info.exists() || info.isSymLink())) {
             totalMegabytes += static_cast<double>(info.size()) / kMegabyte;
             if (extensionFilter.isEmpty() || path.endsWith(extensionFilter, Qt::CaseInsensitive)) {
-                block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path) +
-                         QLatin1Char('\t') + ExternalSizeText(info.size()) + QLatin1Char('\t') + FileExtension(path) +
-                         QLatin1Char('\r');
+                block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path)
+                    + QLatin1Char('\t') + ExternalSizeText(info.size()) + QLatin1Char('\t') + FileExtension(path)
+                    + QLatin1Char('\r');
                 ++listed;
                 ++batch;
                 if (batch == 125 || batch == 250 || batch == 375)
@@ -124,7 +123,7 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
         }
     }
     QGuiApplication::restoreOverrideCursor();
-    for (int col : {1, 2, 4})
+    for (int col : { 1, 2, 4 })
         grid->SetColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
     grid->SetColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -146,9 +145,9 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
     // An empty drive text would make the folder walk start in the working folder.
     const QString drive = Session().ScanDrive;
     const double driveMegabytes = drive.isEmpty() ? 0.0 : FolderSize(drive) / kMegabyte;
-    lblFileDetails_->setText(QStringLiteral("External Files ") + QString::number(totalMegabytes, 'f', 2) +
-                             QStringLiteral(" MB / ") + QStringLiteral("Total Files (Uncompressed) ") +
-                             QString::number(driveMegabytes, 'f', 2) + QStringLiteral(" MB"));
+    lblFileDetails_->setText(QStringLiteral("External Files ") + QString::number(totalMegabytes, 'f', 2)
+                             + QStringLiteral(" MB / ") + QStringLiteral("Total Files (Uncompressed) ")
+                             + QString::number(driveMegabytes, 'f', 2) + QStringLiteral(" MB"));
 }
 
 void frmScanResultsOther::OpenSelectedFile()
@@ -162,9 +161,12 @@ void frmScanResultsOther::OpenSelectedFile()
     ResultsGrid()->SetCol(0);
 }
 
-void frmScanResultsOther::SelectRow(int) {}
+void frmScanResultsOther::SelectRow(int /*row*/) { }
 
-void frmScanResultsOther::DoubleClickRow(int) { OpenSelectedFile(); }
+void frmScanResultsOther::DoubleClickRow(int /*row*/)
+{
+    OpenSelectedFile();
+}
 
 void frmScanResultsOther::SortByHeader(int col)
 {
