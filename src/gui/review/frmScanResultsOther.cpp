@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace telva {
 namespace {
 
@@ -17,6 +21,22 @@ constexpr int kBatchRows = 500;
 constexpr int kGridWidth = 8895;
 constexpr int kExtensionWidth = 1000;
 constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// Length of a listed file, or -1 when it is not there; a dangling link is there, empty.
+// One status call per file: the screen lists tens of thousands.
+qint64 ListedFileLength(const QString& listedPath)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = Session().DiskPathBytes(listedPath);
+    struct stat status { };
+    if (::stat(native.constData(), &status) == 0)
+        return status.st_size;
+    return ::lstat(native.constData(), &status) == 0 ? 0 : -1;
+#else
+    const QFileInfo info(Session().DiskPath(listedPath));
+    return info.exists() || info.isSymLink() ? info.size() : -1;
+#endif
+}
 
 } // namespace
 
@@ -92,12 +112,12 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
     int firstEmptyRow = 0;
     for (qsizetype index = 0; index <= last; ++index) {
         const QString& path = files.At(index);
-        const QFileInfo info(Session().DiskPath(path));
-        if (!path.isEmpty() && (info.exists() || info.isSymLink())) {
-            totalMegabytes += static_cast<double>(info.size()) / kMegabyte;
+        const qint64 length = path.isEmpty() ? -1 : ListedFileLength(path);
+        if (length >= 0) {
+            totalMegabytes += static_cast<double>(length) / kMegabyte;
             if (extensionFilter.isEmpty() || path.endsWith(extensionFilter, Qt::CaseInsensitive)) {
                 block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path)
-                    + QLatin1Char('\t') + ExternalSizeText(info.size()) + QLatin1Char('\t') + FileExtension(path)
+                    + QLatin1Char('\t') + ExternalSizeText(length) + QLatin1Char('\t') + FileExtension(path)
                     + QLatin1Char('\r');
                 ++listed;
                 ++batch;
