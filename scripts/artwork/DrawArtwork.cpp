@@ -361,6 +361,78 @@ void AppIcon()
     Save(image, QStringLiteral("telva.png"));
 }
 
+
+// The thin banner across the top of the wizard screens (9495 x 495 twips).
+void WizardBanner()
+{
+    QImage image = Canvas(633, 33, false);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 633, 0);
+    fill.setColorAt(0, kNavy);
+    fill.setColorAt(0.6, kDeep);
+    fill.setColorAt(1, kSteel);
+    p.fillRect(image.rect(), fill);
+    p.setPen(QPen(Alpha(kCyan, 60), 1));
+    for (int r = 14; r < 200; r += 10)
+        p.drawEllipse(QPointF(610, 16), r, r);
+    DrawDisc(p, QPointF(18, 16), 12, kNavy);
+    p.setPen(kWhite);
+    p.setFont(Font(17, true, 3));
+    p.drawText(QRect(38, 2, 140, 28), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("TELVA"));
+    p.fillRect(QRect(0, 31, 633, 2), kCyan);
+    p.end();
+    Save(image, QStringLiteral("banner-wizard.png"));
+}
+
+// Grid pictures, 17 pixels (255 twips) square: a file that came out of an archive, and a
+// hidden file.
+void ArchiveIcon()
+{
+    QImage image = Canvas(17, 17);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(2.5, 3.5, 12, 11);
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(QColor(0xe8, 0xc5, 0x6a));
+    p.drawRect(box);
+    p.fillRect(QRectF(3, 4, 11, 3), QColor(0xc9, 0x9a, 0x3a));
+    // The zipper down the middle.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNavy);
+    for (int y = 4; y < 14; y += 2)
+        p.drawRect(QRectF(y % 4 == 0 ? 7.5 : 8.5, y, 1.5, 1.2));
+    p.setBrush(kSteel);
+    p.drawRect(QRectF(7, 10, 3, 3));
+    p.end();
+    Save(image, QStringLiteral("icon-archive.png"));
+}
+
+void HiddenIcon()
+{
+    QImage image = Canvas(17, 17);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A page drawn faint, with a dashed edge.
+    QPainterPath page;
+    page.moveTo(4.5, 1.5);
+    page.lineTo(10.5, 1.5);
+    page.lineTo(13.5, 4.5);
+    page.lineTo(13.5, 15.5);
+    page.lineTo(4.5, 15.5);
+    page.closeSubpath();
+    p.setBrush(Alpha(kSilver, 150));
+    QPen edge(kSteel, 1, Qt::DashLine);
+    p.setPen(edge);
+    p.drawPath(page);
+    p.setPen(QPen(Alpha(kNavy, 200), 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(9, 9.5), 3.2, 2);
+    p.setBrush(kNavy);
+    p.drawEllipse(QPointF(9, 9.5), 0.9, 0.9);
+    p.drawLine(QPointF(5, 13.5), QPointF(13, 5.5));
+    p.end();
+    Save(image, QStringLiteral("icon-hidden.png"));
 // The review grids' status and tick pictures, 16 pixels square.
 void GridPictures()
 {
@@ -477,6 +549,9 @@ int main(int argc, char* argv[])
     HtmlIcon();
     Backdrop();
     AppIcon();
+    WizardBanner();
+    ArchiveIcon();
+    HiddenIcon();
     GridPictures();
     ImageButtons();
     return 0;

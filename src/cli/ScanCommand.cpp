@@ -1,5 +1,9 @@
 #include "Commands.h"
 
+#include "db/Clients.h"
+#include "licence/MatchExecutables.h"
+#include "report/ReportWriter.h"
+#include "report/SummaryLabels.h"
 #include "scan/ScanEngine.h"
 #include "shell/ExtractFolder.h"
 #include "shell/ScanSession.h"
@@ -10,7 +14,9 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace telva::cli {
@@ -19,6 +25,7 @@ namespace {
 
 constexpr int ExitDriveNotAvailable = 2;
 constexpr int ExitUsage = 64;
+constexpr int ExitReportNotWritten = 1;
 
 // The six kinds of the scan set-up screen; they choose the later steps, not the files collected.
 struct ScanKinds {
@@ -30,7 +37,15 @@ struct ScanKinds {
     bool Other = true;
 };
 
+// --report and --content: the report the summary's Full Report writes, for this scan.
+struct ReportRequest {
+    bool Wanted = false;
+    ReportType Type = ReportType::Html;
+    bool AllFiles = false;
+};
+
 struct ScanOptions {
+    ReportRequest Report;
     QString Drive;
     QString ClientId;
     QString Catalogue;
@@ -38,12 +53,37 @@ struct ScanOptions {
     bool Json = false;
 };
 
+// The report written for a scan: its file and the summary's counts, or why it was not written.
+struct ScanReport {
+    QString Path;
+    SummaryCounts Counts;
+    QString Error;
+};
+
 // Everything a later step (licence audit, report) may need to add its part of the output.
 struct ScanRun {
     const ScanOptions& Options;
     const ScanEngine& Engine;
     ScanOutcome Outcome;
+    // The licence audit, when a client was named and executables were chosen.
+    std::optional<LicenceAuditResult> Audit = std::nullopt;
+    std::optional<ScanReport> Report = std::nullopt;
 };
+
+QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
+{
+    QJsonArray array;
+    for (const ApplicationGroup& group : groups) {
+        QJsonArray executables;
+        for (const AuditedExecutable& executable : group.Executables)
+            executables.append(QJsonObject{{QStringLiteral("name"), executable.ExeName},
+                                           {QStringLiteral("path"), executable.ExePath},
+                                           {QStringLiteral("size"), executable.SizeText}});
+        array.append(QJsonObject{{QStringLiteral("app"), group.AppName},
+                                 {QStringLiteral("executables"), executables}});
+    }
+    return array;
+}
 
 QJsonArray ListToJson(const SessionList& list)
 {
@@ -51,6 +91,19 @@ QJsonArray ListToJson(const SessionList& list)
     for (qsizetype i = 0; i < list.Count(); ++i)
         array.append(list.At(i));
     return array;
+}
+
+// "report": the written file's path (null when it could not be written); "counts": the
+// summary's sixteen count texts by label name.
+void ReportSection(const ScanRun& run, QJsonObject& out)
+{
+    if (!run.Report)
+        return;
+    out.insert(QStringLiteral("report"), run.Report->Error.isEmpty() ? QJsonValue(run.Report->Path) : QJsonValue());
+    QJsonObject counts;
+    for (const SummaryLabel& label : SummaryLabels())
+        counts.insert(QString(label.Name), SummaryLabelText(run.Report->Counts, label));
+    out.insert(QStringLiteral("counts"), counts);
 }
 
 // Each section writes its fields of the JSON object; a later step adds its own section here.
@@ -69,6 +122,24 @@ const std::vector<JsonSection>& JsonSections()
         [](const ScanRun& run, QJsonObject& out) {
             out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(run.Engine.Warnings()));
         },
+        [](const ScanRun& run, QJsonObject& out) {
+            if (!run.Audit)
+                return;
+            const LicenceAuditResult& audit = *run.Audit;
+            out.insert(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups));
+            out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
+            QJsonArray unknown;
+            for (const UnknownProgram& program : audit.UnknownPrograms)
+                unknown.append(QJsonObject{{QStringLiteral("path"), program.Path},
+                                           {QStringLiteral("name"), program.FileName},
+                                           {QStringLiteral("size"), program.SizeText}});
+            out.insert(QStringLiteral("unknown"), unknown);
+            out.insert(QStringLiteral("captions"),
+                       QJsonObject{{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                   {QStringLiteral("licensed"), audit.LicensedCaption},
+                                   {QStringLiteral("unknown"), audit.UnknownCaption}});
+        },
+        &ReportSection,
     };
     return sections;
 }
@@ -98,6 +169,48 @@ bool ParseKinds(const QString& text, ScanKinds& kinds)
     return kinds.Exe || kinds.Video || kinds.Audio || kinds.Image || kinds.Text || kinds.Other;
 }
 
+struct ReportArguments {
+    QCommandLineOption Report{QStringLiteral("report"), QStringLiteral("Write the scan report."),
+                              QStringLiteral("html|text")};
+    QCommandLineOption Content{QStringLiteral("content"),
+                               QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
+                               QStringLiteral("all|checked")};
+};
+
+bool ReadReportArguments(const QCommandLineParser& parser, const ReportArguments& arguments, ScanOptions& options,
+                         QString& error)
+{
+    ReportRequest& request = options.Report;
+    request.Wanted = parser.isSet(arguments.Report);
+    if (!request.Wanted) {
+        if (parser.isSet(arguments.Content))
+            error = QStringLiteral("--content needs --report");
+        return error.isEmpty();
+    }
+    const QString type = parser.value(arguments.Report).toLower();
+    if (type != QLatin1String("html") && type != QLatin1String("text")) {
+        error = QStringLiteral("--report takes html or text");
+        return false;
+    }
+    request.Type = type == QLatin1String("text") ? ReportType::PlainText : ReportType::Html;
+    request.AllFiles = ReportAllFilesMode();
+    if (parser.isSet(arguments.Content)) {
+        const QString content = parser.value(arguments.Content).toLower();
+        if (content != QLatin1String("all") && content != QLatin1String("checked")) {
+            error = QStringLiteral("--content takes all or checked");
+            return false;
+        }
+        request.AllFiles = content == QLatin1String("all");
+    }
+    // The report is named after the catalogue number and audits the executables for the
+    // client, as the summary's report does; without either it would be no record of the disc.
+    if (options.Catalogue.isEmpty() || options.ClientId.isEmpty()) {
+        error = QStringLiteral("--report needs --client-id and --catalogue");
+        return false;
+    }
+    return true;
+}
+
 bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& error)
 {
     QCommandLineParser parser;
@@ -111,6 +224,8 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
                                    QStringLiteral("exe,video,audio,image,text,other"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
     parser.addOptions({drive, clientId, catalogue, kinds, json});
+    const ReportArguments reportArguments;
+    parser.addOptions({reportArguments.Report, reportArguments.Content});
     if (!parser.parse(QStringList{QStringLiteral("telva-cli scan")} + arguments)) {
         error = parser.errorText();
         return false;
@@ -127,7 +242,58 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
         error = QStringLiteral("You must select something to scan.");
         return false;
     }
-    return true;
+    return ReadReportArguments(parser, reportArguments, options, error);
+}
+
+// The report of a scan nobody reviewed: every Checked count 0, the Found counts those the
+// review screens would list. The application results are the scan's own audit when it ran;
+// otherwise the matching runs for the report, as the summary's Full Report runs it when
+// executables were not part of the scan.
+ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResult* scanAudit)
+{
+    ScanReport report;
+    ScanSession& session = Session();
+    LicenceAuditOutcome audit;
+    if (scanAudit != nullptr)
+        audit.Result = *scanAudit;
+    else
+        audit = MatchExecutables();
+    if (!audit.Succeeded()) {
+        report.Error = audit.Error;
+        return report;
+    }
+    const QList<db::ClientRow> clients = db::ListClientsByName();
+    const auto client = std::find_if(clients.cbegin(), clients.cend(), [&session](const db::ClientRow& row) {
+        return row.Id == session.CurrentClientCode;
+    });
+    if (client == clients.cend()) {
+        report.Error = QStringLiteral("no client has the id ") + session.CurrentClientCode;
+        return report;
+    }
+    session.CurrentClientName = client->Name;
+
+    report.Counts = CountsFoundByScan(session);
+    WriteSummaryCounts(audit.Result, report.Counts);
+    if (const std::optional<ReportError> failure = MakeReportsFolder()) {
+        report.Error = failure->What;
+        return report;
+    }
+    report.Path = ReportFilePath(session.CatalogueNumber, request.Type);
+    if (const std::optional<ReportError> failure
+        = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result))
+        report.Error = failure->What;
+    return report;
+}
+
+// Text output: the report's path; a failure goes to standard error either way.
+void PrintReport(const ScanRun& run, bool withPath)
+{
+    if (!run.Report)
+        return;
+    if (!run.Report->Error.isEmpty())
+        QTextStream(stderr) << "report not written: " << run.Report->Error << '\n';
+    else if (withPath)
+        QTextStream(stdout) << "Report: " << run.Report->Path << '\n';
 }
 
 void PrintText(const ScanRun& run)
@@ -164,9 +330,22 @@ int RunScanCommand(const QStringList& arguments)
 
     ScanEngine engine;
     const ScanOutcome outcome = engine.ScanFiles(options.Drive);
-    const ScanRun run{options, engine, outcome};
+    ScanRun run{options, engine, outcome};
     if (outcome == ScanOutcome::DriveNotAvailable)
         QTextStream(stderr) << "Device is not available or media is not loaded.\n";
+
+    // As the applications screen does when it is created; a database that cannot be reached
+    // has already said so and ended the process.
+    if (!options.ClientId.isEmpty() && options.Kinds.Exe && outcome != ScanOutcome::DriveNotAvailable) {
+        LicenceAuditOutcome audit = MatchExecutables();
+        if (!audit.Succeeded()) {
+            QTextStream(stderr) << "telva-cli scan: " << audit.Error << '\n';
+            return 1;
+        }
+        run.Audit = std::move(audit.Result);
+    }
+    if (options.Report.Wanted && outcome != ScanOutcome::DriveNotAvailable)
+        run.Report = WriteScanReport(options.Report, run.Audit ? &*run.Audit : nullptr);
 
     if (options.Json) {
         QJsonObject out;
@@ -176,7 +355,10 @@ int RunScanCommand(const QStringList& arguments)
     } else if (outcome != ScanOutcome::DriveNotAvailable) {
         PrintText(run);
     }
-    return outcome == ScanOutcome::DriveNotAvailable ? ExitDriveNotAvailable : 0;
+    PrintReport(run, !options.Json);
+    if (outcome == ScanOutcome::DriveNotAvailable)
+        return ExitDriveNotAvailable;
+    return run.Report && !run.Report->Error.isEmpty() ? ExitReportNotWritten : 0;
 }
 
 } // namespace telva::cli

@@ -155,11 +155,16 @@ ApplicationSaveOutcome UpdateApplication(const QString& appId, const Application
     outcome.Failure = WithDatabase([&]() -> std::optional<DbFailure> {
         QVariantList values = ApplicationValues(fields);
         values << db::BoolParameter(fields.RequiresLicense) << db::BoolParameter(fields.PerMedia) << IdParameter(appId);
+        int updated = 0;
         if (auto failure = RunStatement(QStringLiteral("UPDATE TELVA_APPS SET APP_NAME = ?, APP_OWNER = ?, "
                                                        "APP_WEB_LICENSE = ?, APP_REQUIRES_LICENSE = ?, "
                                                        "APP_LICENSE_PER_MEDIA = ? WHERE APP_ID = ?"),
-                                        values))
+                                        values, updated))
             return failure;
+        if (updated == 0) {
+            outcome.RecordMissing = true;
+            return std::nullopt;
+        }
         RepeatedStatement insert(kInsertComponent);
         RepeatedStatement update(
             QStringLiteral("UPDATE TELVA_APP_COMPONENTS SET EXE_NAME = ?, EXE_DESCRIPTION = ? WHERE EXE_ID = ?"));

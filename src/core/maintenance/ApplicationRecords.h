@@ -55,13 +55,16 @@ struct ApplicationSaveOutcome {
     QString AppId;
     // The new row's id could not be found; no components were stored.
     bool HeaderMissing = false;
+    // The application being edited is gone from the database: nothing was stored.
+    bool RecordMissing = false;
     std::optional<DbFailure> Failure;
 };
 
 // Names, web address, component names and descriptions lose their apostrophes. Adding stamps
 // APP_DATE_EDITED with today and stores every component row; editing leaves the date as it
-// was, inserts the rows marked "Insert" and writes back all others by id. One statement per
-// row: what ran before a failure stays stored.
+// was, inserts the rows marked "Insert" and writes back all others by id, unless the
+// application's row has gone (RecordMissing), so that no component is left without one. One
+// statement per row: what ran before a failure stays stored.
 ApplicationSaveOutcome AddApplication(const ApplicationFields& fields, const QList<ComponentRow>& components);
 ApplicationSaveOutcome UpdateApplication(const QString& appId, const ApplicationFields& fields,
                                          const QList<ComponentRow>& components);

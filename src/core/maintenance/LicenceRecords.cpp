@@ -105,19 +105,24 @@ LicenceSaveOutcome AddLicence(const LicenceFields& fields)
 
 LicenceSaveOutcome UpdateLicence(const QString& licenceId, const LicenceFields& fields)
 {
-    return SaveLicence(fields, [&](const QString& appId) {
+    int updated = 0;
+    LicenceSaveOutcome outcome = SaveLicence(fields, [&](const QString& appId) {
         if (fields.Permanent)
             return RunStatement(QStringLiteral("UPDATE TELVA_LICENSES SET LICENSE_CLIENT = ?, LICENSE_APP = ?, "
                                                "LICENSE_PERMINANT = ? WHERE LICENSE_ID = ?"),
                                 {fields.ClientCode, IdParameter(appId), db::BoolParameter(true),
-                                 IdParameter(licenceId)});
+                                 IdParameter(licenceId)},
+                                updated);
         return RunStatement(QStringLiteral("UPDATE TELVA_LICENSES SET LICENSE_CLIENT = ?, LICENSE_APP = ?, "
                                            "LICENSE_PERMINANT = ?, LICENSE_VALID_FROM = ?, LICENSE_VALID_TO = ? "
                                            "WHERE LICENSE_ID = ?"),
                             {fields.ClientCode, IdParameter(appId), db::BoolParameter(false),
                              db::DateParameter(fields.ValidFrom), db::DateParameter(fields.ValidTo),
-                             IdParameter(licenceId)});
+                             IdParameter(licenceId)},
+                            updated);
     });
+    outcome.RecordMissing = !outcome.Failure && !outcome.ApplicationMissing && updated == 0;
+    return outcome;
 }
 
 } // namespace telva::maintenance

@@ -44,6 +44,8 @@ struct LicenceFields {
 struct LicenceSaveOutcome {
     // No application of the chosen name exists (any more).
     bool ApplicationMissing = false;
+    // The licence being edited is gone from the database: nothing was stored.
+    bool RecordMissing = false;
     std::optional<DbFailure> Failure;
 };
 

@@ -28,6 +28,18 @@ std::optional<DbFailure> RunStatement(const QString& statement, const QVariantLi
     return Execute(query, values);
 }
 
+std::optional<DbFailure> RunStatement(const QString& statement, const QVariantList& values, int& rowsAffected)
+{
+    rowsAffected = 0;
+    QSqlQuery query(db::DbConnection());
+    if (auto failure = Prepare(query, statement))
+        return failure;
+    if (auto failure = Execute(query, values))
+        return failure;
+    rowsAffected = query.numRowsAffected();
+    return std::nullopt;
+}
+
 std::optional<DbFailure> WithDatabase(const std::function<std::optional<DbFailure>()>& work)
 {
     if (!db::OpenDatabase())

@@ -22,6 +22,8 @@ std::optional<DbFailure> Prepare(QSqlQuery& query, const QString& statement);
 std::optional<DbFailure> Execute(QSqlQuery& query, const QVariantList& values);
 // Prepare and execute once on the open connection.
 std::optional<DbFailure> RunStatement(const QString& statement, const QVariantList& values);
+// The same, giving the number of rows the statement changed.
+std::optional<DbFailure> RunStatement(const QString& statement, const QVariantList& values, int& rowsAffected);
 
 // One database operation: opens the connection, runs work, finishes and closes it. Gives
 // NotConnected when the connection could not be opened (the process is then ending).

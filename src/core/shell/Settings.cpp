@@ -265,7 +265,11 @@ QString DefaultDeviceDrive(const QString& storedValue)
 #ifdef Q_OS_WIN
     return storedValue.left(1).toUpper() + QStringLiteral(":\\");
 #else
-    return storedValue;
+    // A mount point is kept whole; anything else (the "Nowt" default, a letter written on
+    // Windows) is read as a drive letter, which names no volume here.
+    if (storedValue.startsWith(QLatin1Char('/')))
+        return storedValue;
+    return storedValue.left(1).toUpper() + QStringLiteral(":\\");
 #endif
 }
 

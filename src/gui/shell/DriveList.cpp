@@ -89,7 +89,8 @@ QString DriveList::DriveText(const QString& path)
 
 QString DriveList::RootPath(const QString& drive)
 {
-    if (drive.isEmpty() || drive.endsWith(QDir::separator()))
+    // A drive letter's root ("N:\\") is already a root, whatever the platform's separator.
+    if (drive.isEmpty() || drive.endsWith(QDir::separator()) || drive.endsWith(QLatin1Char('\\')))
         return drive;
     return drive + QDir::separator();
 }

@@ -84,9 +84,10 @@ TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
                                                         drive + QStringLiteral("/notes.doc")}),
               0);
 
+    // Executables left out: with a client named they would bring in the licence audit and its database.
     const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--client-id"), QStringLiteral("7"),
                             QStringLiteral("--catalogue"), QStringLiteral("CAT-1"), QStringLiteral("--kinds"),
-                            QStringLiteral("exe,video"), QStringLiteral("--json")});
+                            QStringLiteral("video,text"), QStringLiteral("--json")});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_EQ(run.json.value(QStringLiteral("drive")).toString(), QDir::cleanPath(drive));
     EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 4);

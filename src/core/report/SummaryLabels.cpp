@@ -1,0 +1,65 @@
+#include "report/SummaryLabels.h"
+
+#include "shell/FileHelpers.h"
+
+namespace telva {
+namespace {
+
+QString CountOf(const SessionList& list, bool (*isOfKind)(const QString&))
+{
+    qsizetype count = 0;
+    for (const QString& path : list.Entries()) {
+        if (!path.isEmpty() && isOfKind(path))
+            ++count;
+    }
+    return QString::number(count);
+}
+
+} // namespace
+
+const std::array<SummaryLabel, 16>& SummaryLabels()
+{
+    static const std::array<SummaryLabel, 16> labels = { {
+        { QLatin1String("lblUnlicensedTotal"), &SummaryCounts::lblUnlicensedTotal },
+        { QLatin1String("lblUnlicensedChecked"), nullptr },
+        { QLatin1String("lblLicensedTotal"), &SummaryCounts::lblLicensedTotal },
+        { QLatin1String("lblLicensedChecked"), nullptr },
+        { QLatin1String("lblUnknownTotal"), &SummaryCounts::lblUnknownTotal },
+        { QLatin1String("lblUnknownChecked"), nullptr },
+        { QLatin1String("lblVideoTotal"), &SummaryCounts::lblVideoTotal },
+        { QLatin1String("lblVideoChecked"), &SummaryCounts::lblVideoChecked },
+        { QLatin1String("lblAudioTotal"), &SummaryCounts::lblAudioTotal },
+        { QLatin1String("lblAudioChecked"), &SummaryCounts::lblAudioChecked },
+        { QLatin1String("lblImagesTotal"), &SummaryCounts::lblImagesTotal },
+        { QLatin1String("lblImagesChecked"), &SummaryCounts::lblImagesChecked },
+        { QLatin1String("lblTextTotal"), &SummaryCounts::lblTextTotal },
+        { QLatin1String("lblTextChecked"), &SummaryCounts::lblTextChecked },
+        { QLatin1String("lblExternalTotal"), &SummaryCounts::lblExternalTotal },
+        { QLatin1String("lblExternalChecked"), &SummaryCounts::lblExternalChecked },
+    } };
+    return labels;
+}
+
+QString SummaryLabelText(const SummaryCounts& counts, const SummaryLabel& label)
+{
+    return label.Count != nullptr ? counts.*label.Count : NotCheckedText;
+}
+
+SummaryCounts CountsFoundByScan(const ScanSession& session)
+{
+    SummaryCounts counts;
+    counts.lblVideoTotal = CountOf(session.FoundFiles, &IsVideoFile);
+    counts.lblAudioTotal = CountOf(session.FoundFiles, &IsAudioFile);
+    counts.lblImagesTotal = CountOf(session.FoundFiles, &IsImageFile);
+    counts.lblTextTotal = CountOf(session.FoundFiles, &IsTextFile);
+    // The external screen lists only the files still there.
+    qsizetype external = 0;
+    for (const QString& path : session.ExternalFiles.Entries()) {
+        if (!path.isEmpty() && FileExists(session.DiskPath(path)))
+            ++external;
+    }
+    counts.lblExternalTotal = QString::number(external);
+    return counts;
+}
+
+} // namespace telva

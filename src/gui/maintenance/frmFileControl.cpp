@@ -1,0 +1,240 @@
+#include "maintenance/frmFileControl.h"
+
+#include "maintenance/ApplicationRecords.h"
+#include "maintenance/MaintenanceScreen.h"
+#include "maintenance/frmFileEntry.h"
+#include "maintenance/frmOwnerEntry.h"
+#include "shell/Grid.h"
+#include "shell/Screens.h"
+#include "shell/Services.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace telva {
+namespace {
+
+template<typename Widget> Widget* Named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+constexpr int kNameColumnWidth = 7505;
+
+void ShowFailure(const std::optional<Message>& message)
+{
+    if (message)
+        ShowMessage(message->text, message->icon, message->buttons, message->title);
+}
+
+} // namespace
+
+frmFileControl::frmFileControl(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmFileControl"));
+    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Application Control"));
+    const int top = height() - 394;
+
+    auto* banner = Named(new QLabel(this), "picBanner");
+    banner->setGeometry(0, top, width(), 40);
+    gridFiles_ = Named(new Grid(this), "gridFiles");
+    gridFiles_->setGeometry(8, top + 48, 520, 296);
+
+    auto* add = Named(new QPushButton(QStringLiteral("Add Record"), this), "cmdAddRecord");
+    add->setGeometry(536, top + 48, 85, 28);
+    cmdDeleteRecord_ = Named(new QPushButton(QStringLiteral("Delete Record"), this), "cmdDeleteRecord");
+    cmdDeleteRecord_->setGeometry(536, top + 84, 85, 28);
+    cmdEditRecord_ = Named(new QPushButton(QStringLiteral("Edit Record"), this), "cmdEditRecord");
+    cmdEditRecord_->setGeometry(536, top + 120, 85, 28);
+    auto* owners = Named(new QPushButton(QStringLiteral("Edit Owners"), this), "cmdOwners");
+    owners->setGeometry(536, top + 156, 85, 28);
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdPrevious");
+    back->setGeometry(536, top + 352, 85, 28);
+
+    mnuFileGridContext_ = Named(new QMenu(QStringLiteral("File Grid Context Menu"), this), "mnuFileGridContext");
+    QAction* editItem = mnuFileGridContext_->addAction(QStringLiteral("&Edit Record"));
+    editItem->setObjectName(QStringLiteral("mnuEditRecord"));
+    QAction* deleteItem = mnuFileGridContext_->addAction(QStringLiteral("&Delete Record"));
+    deleteItem->setObjectName(QStringLiteral("mnuDeleteRecord"));
+
+    connect(add, &QPushButton::clicked, this, &frmFileControl::AddRecord);
+    connect(cmdDeleteRecord_, &QPushButton::clicked, this, [this] {
+        if (HasRows())
+            DeleteSelectedRecord();
+    });
+    connect(cmdEditRecord_, &QPushButton::clicked, this, [this] {
+        if (HasRows())
+            EditSelectedRecord();
+    });
+    connect(owners, &QPushButton::clicked, this, &frmFileControl::EditOwners);
+    connect(back, &QPushButton::clicked, this, &frmFileControl::Back);
+    connect(editItem, &QAction::triggered, this, [this] {
+        if (HasRows())
+            EditSelectedRecord();
+    });
+    connect(deleteItem, &QAction::triggered, this, [this] {
+        // The grid's rows are checked here too: an empty list has no row to delete.
+        if (HasRows())
+            DeleteSelectedRecord();
+    });
+    connect(gridFiles_, &Grid::Click, this, &frmFileControl::OnGridClick);
+    connect(gridFiles_, &Grid::DblClick, this, [this] {
+        if (HasRows())
+            EditSelectedRecord();
+    });
+    connect(gridFiles_, &Grid::MouseMove, this, [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, int, int) {
+        if (buttons.testFlag(Qt::LeftButton) && gridFiles_->RowSel() >= 0 && gridFiles_->RowSel() != gridFiles_->Row())
+            gridFiles_->SetRow(gridFiles_->RowSel());
+    });
+    connect(gridFiles_, &Grid::MouseUp, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { OnGridMouseUp(button, x, y); });
+
+    InitializeForm();
+}
+
+frmFileControl::~frmFileControl()
+{
+    // The entry and owners screens are windows of their own that go back to this list.
+    delete entry_;
+    delete owners_;
+}
+
+frmFileEntry* frmFileControl::EntryScreen() const
+{
+    return entry_;
+}
+
+bool frmFileControl::HasRows() const
+{
+    return gridFiles_->Rows() > 0;
+}
+
+void frmFileControl::ShowFilesInDB()
+{
+    const maintenance::LoadResult<maintenance::NameRecord> records = maintenance::ListApplications();
+    if (records.Failure) {
+        ShowFailure(maintenance::OperationFailureMessage(*records.Failure));
+        return;
+    }
+    if (!records.Rows.isEmpty()) {
+        gridFiles_->Clear();
+        gridFiles_->SetRows(0);
+        gridFiles_->SetCols(2);
+        gridFiles_->SetRedraw(false);
+        for (const maintenance::NameRecord& record : records.Rows) {
+            const int row = gridFiles_->Rows();
+            gridFiles_->SetRows(row + 1);
+            gridFiles_->SetTextMatrix(row, 0, record.Id);
+            gridFiles_->SetTextMatrix(row, 1, record.Name);
+        }
+        gridFiles_->SetRedraw(true);
+        gridFiles_->SetColWidth(0, 0);
+        gridFiles_->SetColWidth(1, kNameColumnWidth);
+        gridFiles_->SetRow(0);
+    } else {
+        gridFiles_->SetRows(0);
+    }
+    gridFiles_->SetColAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void frmFileControl::InitializeForm()
+{
+    ShowFilesInDB();
+    cmdDeleteRecord_->setEnabled(false);
+    cmdEditRecord_->setEnabled(false);
+}
+
+void frmFileControl::DeleteSelectedRecord()
+{
+    if (ShowMessage(QStringLiteral("Are you sure you want to delete this record?"), MessageIcon::Warning,
+                    MessageButtons::YesNo)
+        != MessageAnswer::Yes)
+        return;
+    if (const std::optional<maintenance::DbFailure> failure
+        = maintenance::DeleteApplication(gridFiles_->TextMatrix(gridFiles_->Row(), 0))) {
+        ShowFailure(maintenance::OperationFailureMessage(*failure));
+        return;
+    }
+    ShowFilesInDB();
+}
+
+frmFileEntry* frmFileControl::NewEntryScreen()
+{
+    delete entry_;
+    auto* entry = new frmFileEntry(nullptr);
+    entry->setAttribute(Qt::WA_DeleteOnClose);
+    entry->SetReturnScreen(this);
+    entry_ = entry;
+    return entry;
+}
+
+void frmFileControl::AddRecord()
+{
+    frmFileEntry* entry = NewEntryScreen();
+    entry->PrepareToAdd();
+    ShowInPlaceOf(this, entry);
+    entry->findChild<QWidget*>(QStringLiteral("txtAppName"))->setFocus(Qt::OtherFocusReason);
+    hide();
+}
+
+void frmFileControl::EditSelectedRecord()
+{
+    const QString appId = gridFiles_->TextMatrix(gridFiles_->Row(), 0);
+    const maintenance::ApplicationLoad load = maintenance::LoadApplication(appId);
+    if (load.Failure) {
+        ShowFailure(maintenance::OperationFailureMessage(*load.Failure));
+        return;
+    }
+    // The entry screen fills its owner lists as it is made, so the owner can be chosen.
+    frmFileEntry* entry = NewEntryScreen();
+    if (!load.Application.Found)
+        ShowMessage(QStringLiteral("Record no longer exists"), MessageIcon::Warning);
+    entry->PrepareToEdit(appId, load.Application);
+    ShowInPlaceOf(this, entry);
+    hide();
+}
+
+void frmFileControl::EditOwners()
+{
+    delete owners_;
+    auto* owners = new frmOwnerEntry(nullptr);
+    owners->setAttribute(Qt::WA_DeleteOnClose);
+    owners->SetReturnScreen(this);
+    owners_ = owners;
+    ShowInPlaceOf(this, owners);
+    hide();
+}
+
+void frmFileControl::Back()
+{
+    ReturnToMainMenu(this);
+}
+
+void frmFileControl::OnGridClick()
+{
+    if (!HasRows())
+        return;
+    if (!cmdDeleteRecord_->isEnabled())
+        cmdDeleteRecord_->setEnabled(true);
+    if (!cmdEditRecord_->isEnabled())
+        cmdEditRecord_->setEnabled(true);
+}
+
+void frmFileControl::OnGridMouseUp(Qt::MouseButton button, int x, int y)
+{
+    if (button == Qt::RightButton && HasRows())
+        mnuFileGridContext_->popup(gridFiles_->mapToGlobal(QPoint(x, y)));
+}
+
+void frmFileControl::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!ClosingForSwitch(this))
+        Desktop().EndProcess(0);
+}
+
+} // namespace telva

@@ -1,0 +1,175 @@
+#include "maintenance/frmLicenseEntry.h"
+
+#include "maintenance/LicenceRecords.h"
+#include "maintenance/MaintenanceScreen.h"
+#include "maintenance/frmLicenseControl.h"
+#include "shell/ScanSession.h"
+#include "shell/Screens.h"
+#include "shell/Services.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace telva {
+namespace {
+
+template<typename Widget> Widget* Named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// The hidden date boxes hold ISO dates, so a licence's dates go back exactly as they came.
+QString DateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+QDate TextDate(const QString& text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+void ShowFailure(const std::optional<Message>& message)
+{
+    if (message)
+        ShowMessage(message->text, message->icon, message->buttons, message->title);
+}
+
+} // namespace
+
+frmLicenseEntry::frmLicenseEntry(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmLicenseEntry"));
+    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - License Entry"));
+    const int top = height() - 394;
+
+    lblEditMode_ = Named(new QLabel(QStringLiteral("Add"), this), "lblEditMode");
+    lblEditMode_->hide();
+    lblResultComment_ = Named(new QLabel(this), "lblResultComment");
+    QFont bold = lblResultComment_->font();
+    bold.setBold(true);
+    lblResultComment_->setFont(bold);
+    lblResultComment_->setGeometry(8, top + 8, 520, 24);
+
+    auto* frame = Named(new QGroupBox(QStringLiteral("Licence Information"), this), "fraLicenseInformation");
+    frame->setGeometry(8, top + 40, 613, 70);
+    Named(new QLabel(QStringLiteral("Licence Application:"), frame), "lblLicenseFile")->setGeometry(10, 28, 130, 24);
+    drpLicenseFile_ = Named(new QComboBox(frame), "drpLicenseFile");
+    drpLicenseFile_->setGeometry(145, 28, 455, 24);
+
+    txtStartDate_ = Named(new QLineEdit(this), "txtStartDate");
+    txtStartDate_->hide();
+    txtEndDate_ = Named(new QLineEdit(this), "txtEndDate");
+    txtEndDate_->hide();
+    chkPerminantLicense_ = Named(new QCheckBox(this), "chkPerminantLicense");
+    chkPerminantLicense_->setChecked(true);
+    chkPerminantLicense_->hide();
+
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdBack");
+    back->setGeometry(404, top + 354, 105, 28);
+    cmdSave_ = Named(new QPushButton(QStringLiteral("&Save"), this), "cmdSave");
+    cmdSave_->setGeometry(516, top + 354, 105, 28);
+
+    connect(cmdSave_, &QPushButton::clicked, this, &frmLicenseEntry::Save);
+    connect(back, &QPushButton::clicked, this, &frmLicenseEntry::Back);
+}
+
+bool frmLicenseEntry::PopulateFileList()
+{
+    const maintenance::LoadResult<QString> names = maintenance::ListLicensableApplications();
+    listFailed_ = names.Failure.has_value();
+    if (names.Failure) {
+        ShowFailure(maintenance::OperationFailureMessage(*names.Failure));
+        return false;
+    }
+    drpLicenseFile_->addItems(names.Rows);
+    // Nothing is chosen until the operator or the licence being edited chooses it.
+    drpLicenseFile_->setCurrentIndex(-1);
+    return !names.Rows.isEmpty();
+}
+
+void frmLicenseEntry::PrepareToAdd(const QString& heading)
+{
+    lblEditMode_->setText(QStringLiteral("Add"));
+    lblResultComment_->setText(heading);
+    licenceId_.clear();
+}
+
+void frmLicenseEntry::PrepareToEdit(const QString& licenceId, const QString& heading)
+{
+    lblEditMode_->setText(QStringLiteral("Entry"));
+    lblResultComment_->setText(heading);
+    licenceId_ = licenceId;
+}
+
+void frmLicenseEntry::ShowLicence(const maintenance::LicenceRecord& licence)
+{
+    // An application no longer offered here leaves none chosen; saving then asks for one.
+    drpLicenseFile_->setCurrentIndex(drpLicenseFile_->findText(licence.AppName, Qt::MatchExactly));
+    txtStartDate_->setText(DateText(licence.ValidFrom));
+    txtEndDate_->setText(DateText(licence.ValidTo));
+    chkPerminantLicense_->setChecked(licence.Permanent);
+}
+
+void frmLicenseEntry::Save()
+{
+    if (drpLicenseFile_->currentIndex() < 0) {
+        ShowMessage(QStringLiteral("You must select an application to license"), MessageIcon::Warning);
+        return;
+    }
+    const bool permanent = chkPerminantLicense_->isChecked();
+    if (!permanent && (txtStartDate_->text().isEmpty() || txtEndDate_->text().isEmpty())) {
+        ShowMessage(QStringLiteral("You must enter a start and end date"), MessageIcon::Warning);
+        return;
+    }
+    cmdSave_->setEnabled(false);
+    const maintenance::LicenceFields fields { Session().CurrentClientCode, drpLicenseFile_->currentText(), permanent,
+                                              TextDate(txtStartDate_->text()), TextDate(txtEndDate_->text()) };
+    const bool adding = lblEditMode_->text() == QLatin1String("Add");
+    const maintenance::LicenceSaveOutcome outcome
+        = adding ? maintenance::AddLicence(fields) : maintenance::UpdateLicence(licenceId_, fields);
+    if (outcome.ApplicationMissing) {
+        ShowMessage(QStringLiteral("Error: could not find selected EXE in database, can not save record."),
+                    MessageIcon::None);
+        return;
+    }
+    if (outcome.Failure) {
+        ShowFailure(maintenance::OperationFailureMessage(*outcome.Failure));
+    } else if (outcome.RecordMissing) {
+        // Updating no row is no update: say so rather than report it stored.
+        ShowMessage(QStringLiteral("Record no longer exists"), MessageIcon::Warning);
+    } else if (adding) {
+        ShowMessage(QStringLiteral("Record added to TELVA database"), MessageIcon::Information);
+        drpLicenseFile_->setFocus(Qt::OtherFocusReason);
+    } else {
+        ShowMessage(QStringLiteral("Record updated in TELVA database"), MessageIcon::Information);
+    }
+    cmdSave_->setEnabled(true);
+    cmdSave_->setFocus(Qt::OtherFocusReason);
+}
+
+void frmLicenseEntry::Back()
+{
+    if (list_ != nullptr) {
+        list_->DisplayLicenseDetails();
+        list_->InitializeForm();
+        ShowInPlaceOf(this, list_);
+    }
+    CloseForSwitch(this);
+}
+
+void frmLicenseEntry::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!ClosingForSwitch(this))
+        Desktop().EndProcess(0);
+}
+
+} // namespace telva

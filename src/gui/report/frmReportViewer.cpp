@@ -1,0 +1,146 @@
+#include "report/frmReportViewer.h"
+
+#include "report/ReportList.h"
+#include "report/ScreenParts.h"
+#include "shell/FileHelpers.h"
+#include "shell/Grid.h"
+#include "shell/Screens.h"
+#include "shell/Services.h"
+#include "shell/Twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace telva {
+
+frmReportViewer::frmReportViewer(QWidget* parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmReportViewer"));
+    setWindowTitle(QStringLiteral("TELVA - Report Viewer"));
+    BuildControls();
+}
+
+frmReportViewer::~frmReportViewer() = default;
+
+void frmReportViewer::BuildControls()
+{
+    menu_ = BuildMenuBar(this, MenuBarKind::OtherScreen);
+    // This screen's menu names the reference-data screens as the main menu's buttons once did.
+    menu_.Licenses->setText(QStringLiteral("&License Control"));
+    menu_.Applications->setText(QStringLiteral("Application C&ontrol"));
+    menu_.Options->setText(QStringLiteral("&Options"));
+    connect(menu_.FileExit, &QAction::triggered, this, [] { Desktop().EndProcess(0); });
+
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("picBackground"));
+    setCentralWidget(area);
+    const int barHeight = menu_.Bar != nullptr ? menu_.Bar->sizeHint().height() : 0;
+    setFixedSize(PxSize(9435, 5910) + QSize(0, barHeight));
+
+    MakeBanner(area, PxRect(0, 0, 9495, 495));
+
+    gridReports_ = new Grid(area);
+    gridReports_->setObjectName(QStringLiteral("gridReports"));
+    gridReports_->setGeometry(PxRect(240, 720, 8895, 4095));
+    gridReports_->SetCols(2);
+    gridReports_->SetFixedRows(0);
+    connect(gridReports_, &Grid::DblClick, this, &frmReportViewer::OpenCurrentReport);
+
+    MakeSeparator(area, 5040);
+    cmdPrevious_ = new QPushButton(QStringLiteral("< &Back"), area);
+    cmdPrevious_->setObjectName(QStringLiteral("cmdPrevious"));
+    cmdPrevious_->setGeometry(PxRect(120, 5280, 1095, 375));
+    connect(cmdPrevious_, &QPushButton::clicked, this, &frmReportViewer::Back);
+}
+
+void frmReportViewer::ListReports()
+{
+    gridReports_->Clear();
+    gridReports_->hide();
+    gridReports_->SetRows(0);
+    gridReports_->SetCols(2);
+
+    // Already in the grid's generic ascending order of the name.
+    const QList<ReportFile> reports = telva::ListReports();
+    if (reports.isEmpty()) {
+        gridReports_->show();
+        showingMessage_ = true;
+        ShowMessage(QStringLiteral("No reports were found in the TELVA reports directory."), MessageIcon::Information);
+        showingMessage_ = false;
+        return;
+    }
+    gridReports_->SetRedraw(false);
+    for (const ReportFile& report : reports)
+        gridReports_->AddItem(report.Path + QLatin1Char('\t') + report.Name);
+    gridReports_->SetColAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+    gridReports_->SetColWidth(0, 0);
+    gridReports_->SetColWidth(1, 8550);
+    gridReports_->SetRow(0);
+    gridReports_->SetCol(1);
+    gridReports_->SetRedraw(true);
+    gridReports_->show();
+}
+
+void frmReportViewer::OpenCurrentReport()
+{
+    if (gridReports_->Rows() == 0)
+        return;
+    OpenWithDefaultProgram(gridReports_->TextMatrix(gridReports_->Row(), 0));
+}
+
+void frmReportViewer::Back()
+{
+    Screens().ShowMainMenu(pos());
+    CloseForSwitch(this);
+}
+
+void frmReportViewer::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Listed once it is on view (so that its message stands over this screen, not over the
+    // one that opened it), whether or not the window system makes it active; the activation
+    // that normally follows finds the list fresh.
+    awaitingFirstActivation_ = true;
+    listPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!listPending_)
+            return;
+        listPending_ = false;
+        ListReports();
+    });
+}
+
+bool frmReportViewer::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        awaitingFirstActivation_ = false;
+        if (showingMessage_)
+            skipNextActivation_ = true;
+    } else if (event->type() == QEvent::WindowActivate) {
+        const bool skip = skipNextActivation_ || awaitingFirstActivation_ || listPending_;
+        skipNextActivation_ = false;
+        awaitingFirstActivation_ = false;
+        if (!skip)
+            ListReports();
+    }
+    return QMainWindow::event(event);
+}
+
+void frmReportViewer::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    // The operator's close ends the program at once; moving to the main menu does not.
+    if (!ClosingForSwitch(this))
+        Desktop().EndProcess(0);
+}
+
+} // namespace telva

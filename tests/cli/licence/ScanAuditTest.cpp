@@ -1,0 +1,190 @@
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace telva {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QJsonObject json;
+    QByteArray err;
+};
+
+// telva-cli scan run as a process against a temporary TELVA data source.
+class ScanAuditTest : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        drive_ = HomeFolder() + QStringLiteral("/disc");
+        ASSERT_TRUE(QDir().mkpath(drive_ + QStringLiteral("/Pro Tools")));
+    }
+
+    void Write(const QString& relative, int bytes)
+    {
+        QFile file(drive_ + QLatin1Char('/') + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+    }
+
+    qint64 AddApp(const QString& name, bool requiresLicence, const QString& exe)
+    {
+        EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
+                            {name, requiresLicence}),
+                  QString());
+        const qint64 id = Db().Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toLongLong();
+        EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
+                            {id, exe}),
+                  QString());
+        return id;
+    }
+
+    CliRun Run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = Db().ProcessEnvironment();
+        environment.insert(QStringLiteral("TELVA_HOME"), HomeFolder());
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("TELVA_CLI"),
+                      QStringList{QStringLiteral("scan"), QStringLiteral("--drive"), drive_, QStringLiteral("--json")} +
+                          arguments);
+        CliRun run;
+        if (!process.waitForFinished(60000))
+            return run;
+        run.exitCode = process.exitCode();
+        run.json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    [[nodiscard]] QString Listed(const QString& relative) const
+    {
+        return QDir::toNativeSeparators(drive_ + QLatin1Char('/') + relative).toUpper();
+    }
+
+    QString drive_;
+};
+
+TEST_P(ScanAuditTest, ReportsTheAuditOfTheClientInResultOrder)
+{
+    const qint64 suite = AddApp(QStringLiteral("Mastering Suite"), true, QStringLiteral("MASTER.EXE"));
+    AddApp(QStringLiteral("Pro Editor"), true, QStringLiteral("edit.exe"));
+    AddApp(QStringLiteral("Free Viewer"), false, QStringLiteral("VIEWER.EXE"));
+    ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP) VALUES (?, ?)"),
+                        {QStringLiteral("7"), suite}),
+              QString());
+    Write(QStringLiteral("Master.exe"), 2048);
+    Write(QStringLiteral("Pro Tools/Edit.exe"), 10);
+    Write(QStringLiteral("Viewer.exe"), 3000);
+    Write(QStringLiteral("Zeta.exe"), 5000);
+    Write(QStringLiteral("A&B #1.exe"), 1);
+    Write(QStringLiteral("readme.txt"), 1);
+
+    const CliRun run = Run({QStringLiteral("--client-id"), QStringLiteral("7")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto executable = [this](const char* name, const char* path, const char* size) {
+        return QJsonObject{{QStringLiteral("name"), QLatin1String(name)},
+                           {QStringLiteral("path"), Listed(QLatin1String(path))},
+                           {QStringLiteral("size"), QLatin1String(size)}};
+    };
+    EXPECT_EQ(run.json.value(QStringLiteral("unlicensed")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("app"), QStringLiteral("Pro Editor")},
+                                      {QStringLiteral("executables"),
+                                       QJsonArray{executable("EDIT.EXE", "Pro Tools/Edit.exe", "1 KB")}}}}));
+    EXPECT_EQ(run.json.value(QStringLiteral("licensed")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("app"), QStringLiteral("Free Viewer")},
+                                      {QStringLiteral("executables"),
+                                       QJsonArray{executable("VIEWER.EXE", "Viewer.exe", "3 KB")}}},
+                          QJsonObject{{QStringLiteral("app"), QStringLiteral("Mastering Suite")},
+                                      {QStringLiteral("executables"),
+                                       QJsonArray{executable("MASTER.EXE", "Master.exe", "2 KB")}}}}));
+    EXPECT_EQ(run.json.value(QStringLiteral("unknown")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("path"), Listed(QStringLiteral("A&B #1.exe"))},
+                                      {QStringLiteral("name"), QStringLiteral("A&B #1.EXE")},
+                                      {QStringLiteral("size"), QStringLiteral("1 KB")}},
+                          QJsonObject{{QStringLiteral("path"), Listed(QStringLiteral("Zeta.exe"))},
+                                      {QStringLiteral("name"), QStringLiteral("ZETA.EXE")},
+                                      {QStringLiteral("size"), QStringLiteral("5 KB")}}}));
+    EXPECT_EQ(run.json.value(QStringLiteral("captions")).toObject(),
+              (QJsonObject{{QStringLiteral("unlicensed"), QStringLiteral("Unlicensed Applications - 1")},
+                           {QStringLiteral("licensed"), QStringLiteral("Licensed Applications - 2")},
+                           {QStringLiteral("unknown"), QStringLiteral("Unknown Programs - 2")}}));
+    // The scan's own fields are still there, and the scratch table is left empty.
+    EXPECT_EQ(run.json.value(QStringLiteral("found")).toArray().size(), 6);
+    EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_RESULTS")), 0);
+}
+
+// The audit belongs to a client and to a scan that looks for executables.
+TEST_P(ScanAuditTest, NoAuditWithoutClientOrWithoutExecutables)
+{
+    Write(QStringLiteral("Master.exe"), 10);
+    const QList<QStringList> argumentSets = {
+        {},
+        {QStringLiteral("--client-id"), QStringLiteral("7"), QStringLiteral("--kinds"), QStringLiteral("video,text")},
+    };
+    for (const QStringList& arguments : argumentSets) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.json.contains(QStringLiteral("found")));
+        for (const char* field : {"unlicensed", "licensed", "unknown", "captions"})
+            EXPECT_FALSE(run.json.contains(QLatin1String(field))) << field;
+    }
+    const CliRun chosen = Run({QStringLiteral("--client-id"), QStringLiteral("7"), QStringLiteral("--kinds"),
+                               QStringLiteral("text,exe")});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    EXPECT_EQ(chosen.json.value(QStringLiteral("unknown")).toArray().size(), 1);
+}
+
+TEST_P(ScanAuditTest, DatabaseFailuresAreReportedOnStandardErrorWithExitCodeOne)
+{
+    Write(QStringLiteral("Master.exe"), 10);
+    ASSERT_EQ(Db().Exec(QStringLiteral("DROP TABLE TELVA_APP_COMPONENTS")), QString());
+    const CliRun failing = Run({QStringLiteral("--client-id"), QStringLiteral("7")});
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_TRUE(failing.json.isEmpty());
+    EXPECT_TRUE(failing.err.contains("telva-cli scan: ")) << failing.err.toStdString();
+    EXPECT_TRUE(failing.err.toUpper().contains("TELVA_APP_COMPONENTS")) << failing.err.toStdString();
+}
+
+TEST_P(ScanAuditTest, UnreachableDatabaseGivesTheConnectMessage)
+{
+    Write(QStringLiteral("Master.exe"), 10);
+    QProcess process;
+    QProcessEnvironment environment = Db().ProcessEnvironment();
+    environment.insert(QStringLiteral("TELVA_HOME"), HomeFolder());
+    // An odbc.ini without the TELVA data source.
+    QTemporaryDir elsewhere;
+    QFile empty(elsewhere.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    environment.insert(QStringLiteral("ODBCINI"), empty.fileName());
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("TELVA_CLI"),
+                  {QStringLiteral("scan"), QStringLiteral("--drive"), drive_, QStringLiteral("--json"),
+                   QStringLiteral("--client-id"), QStringLiteral("7")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardOutput().trimmed().isEmpty());
+    EXPECT_TRUE(process.readAllStandardError().contains("Could not connect to the TELVA Database."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScanAuditTest, ::testing::ValuesIn(test::DatabaseEngines()), test::EngineParamName);
+
+} // namespace
+} // namespace telva

@@ -1,0 +1,214 @@
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace telva::cli {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QJsonObject json;
+    QString out;
+    QString err;
+};
+
+void Write(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QString ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// telva-cli scan as its own process, on the data source TELVA of a temporary database; the
+// disc is a folder of the application folder's temporary home.
+class ScanReportCommandTest : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        drive_ = QDir(HomeFolder()).filePath(QStringLiteral("disc"));
+        ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"),
+                            { QStringLiteral("Acme Records") }),
+                  QString());
+        clientId_ = Db().Value(QStringLiteral("SELECT MAX(CLIENT_ID) FROM TELVA_CLIENTS")).toString();
+        ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
+                            { QStringLiteral("Disc Player Pro"), true }),
+                  QString());
+        const QVariant app = Db().Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS"));
+        ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
+                            { app, QStringLiteral("PLAYER.EXE") }),
+                  QString());
+        for (const char* name : { "PLAYER.EXE", "tools/other.exe", "movie.avi", "song.mp3", "music/track.wav",
+                                  "pic.jpg", "readme.txt", "notes.doc" })
+            Write(drive_ + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    CliRun Run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(Db().ProcessEnvironment());
+        process.start(qEnvironmentVariable("TELVA_CLI"),
+                      QStringList { QStringLiteral("scan"), QStringLiteral("--drive"), drive_ } + arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+        CliRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const QByteArray out = process.readAllStandardOutput();
+        run.out = QString::fromUtf8(out);
+        run.json = QJsonDocument::fromJson(out).object();
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    QStringList ReportArguments(const char* type) const
+    {
+        return { QStringLiteral("--client-id"), clientId_,
+                 QStringLiteral("--catalogue"), QStringLiteral("AB/12:3"),
+                 QStringLiteral("--report"),    QLatin1String(type),
+                 QStringLiteral("--json") };
+    }
+    QString ReportPath(const char* extension) const
+    {
+        return QDir(HomeFolder()).filePath(QStringLiteral("reports/AB_12_3.") + QLatin1String(extension));
+    }
+
+    QString drive_;
+    QString clientId_;
+};
+
+TEST_P(ScanReportCommandTest, WritesTheReportAndGivesTheSummaryCounts)
+{
+    // Executables are not among the kinds: the matching still runs for the report.
+    const CliRun run
+        = Run(ReportArguments("html") + QStringList { QStringLiteral("--kinds"), QStringLiteral("video") });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    EXPECT_EQ(run.json.value(QStringLiteral("report")).toString(), ReportPath("html"));
+    const QJsonObject counts = run.json.value(QStringLiteral("counts")).toObject();
+    const QJsonObject expected {
+        { QStringLiteral("lblUnlicensedTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblUnlicensedChecked"), QStringLiteral("-") },
+        { QStringLiteral("lblLicensedTotal"), QStringLiteral("0") },
+        { QStringLiteral("lblLicensedChecked"), QStringLiteral("-") },
+        { QStringLiteral("lblUnknownTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblUnknownChecked"), QStringLiteral("-") },
+        { QStringLiteral("lblVideoTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblVideoChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblAudioTotal"), QStringLiteral("2") },
+        { QStringLiteral("lblAudioChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblImagesTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblImagesChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblTextTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblTextChecked"), QStringLiteral("0") },
+        { QStringLiteral("lblExternalTotal"), QStringLiteral("1") },
+        { QStringLiteral("lblExternalChecked"), QStringLiteral("0") },
+    };
+    EXPECT_EQ(counts, expected);
+
+    const QString html = ReadAll(ReportPath("html"));
+    EXPECT_TRUE(html.contains(QStringLiteral("Catalogue Code: AB/12:3 Client: Acme Records</FONT></B><BR>\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Unlicensed Applications - 1</FONT></B><BR>\r\nDisc Player Pro<BR>\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Unknown Programs - 1</B><BR>\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Total Audio Files - 2<BR>\r\nAudio Files Checked - 0<BR>\r\n")));
+    EXPECT_FALSE(html.contains(QStringLiteral("List of Checked")));
+    // The other sections stay as the scan gave them.
+    EXPECT_EQ(run.json.value(QStringLiteral("found")).toArray().size(), 7);
+}
+
+TEST_P(ScanReportCommandTest, ListsAllFilesAsTheContentOptionOrTheSettingSays)
+{
+    const struct {
+        const char* setting; // DefaultReportContent in telva.ini; nullptr: no telva.ini
+        const char* argument; // --content; nullptr: not given
+        bool allFiles;
+    } cases[] = { { nullptr, nullptr, false },
+                  { "all", nullptr, true },
+                  { "CHK", nullptr, false },
+                  { "CHK", "all", true },
+                  { "ALL", "checked", false } };
+    const QString ini = QDir(HomeFolder()).filePath(QStringLiteral("telva.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("setting ") + (c.setting ? c.setting : "-") + ", --content "
+                     + (c.argument ? c.argument : "-"));
+        QFile::remove(ini);
+        if (c.setting != nullptr)
+            Write(ini, QByteArrayLiteral("[Reports]\nDefaultReportContent=") + c.setting + '\n');
+        QStringList arguments = ReportArguments("text");
+        if (c.argument != nullptr)
+            arguments << QStringLiteral("--content") << QLatin1String(c.argument);
+
+        const CliRun run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+        const QString text = ReadAll(ReportPath("txt"));
+        ASSERT_TRUE(text.startsWith(QStringLiteral("+++"))) << text.left(80).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nTotal Video Files - 1\r\nVideo Files Checked - 0\r\n")));
+        EXPECT_EQ(text.contains(QStringLiteral("\r\nList of All Video Files:\r\n")), c.allFiles);
+        EXPECT_EQ(text.contains(QStringLiteral("\r\nList of All External Files:\r\n")), c.allFiles);
+    }
+}
+
+TEST_P(ScanReportCommandTest, TextOutputNamesTheReport)
+{
+    QStringList arguments = ReportArguments("text");
+    arguments.removeAll(QStringLiteral("--json"));
+    const CliRun run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nReport: ") + ReportPath("txt") + QLatin1Char('\n')))
+        << run.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(ReportPath("txt")));
+}
+
+TEST_P(ScanReportCommandTest, RefusesReportArgumentsItCannotUse)
+{
+    const QString client = clientId_;
+    const QString catalogue = QStringLiteral("AB1");
+    const QList<QStringList> refused = {
+        { QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"),
+          QStringLiteral("pdf") },
+        { QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"),
+          QStringLiteral("html"), QStringLiteral("--content"), QStringLiteral("some") },
+        { QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"), catalogue, QStringLiteral("--content"),
+          QStringLiteral("all") },
+        { QStringLiteral("--client-id"), client, QStringLiteral("--report"), QStringLiteral("html") },
+        { QStringLiteral("--catalogue"), catalogue, QStringLiteral("--report"), QStringLiteral("html") },
+    };
+    for (const QStringList& arguments : refused) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(HomeFolder()).filePath(QStringLiteral("reports"))));
+}
+
+TEST_P(ScanReportCommandTest, UnknownClientWritesNoReport)
+{
+    QStringList arguments = ReportArguments("html");
+    arguments[1] = QStringLiteral("987654");
+    const CliRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.json.value(QStringLiteral("report")).isNull());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("987654"))) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ReportPath("html")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScanReportCommandTest, ::testing::ValuesIn(test::DatabaseEngines()),
+                         test::EngineParamName);
+
+} // namespace
+} // namespace telva::cli
