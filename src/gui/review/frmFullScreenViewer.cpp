@@ -1,10 +1,10 @@
 #include "review/frmFullScreenViewer.h"
 
+#include "review/PictureFile.h"
 #include "shell/Twips.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QImageReader>
 #include <QPalette>
 
 namespace telva {
@@ -42,8 +42,7 @@ frmFullScreenViewer::frmFullScreenViewer(QWidget* parent) : QWidget(parent, Qt::
 
 bool frmFullScreenViewer::LoadPicture(const QString& diskPath)
 {
-    QImageReader reader(diskPath);
-    const QImage image = reader.read();
+    const QImage image = ReadPictureFile(diskPath);
     if (image.isNull())
         return false;
     picImage_->SetPicture(QPixmap::fromImage(image));

@@ -1,5 +1,6 @@
 #include "review/frmScanResultsImages.h"
 
+#include "review/PictureFile.h"
 #include "shell/Artwork.h"
 #include "shell/ScanSession.h"
 #include "shell/Services.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QScreen>
 
@@ -131,8 +131,7 @@ void frmScanResultsImages::ShowSelectedImage(int row)
     ShowRowPath(row);
     grid->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QImageReader reader(Session().DiskPath(path));
-    const QImage image = reader.read();
+    const QImage image = ReadPictureFile(Session().DiskPath(path));
     if (image.isNull()) {
         picSelectedImage_->Clear();
         grid->setEnabled(true);

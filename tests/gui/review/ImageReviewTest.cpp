@@ -66,6 +66,11 @@ TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
     AddFound(QStringLiteral("A_GOOD.JPG"), ImageBytes({ 30, 20 }, "JPG"));
     AddFound(QStringLiteral("B_BROKEN.JPG"), damaged);
     AddFound(QStringLiteral("C_NOT_A_PICTURE.BMP"), "plain words, no bitmap");
+    // Copies that broke off half-way.
+    const QByteArray jpeg = ImageBytes({64, 48}, "JPG");
+    AddFound(QStringLiteral("D_CUT.JPG"), jpeg.left(jpeg.size() / 2));
+    const QByteArray bitmap = ImageBytes({64, 48}, "BMP");
+    AddFound(QStringLiteral("E_CUT.BMP"), bitmap.left(bitmap.size() / 2));
     frmScanResultsImages* screen = Open();
     Grid* grid = screen->ResultsGrid();
 
