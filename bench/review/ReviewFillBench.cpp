@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -47,10 +46,11 @@ Disc& TheDisc()
     static std::unique_ptr<Disc> disc = [] {
         auto made = std::make_unique<Disc>();
         qputenv("TELVA_HOME", QFile::encodeName(made->home.path()));
-        for (const char* kind : {"PICS", "DATA"}) {
+        for (const char* kind : { "PICS", "DATA" }) {
             const bool images = QByteArrayView(kind) == "PICS";
             for (int i = 0; i < kFiles; ++i) {
-                const QString folder = QStringLiteral("%1/%2/D%3").arg(made->root.path(), QLatin1String(kind)).arg(i / 1000);
+                const QString folder
+                    = QStringLiteral("%1/%2/D%3").arg(made->root.path(), QLatin1String(kind)).arg(i / 1000);
                 if (i % 1000 == 0)
                     QDir().mkpath(folder);
                 const QString real = QStringLiteral("%1/F%2.%3")
@@ -79,13 +79,13 @@ void Fill(SessionList& list, const QStringList& paths)
         list.Append(path);
 }
 
-template <class Screen> void FillScreen(benchmark::State& state, bool images)
+template<class Screen> void FillScreen(benchmark::State& state, bool images)
 {
     Disc& disc = TheDisc();
     CountingMessages messages;
     InstallMessageService(&messages);
-    Fill(Session().FoundFiles, images ? disc.images : QStringList{});
-    Fill(Session().ExternalFiles, images ? QStringList{} : disc.others);
+    Fill(Session().FoundFiles, images ? disc.images : QStringList {});
+    Fill(Session().ExternalFiles, images ? QStringList {} : disc.others);
     int listed = 0;
     for (auto _ : state) {
         auto screen = std::make_unique<Screen>(nullptr);
@@ -102,8 +102,14 @@ template <class Screen> void FillScreen(benchmark::State& state, bool images)
     state.counters["rows_per_s"] = benchmark::Counter(listed, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void FillImageGrid(benchmark::State& state) { FillScreen<frmScanResultsImages>(state, true); }
-void FillExternalGrid(benchmark::State& state) { FillScreen<frmScanResultsOther>(state, false); }
+void FillImageGrid(benchmark::State& state)
+{
+    FillScreen<frmScanResultsImages>(state, true);
+}
+void FillExternalGrid(benchmark::State& state)
+{
+    FillScreen<frmScanResultsOther>(state, false);
+}
 
 // The external screen's size line walks the whole drive; its share of the fill.
 void WalkScannedDrive(benchmark::State& state)

@@ -14,7 +14,10 @@
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace telva {
@@ -84,8 +87,42 @@ namespace {
 // 64-bit sizes: a disc image or video of 2 GiB and more counts in full. Links are not
 // followed (a disc may carry link loops) and count as empty entries; a folder that
 // cannot be listed counts nothing.
+#ifdef Q_OS_UNIX
+// Walks through open folder handles: one status call per entry, none per path built.
+qint64 FolderBytesAt(int folderFd)
+{
+    DIR* listing = ::fdopendir(folderFd);
+    if (listing == nullptr) {
+        ::close(folderFd);
+        return 0;
+    }
+    qint64 total = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
+            continue;
+        if (S_ISDIR(status.st_mode)) {
+            const int child = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                total += FolderBytesAt(child);
+        } else {
+            total += status.st_size;
+        }
+    }
+    ::closedir(listing);
+    return total;
+}
+#endif
+
 qint64 FolderBytes(const QString& folder)
 {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? 0 : FolderBytesAt(fd);
+#else
     qint64 total = 0;
     QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
@@ -96,6 +133,7 @@ qint64 FolderBytes(const QString& folder)
         total += info.isDir() ? FolderBytes(info.filePath()) : info.size();
     }
     return total;
+#endif
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "review/ReviewScreen.h"
 
 #include "scan/ScanWizard.h"
-#include "shell/AppPaths.h"
 #include "shell/Artwork.h"
 #include "shell/Exit.h"
 #include "shell/FileHelpers.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,95 +21,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include <cmath>
 
 namespace telva {
-
-const ReviewKind kVideoReview{WizardStep::Video,
-                              "frmScanResultsVideo",
-                              "TELVA - Video Player",
-                              "gridVideoResults",
-                              "Video",
-                              " video files found",
-                              "lblVideoTotal",
-                              "lblVideoChecked",
-                              "mnuContext",
-                              3080,
-                              1100,
-                              &IsVideoFile,
-                              true,
-                              false,
-                              true,
-                              true,
-                              false};
-const ReviewKind kAudioReview{WizardStep::Audio,
-                              "frmScanResultsAudio",
-                              "TELVA - Audio Player",
-                              "gridAudioResults",
-                              "Audio",
-                              " audio files found",
-                              "lblAudioTotal",
-                              "lblAudioChecked",
-                              "mnuContext",
-                              3110,
-                              1060,
-                              &IsAudioFile,
-                              true,
-                              false,
-                              true,
-                              true,
-                              false};
-const ReviewKind kImageReview{WizardStep::Images,
-                              "frmScanResultsImages",
-                              "TELVA - Image Viewer",
-                              "gridImageResults",
-                              "Image",
-                              " image files found",
-                              "lblImagesTotal",
-                              "lblImagesChecked",
-                              "mnuContextMenu",
-                              2420,
-                              800,
-                              &IsImageFile,
-                              false,
-                              false,
-                              false,
-                              true,
-                              true};
-const ReviewKind kTextReview{WizardStep::Text,
-                             "frmScanResultsText",
-                             "TELVA - Text Viewer",
-                             "gridTextResults",
-                             "Text",
-                             " text files found",
-                             "lblTextTotal",
-                             "lblTextChecked",
-                             "mnuContext",
-                             2420,
-                             800,
-                             &IsTextFile,
-                             false,
-                             true,
-                             false,
-                             true,
-                             false};
-const ReviewKind kExternalReview{WizardStep::External,
-                                 "frmScanResultsOther",
-                                 "TELVA - External Files",
-                                 "gridTextResults",
-                                 "External",
-                                 " unknown files found",
-                                 "lblExternalTotal",
-                                 "lblExternalChecked",
-                                 "mnuContext",
-                                 5610,
-                                 1400,
-                                 nullptr,
-                                 false,
-                                 true,
-                                 false,
-                                 false,
-                                 false};
 
 namespace {
 
@@ -119,45 +30,35 @@ constexpr int kBatchRows = 500;
 constexpr int kWindowWidth = 9435;
 constexpr int kWindowHeight = 5910;
 
-QString Latin(const char* text) { return QString::fromLatin1(text); }
+QString Latin(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
-int PictureTwips(const QPixmap& picture) { return picture.isNull() ? 240 : picture.width() * TwipsPerPixel; }
+int PictureTwips(const QPixmap& picture)
+{
+    return picture.isNull() ? 240 : picture.width() * TwipsPerPixel;
+}
 
 } // namespace
 
-QString ArchiveToolTip(const QString& listedPath)
+QPixmap ReviewScreen::ZipPicture()
 {
-    const QString prefix = (ApplicationFolder() + QDir::separator() + QStringLiteral("extract")).toUpper();
-    if (listedPath.startsWith(prefix))
-        return QStringLiteral("Archive file: ") + listedPath.mid(prefix.size());
-    return listedPath;
+    return Artwork(QStringLiteral("zip.png"));
 }
-
-void AddCheckedFile(const QString& description, const QString& kindWord)
+QPixmap ReviewScreen::HiddenPicture()
 {
-    Session().CheckedFilesLog.Append({description, kindWord});
+    return Artwork(QStringLiteral("hidden.png"));
 }
-
-QString FillProgressText(qsizetype index, qsizetype last, const char* what)
+QPixmap ReviewScreen::TickPicture()
 {
-    return QStringLiteral("Processed ") + QString::number(index) + QStringLiteral(" of ") + QString::number(last) +
-           Latin(what);
+    return Artwork(QStringLiteral("tick.png"));
 }
-
-int FillProgressValue(qsizetype index, qsizetype last)
-{
-    if (last <= 0)
-        return 100;
-    return static_cast<int>(std::lround(static_cast<double>(index) / static_cast<double>(last) * 100.0));
-}
-
-QPixmap ReviewScreen::ZipPicture() { return Artwork(QStringLiteral("zip.png")); }
-QPixmap ReviewScreen::HiddenPicture() { return Artwork(QStringLiteral("hidden.png")); }
-QPixmap ReviewScreen::TickPicture() { return Artwork(QStringLiteral("tick.png")); }
 
 ReviewScreen::ReviewScreen(const ReviewKind& kind, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       kind_(kind)
 {
     LoadResources();
@@ -220,8 +121,7 @@ void ReviewScreen::BuildFrame()
     cmdPrevious_->setGeometry(Px(GridLeft), buttonTop, Px(1215), buttonHeight);
     cmdNext_->setGeometry(Px(kWindowWidth - 120 - 1215), buttonTop, Px(1215), buttonHeight);
     linSeparator_->setGeometry(Px(GridLeft), buttonTop - Px(105), Px(kWindowWidth - 2 * GridLeft), 2);
-    lblCurrentPath_->setGeometry(Px(GridLeft), buttonTop - Px(105) - Px(225), Px(kWindowWidth - 2 * GridLeft),
-                                 Px(210));
+    lblCurrentPath_->setGeometry(Px(GridLeft), buttonTop - Px(105) - Px(225), Px(kWindowWidth - 2 * GridLeft), Px(210));
 
     contextMenu_ = new QMenu(this);
     contextMenu_->setObjectName(Latin(kind_.ContextMenuName));
@@ -234,7 +134,10 @@ void ReviewScreen::BuildFrame()
     connect(grid_, &Grid::DblClick, this, &ReviewScreen::OnDblClick);
 }
 
-int ReviewScreen::ContentBottom() const { return lblCurrentPath_->geometry().top() - 2; }
+int ReviewScreen::ContentBottom() const
+{
+    return lblCurrentPath_->geometry().top() - 2;
+}
 
 QString ReviewScreen::RowPath(int row) const
 {
@@ -243,9 +146,15 @@ QString ReviewScreen::RowPath(int row) const
     return grid_->TextMatrix(row, 1);
 }
 
-QString ReviewScreen::CurrentPath() const { return RowPath(grid_->Row()); }
+QString ReviewScreen::CurrentPath() const
+{
+    return RowPath(grid_->Row());
+}
 
-bool ReviewScreen::HasRows() const { return grid_->FixedRows() == 1 && grid_->Rows() > 1; }
+bool ReviewScreen::HasRows() const
+{
+    return grid_->FixedRows() == 1 && grid_->Rows() > 1;
+}
 
 void ReviewScreen::SetColumnWidths()
 {
@@ -279,8 +188,8 @@ void ReviewScreen::FillGrid()
     for (qsizetype index = 0; !skip && index <= last; ++index) {
         const QString& path = found.At(index);
         if (!path.isEmpty() && kind_.Lists != nullptr && kind_.Lists(path)) {
-            block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path) +
-                     QLatin1Char('\t') + FileSizeText(path) + QLatin1Char('\r');
+            block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path)
+                + QLatin1Char('\t') + FileSizeText(path) + QLatin1Char('\r');
             ++listed;
             ++batch;
         }
@@ -404,7 +313,7 @@ void ReviewScreen::AddContextSeparator(const QString& objectName)
     dash->setObjectName(objectName);
 }
 
-void ReviewScreen::CopyPathToClipboard()
+void ReviewScreen::CopyPathToClipboard() const
 {
     const QString path = CurrentPath();
     if (path.isEmpty())
@@ -415,7 +324,7 @@ void ReviewScreen::CopyPathToClipboard()
     clipboard->setText(Session().DiskPath(path));
 }
 
-void ReviewScreen::OpenWithDefaultViewer()
+void ReviewScreen::OpenWithDefaultViewer() const
 {
     const QString path = CurrentPath();
     if (!path.isEmpty())
@@ -448,10 +357,10 @@ void ReviewScreen::SortByHeader(int col)
         SelectNoFile();
 }
 
-void ReviewScreen::DoubleClickRow(int) {}
-void ReviewScreen::CurrentCellChanged() {}
-void ReviewScreen::BeforeSwitch(bool) {}
-void ReviewScreen::AfterSwitch(bool) {}
+void ReviewScreen::DoubleClickRow(int /*row*/) { }
+void ReviewScreen::CurrentCellChanged() { }
+void ReviewScreen::BeforeSwitch(bool /*forward*/) { }
+void ReviewScreen::AfterSwitch(bool /*forward*/) { }
 
 void ReviewScreen::OnEnterCell()
 {
@@ -487,7 +396,7 @@ void ReviewScreen::OnDblClick()
         DoubleClickRow(grid_->Row());
 }
 
-void ReviewScreen::WriteCheckedCount()
+void ReviewScreen::WriteCheckedCount() const
 {
     Wizard().SetSummaryLabel(Latin(kind_.CheckedLabel), QString::number(checkedCount_));
 }

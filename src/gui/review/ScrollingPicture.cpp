@@ -16,8 +16,7 @@ constexpr int kLargestDrawnEdge = 16384;
 
 } // namespace
 
-ScrollingPicture::ScrollingPicture(QWidget* parent)
-    : QScrollArea(parent)
+ScrollingPicture::ScrollingPicture(QWidget* parent) : QScrollArea(parent)
 {
     canvas_ = new QLabel;
     canvas_->setAlignment(Qt::AlignCenter);
@@ -38,11 +37,14 @@ void ScrollingPicture::SetPicture(const QPixmap& picture)
 
 QSize ScrollingPicture::NaturalSizeHimetric() const
 {
-    return {picture_.width() * kHimetricPerInch / kPixelsPerInch,
-            picture_.height() * kHimetricPerInch / kPixelsPerInch};
+    return { picture_.width() * kHimetricPerInch / kPixelsPerInch,
+             picture_.height() * kHimetricPerInch / kPixelsPerInch };
 }
 
-QSize ScrollingPicture::DrawnSize() const { return canvas_->pixmap().size(); }
+QSize ScrollingPicture::DrawnSize() const
+{
+    return canvas_->pixmap().size();
+}
 
 void ScrollingPicture::ZoomIn()
 {
@@ -90,9 +92,8 @@ void ScrollingPicture::Redraw()
         return;
     }
     const QSize drawn(std::max(1, qRound(picture_.width() * scale_)), std::max(1, qRound(picture_.height() * scale_)));
-    canvas_->setPixmap(drawn == picture_.size() ? picture_
-                                                : picture_.scaled(drawn, Qt::IgnoreAspectRatio,
-                                                                  Qt::SmoothTransformation));
+    canvas_->setPixmap(
+        drawn == picture_.size() ? picture_ : picture_.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     canvas_->resize(drawn);
 }
 

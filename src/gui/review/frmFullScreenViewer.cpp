@@ -1,10 +1,10 @@
 #include "review/frmFullScreenViewer.h"
 
+#include "review/PictureFile.h"
 #include "shell/Twips.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QImageReader>
 #include <QPalette>
 
 namespace telva {
@@ -15,8 +15,7 @@ constexpr int kCloseHeight = 375;
 
 } // namespace
 
-frmFullScreenViewer::frmFullScreenViewer(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmFullScreenViewer::frmFullScreenViewer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmFullScreenViewer"));
     setWindowTitle(QStringLiteral("Full Screen Viewer"));
@@ -43,8 +42,7 @@ frmFullScreenViewer::frmFullScreenViewer(QWidget* parent)
 
 bool frmFullScreenViewer::LoadPicture(const QString& diskPath)
 {
-    QImageReader reader(diskPath);
-    const QImage image = reader.read();
+    const QImage image = ReadPictureFile(diskPath);
     if (image.isNull())
         return false;
     picImage_->SetPicture(QPixmap::fromImage(image));

@@ -35,7 +35,7 @@ protected:
 private:
     QPointer<ScrollingPicture> picImage_;
     QPointer<QPushButton> cmdClose_;
-    QSize natural_;      // HIMETRIC
+    QSize natural_; // HIMETRIC
     QSize screenTwips_;
 };
 

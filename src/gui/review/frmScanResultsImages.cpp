@@ -1,5 +1,6 @@
 #include "review/frmScanResultsImages.h"
 
+#include "review/PictureFile.h"
 #include "shell/Artwork.h"
 #include "shell/ScanSession.h"
 #include "shell/Services.h"
@@ -9,8 +10,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QScreen>
 
@@ -31,8 +30,7 @@ QLabel* HiddenPictureBox(QWidget* parent, const QString& objectName, const QPixm
 
 } // namespace
 
-frmScanResultsImages::frmScanResultsImages(QWidget* parent)
-    : ReviewScreen(kImageReview, parent)
+frmScanResultsImages::frmScanResultsImages(QWidget* parent) : ReviewScreen(kImageReview, parent)
 {
     BuildControls();
     BuildImageGrid();
@@ -110,13 +108,19 @@ void frmScanResultsImages::BuildImageGrid()
 
 void frmScanResultsImages::ShowNormalFaces()
 {
-    for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_})
+    for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ })
         face->Button->setIcon(face->Normal);
 }
 
-void frmScanResultsImages::SelectRow(int row) { ShowSelectedImage(row); }
+void frmScanResultsImages::SelectRow(int row)
+{
+    ShowSelectedImage(row);
+}
 
-void frmScanResultsImages::DoubleClickRow(int) { ShowFullScreenImage(); }
+void frmScanResultsImages::DoubleClickRow(int /*row*/)
+{
+    ShowFullScreenImage();
+}
 
 void frmScanResultsImages::ShowSelectedImage(int row)
 {
@@ -127,11 +131,7 @@ void frmScanResultsImages::ShowSelectedImage(int row)
     ShowRowPath(row);
     grid->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // Only a plain file is read: opening a named pipe from a disc would wait for a writer
-    // that never comes.
-    const QString diskPath = Session().DiskPath(path);
-    QImageReader reader(diskPath);
-    const QImage image = QFileInfo(diskPath).isFile() ? reader.read() : QImage();
+    const QImage image = ReadPictureFile(Session().DiskPath(path));
     if (image.isNull()) {
         picSelectedImage_->Clear();
         grid->setEnabled(true);
@@ -197,14 +197,12 @@ bool frmScanResultsImages::eventFilter(QObject* watched, QEvent* event)
     if (watched == Body() && event->type() == QEvent::MouseMove) {
         ShowNormalFaces();
     } else {
-        for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_}) {
+        for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ }) {
             if (watched != face->Button)
                 continue;
             if (event->type() == QEvent::Enter)
                 face->Button->setIcon(face->Hover);
-            else if (event->type() == QEvent::Leave)
-                face->Button->setIcon(face->Normal);
-            else if (event->type() == QEvent::FocusOut && face == &cmdFullScreen_)
+            else if (event->type() == QEvent::Leave || (event->type() == QEvent::FocusOut && face == &cmdFullScreen_))
                 face->Button->setIcon(face->Normal);
         }
     }

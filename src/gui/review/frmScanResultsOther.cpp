@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace telva {
 namespace {
 
@@ -18,10 +22,25 @@ constexpr int kGridWidth = 8895;
 constexpr int kExtensionWidth = 1000;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
+// Length of a listed file, or -1 when it is not there; a dangling link is there, empty.
+// One status call per file: the screen lists tens of thousands.
+qint64 ListedFileLength(const QString& listedPath)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = Session().DiskPathBytes(listedPath);
+    struct stat status { };
+    if (::stat(native.constData(), &status) == 0)
+        return status.st_size;
+    return ::lstat(native.constData(), &status) == 0 ? 0 : -1;
+#else
+    const QFileInfo info(Session().DiskPath(listedPath));
+    return info.exists() || info.isSymLink() ? info.size() : -1;
+#endif
+}
+
 } // namespace
 
-frmScanResultsOther::frmScanResultsOther(QWidget* parent)
-    : ReviewScreen(kExternalReview, parent)
+frmScanResultsOther::frmScanResultsOther(QWidget* parent) : ReviewScreen(kExternalReview, parent)
 {
     BuildControls();
     BuildExternalGrid(QString());
@@ -46,8 +65,8 @@ void frmScanResultsOther::BuildControls()
     txtExtensionLimiter_->setObjectName(QStringLiteral("txtExtensionLimiter"));
     cmdGo_ = new QPushButton(QStringLiteral("Go"), body);
     cmdGo_->setObjectName(QStringLiteral("cmdGo"));
-    for (QWidget* hidden : {static_cast<QWidget*>(lblExtensionLimiter_), static_cast<QWidget*>(txtExtensionLimiter_),
-                            static_cast<QWidget*>(cmdGo_)})
+    for (QWidget* hidden : { static_cast<QWidget*>(lblExtensionLimiter_), static_cast<QWidget*>(txtExtensionLimiter_),
+                             static_cast<QWidget*>(cmdGo_) })
         hidden->hide();
     connect(txtExtensionLimiter_, &QLineEdit::returnPressed, this,
             [this] { BuildExternalGrid(txtExtensionLimiter_->text()); });
@@ -93,13 +112,13 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
     int firstEmptyRow = 0;
     for (qsizetype index = 0; index <= last; ++index) {
         const QString& path = files.At(index);
-        const QFileInfo info(Session().DiskPath(path));
-        if (!path.isEmpty() && (info.exists() || info.isSymLink())) {
-            totalMegabytes += static_cast<double>(info.size()) / kMegabyte;
+        const qint64 length = path.isEmpty() ? -1 : ListedFileLength(path);
+        if (length >= 0) {
+            totalMegabytes += static_cast<double>(length) / kMegabyte;
             if (extensionFilter.isEmpty() || path.endsWith(extensionFilter, Qt::CaseInsensitive)) {
-                block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path) +
-                         QLatin1Char('\t') + ExternalSizeText(info.size()) + QLatin1Char('\t') + FileExtension(path) +
-                         QLatin1Char('\r');
+                block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path)
+                    + QLatin1Char('\t') + ExternalSizeText(length) + QLatin1Char('\t') + FileExtension(path)
+                    + QLatin1Char('\r');
                 ++listed;
                 ++batch;
                 if (batch == 125 || batch == 250 || batch == 375)
@@ -124,7 +143,7 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
         }
     }
     QGuiApplication::restoreOverrideCursor();
-    for (int col : {1, 2, 4})
+    for (int col : { 1, 2, 4 })
         grid->SetColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
     grid->SetColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -146,9 +165,9 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
     // An empty drive text would make the folder walk start in the working folder.
     const QString drive = Session().ScanDrive;
     const double driveMegabytes = drive.isEmpty() ? 0.0 : FolderSize(drive) / kMegabyte;
-    lblFileDetails_->setText(QStringLiteral("External Files ") + QString::number(totalMegabytes, 'f', 2) +
-                             QStringLiteral(" MB / ") + QStringLiteral("Total Files (Uncompressed) ") +
-                             QString::number(driveMegabytes, 'f', 2) + QStringLiteral(" MB"));
+    lblFileDetails_->setText(QStringLiteral("External Files ") + QString::number(totalMegabytes, 'f', 2)
+                             + QStringLiteral(" MB / ") + QStringLiteral("Total Files (Uncompressed) ")
+                             + QString::number(driveMegabytes, 'f', 2) + QStringLiteral(" MB"));
 }
 
 void frmScanResultsOther::OpenSelectedFile()
@@ -162,9 +181,12 @@ void frmScanResultsOther::OpenSelectedFile()
     ResultsGrid()->SetCol(0);
 }
 
-void frmScanResultsOther::SelectRow(int) {}
+void frmScanResultsOther::SelectRow(int /*row*/) { }
 
-void frmScanResultsOther::DoubleClickRow(int) { OpenSelectedFile(); }
+void frmScanResultsOther::DoubleClickRow(int /*row*/)
+{
+    OpenSelectedFile();
+}
 
 void frmScanResultsOther::SortByHeader(int col)
 {

@@ -12,8 +12,7 @@
 
 namespace telva {
 
-frmScanResultsText::frmScanResultsText(QWidget* parent)
-    : ReviewScreen(kTextReview, parent)
+frmScanResultsText::frmScanResultsText(QWidget* parent) : ReviewScreen(kTextReview, parent)
 {
     BuildControls();
     BuildTextGrid();
@@ -45,11 +44,20 @@ void frmScanResultsText::BuildControls()
                    [this] { CopyPathToClipboard(); });
 }
 
-void frmScanResultsText::BuildTextGrid() { FillGrid(); }
+void frmScanResultsText::BuildTextGrid()
+{
+    FillGrid();
+}
 
-void frmScanResultsText::SelectRow(int row) { ShowTextFile(row); }
+void frmScanResultsText::SelectRow(int row)
+{
+    ShowTextFile(row);
+}
 
-void frmScanResultsText::DoubleClickRow(int) { OpenWithDefaultViewer(); }
+void frmScanResultsText::DoubleClickRow(int /*row*/)
+{
+    OpenWithDefaultViewer();
+}
 
 void frmScanResultsText::ShowTextFile(int row)
 {
@@ -88,8 +96,10 @@ bool frmScanResultsText::LoadTextFile(const QString& listedPath)
         bytes = file.read(PreviewLimit + 1);
     if (file.size() > PreviewLimit || bytes.size() > PreviewLimit) {
         file.close();
-        if (failed(QStringLiteral("Text file is too large to display, would you like to open it in the default viewer?"),
-                   MessageButtons::YesNo) == MessageAnswer::Yes)
+        if (failed(
+                QStringLiteral("Text file is too large to display, would you like to open it in the default viewer?"),
+                MessageButtons::YesNo)
+            == MessageAnswer::Yes)
             OpenWithDefaultProgram(listedPath);
         return false;
     }

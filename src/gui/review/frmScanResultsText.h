@@ -15,7 +15,7 @@ class frmScanResultsText final : public ReviewScreen {
 public:
     // Above this many bytes a file is not put into the preview: the operator is asked whether
     // the default viewer should open it instead. The file is never read to find out.
-    static constexpr qint64 PreviewLimit = 16 * 1024 * 1024;
+    static constexpr qint64 PreviewLimit = qint64 { 16 } * 1024 * 1024;
 
     explicit frmScanResultsText(QWidget* parent = nullptr);
 

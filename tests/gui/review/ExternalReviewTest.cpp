@@ -1,7 +1,6 @@
 // The external files screen: its own fill, the size line, opening and ticking, the sorts
 // with the shared flag and the hidden extension filter.
 #include "ReviewFixture.h"
-
 #include "review/frmScanResultsOther.h"
 #include "shell/FileHelpers.h"
 #include "shell/Grid.h"
@@ -57,10 +56,12 @@ TEST_F(ExternalReviewTest, ListsNameSizeAndExtensionAndComparesTheirSizeWithTheD
     ASSERT_EQ(grid->Rows(), 4) << "the file gone since the scan is not listed";
     EXPECT_EQ(grid->Cols(), 6);
     EXPECT_EQ(grid->TextMatrix(0, 4), QStringLiteral("File Ext."));
-    EXPECT_EQ(Column(grid, 2),
-              (QStringList{QStringLiteral("LETTER.DOC"), QStringLiteral("MANUAL.PDF"), QStringLiteral("TRACKS.BIN")}));
-    EXPECT_EQ(Column(grid, 3), (QStringList{QStringLiteral("0 KB"), QStringLiteral("2 KB"), QStringLiteral("3074 KB")}));
-    EXPECT_EQ(Column(grid, 4), (QStringList{QStringLiteral("DOC"), QStringLiteral("PDF"), QStringLiteral("BIN")}));
+    EXPECT_EQ(
+        Column(grid, 2),
+        (QStringList { QStringLiteral("LETTER.DOC"), QStringLiteral("MANUAL.PDF"), QStringLiteral("TRACKS.BIN") }));
+    EXPECT_EQ(Column(grid, 3),
+              (QStringList { QStringLiteral("0 KB"), QStringLiteral("2 KB"), QStringLiteral("3074 KB") }));
+    EXPECT_EQ(Column(grid, 4), (QStringList { QStringLiteral("DOC"), QStringLiteral("PDF"), QStringLiteral("BIN") }));
     EXPECT_EQ(grid->ColWidth(2), 5610);
     EXPECT_EQ(grid->ColWidth(3), 1400);
     EXPECT_EQ(grid->ColWidth(4), 1000);
@@ -115,15 +116,17 @@ TEST_F(ExternalReviewTest, ExtensionAndNameSortsShareOneDirection)
     frmScanResultsOther* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ClickHeader(grid, 4);
-    EXPECT_EQ(Column(grid, 4), (QStringList{QStringLiteral("AAA"), QStringLiteral("MMM"), QStringLiteral("ZZZ")}));
+    EXPECT_EQ(Column(grid, 4), (QStringList { QStringLiteral("AAA"), QStringLiteral("MMM"), QStringLiteral("ZZZ") }));
     ClickHeader(grid, 4);
-    EXPECT_EQ(Column(grid, 4), (QStringList{QStringLiteral("ZZZ"), QStringLiteral("MMM"), QStringLiteral("AAA")}));
+    EXPECT_EQ(Column(grid, 4), (QStringList { QStringLiteral("ZZZ"), QStringLiteral("MMM"), QStringLiteral("AAA") }));
     ClickHeader(grid, 4);
     ClickHeader(grid, 2);
-    EXPECT_EQ(Column(grid, 2), (QStringList{QStringLiteral("C.AAA"), QStringLiteral("B.ZZZ"), QStringLiteral("A.MMM")}))
+    EXPECT_EQ(Column(grid, 2),
+              (QStringList { QStringLiteral("C.AAA"), QStringLiteral("B.ZZZ"), QStringLiteral("A.MMM") }))
         << "after three extension sorts the shared flag says descending";
     ClickHeader(grid, 3);
-    EXPECT_EQ(Column(grid, 3), (QStringList{QStringLiteral("1 KB"), QStringLiteral("3 KB"), QStringLiteral("9 KB")}));
+    EXPECT_EQ(Column(grid, 3),
+              (QStringList { QStringLiteral("1 KB"), QStringLiteral("3 KB"), QStringLiteral("9 KB") }));
     EXPECT_EQ(grid->Row(), 0);
 }
 
@@ -147,7 +150,7 @@ TEST_F(ExternalReviewTest, TheHiddenExtensionFilterListsOnlyMatchingPathsAndCoun
 
     filter->setText(QStringLiteral(".Pdf"));
     go->click();
-    EXPECT_EQ(Column(grid, 2), (QStringList{QStringLiteral("GUIDE.PDF"), QStringLiteral("MANUAL.PDF")}));
+    EXPECT_EQ(Column(grid, 2), (QStringList { QStringLiteral("GUIDE.PDF"), QStringLiteral("MANUAL.PDF") }));
     EXPECT_EQ(Text(screen, "lblResultComment"), QStringLiteral("2 unknown files found"));
     EXPECT_TRUE(Text(screen, "lblFileDetails").startsWith(QStringLiteral("External Files 3.00 MB /")));
     EXPECT_EQ(screen->CheckedCount(), 0) << "a new fill counts afresh";
@@ -156,7 +159,7 @@ TEST_F(ExternalReviewTest, TheHiddenExtensionFilterListsOnlyMatchingPathsAndCoun
 
     filter->setText(QStringLiteral("DOC"));
     QTest::keyClick(filter, Qt::Key_Return);
-    EXPECT_EQ(Column(grid, 2), (QStringList{QStringLiteral("NOTES.DOC")}));
+    EXPECT_EQ(Column(grid, 2), (QStringList { QStringLiteral("NOTES.DOC") }));
 }
 
 TEST_F(ExternalReviewTest, MoreThanFiveHundredFilesReportEveryBatch)
@@ -169,10 +172,11 @@ TEST_F(ExternalReviewTest, MoreThanFiveHundredFilesReportEveryBatch)
     ASSERT_EQ(grid->Rows(), 1002);
     const QStringList names = Column(grid, 2);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 1001);
-    const std::vector<std::pair<int, QString>> expected{
-        {50, QStringLiteral("Processed 500 of 1000 external files...")},
-        {100, QStringLiteral("Processed 1000 of 1000 external files...")},
-        {100, QStringLiteral("Processed 1001 of 1000 external files...")}};
+    const std::vector<std::pair<int, QString>> expected {
+        { 50, QStringLiteral("Processed 500 of 1000 external files...") },
+        { 100, QStringLiteral("Processed 1000 of 1000 external files...") },
+        { 100, QStringLiteral("Processed 1001 of 1000 external files...") }
+    };
     EXPECT_EQ(progress.Updates, expected);
     EXPECT_EQ(progress.Appearances, 1);
 }

@@ -1,6 +1,5 @@
 // The image screen: preview, zoom, full-screen viewer, clipboard items and damaged pictures.
 #include "ReviewFixture.h"
-
 #include "review/frmScanResultsImages.h"
 #include "shell/Grid.h"
 #include "shell/ScanSession.h"
@@ -39,12 +38,12 @@ struct FormatCase {
     const char* format; // nullptr: a GIF made by ffmpeg
 };
 
-class ImageFormatTest : public ImageReviewTest, public ::testing::WithParamInterface<FormatCase> {};
+class ImageFormatTest : public ImageReviewTest, public ::testing::WithParamInterface<FormatCase> { };
 
 TEST_P(ImageFormatTest, SelectingAnImageShowsItAtItsSizeAndTicksIt)
 {
     const FormatCase& c = GetParam();
-    const QByteArray bytes = c.format != nullptr ? ImageBytes({64, 48}, c.format) : GifBytes({64, 48});
+    const QByteArray bytes = c.format != nullptr ? ImageBytes({ 64, 48 }, c.format) : GifBytes({ 64, 48 });
     if (bytes.isEmpty())
         GTEST_SKIP() << "ffmpeg is needed to make a GIF";
     AddFound(QLatin1String(c.file), bytes);
@@ -57,22 +56,27 @@ TEST_P(ImageFormatTest, SelectingAnImageShowsItAtItsSizeAndTicksIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImageFormatTest,
-                         ::testing::Values(FormatCase{"PHOTO.JPG", "JPG"}, FormatCase{"PHOTO.JPEG", "JPG"},
-                                           FormatCase{"PAINT.BMP", "BMP"}, FormatCase{"ANIM.GIF", nullptr}));
+                         ::testing::Values(FormatCase { "PHOTO.JPG", "JPG" }, FormatCase { "PHOTO.JPEG", "JPG" },
+                                           FormatCase { "PAINT.BMP", "BMP" }, FormatCase { "ANIM.GIF", nullptr }));
 
 TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 {
-    QByteArray damaged = ImageBytes({64, 48}, "JPG");
+    QByteArray damaged = ImageBytes({ 64, 48 }, "JPG");
     damaged.replace(2, 40, QByteArray(40, '\x55'));
-    AddFound(QStringLiteral("A_GOOD.JPG"), ImageBytes({30, 20}, "JPG"));
+    AddFound(QStringLiteral("A_GOOD.JPG"), ImageBytes({ 30, 20 }, "JPG"));
     AddFound(QStringLiteral("B_BROKEN.JPG"), damaged);
     AddFound(QStringLiteral("C_NOT_A_PICTURE.BMP"), "plain words, no bitmap");
+    // Copies that broke off half-way.
+    const QByteArray jpeg = ImageBytes({64, 48}, "JPG");
+    AddFound(QStringLiteral("D_CUT.JPG"), jpeg.left(jpeg.size() / 2));
+    const QByteArray bitmap = ImageBytes({64, 48}, "BMP");
+    AddFound(QStringLiteral("E_CUT.BMP"), bitmap.left(bitmap.size() / 2));
     frmScanResultsImages* screen = Open();
     Grid* grid = screen->ResultsGrid();
 
     ClickRow(grid, 1);
     ASSERT_TRUE(screen->Preview()->HasPicture());
-    for (int row : {2, 3}) {
+    for (int row : { 2, 3 }) {
         messages_.Clear();
         ClickRow(grid, row);
         ASSERT_EQ(messages_.Shown().size(), 1) << row;
@@ -98,7 +102,7 @@ TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 
 TEST_F(ImageReviewTest, ZoomButtonsAndKeysScaleThePreview)
 {
-    AddFound(QStringLiteral("A.JPG"), ImageBytes({200, 100}, "JPG"));
+    AddFound(QStringLiteral("A.JPG"), ImageBytes({ 200, 100 }, "JPG"));
     frmScanResultsImages* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ScrollingPicture* preview = screen->Preview();
@@ -148,7 +152,7 @@ struct ViewerCase {
     bool fitted;
 };
 
-class FullScreenTest : public ImageReviewTest, public ::testing::WithParamInterface<ViewerCase> {};
+class FullScreenTest : public ImageReviewTest, public ::testing::WithParamInterface<ViewerCase> { };
 
 // Where the viewer's picture goes, in pixels, by the placement and fitting rules.
 QRect ExpectedPlace(const QSize& picture, const QRect& screen)
@@ -206,15 +210,15 @@ TEST_P(FullScreenTest, ThePictureIsPlacedOrFittedToTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, FullScreenTest,
-                         ::testing::Values(ViewerCase{"Small", {120, 90}, false},
-                                           ViewerCase{"WideLandscape", {1600, 500}, true},
-                                           ViewerCase{"Portrait", {400, 1400}, true},
-                                           ViewerCase{"NearlySquare", {1200, 1100}, true}),
+                         ::testing::Values(ViewerCase { "Small", { 120, 90 }, false },
+                                           ViewerCase { "WideLandscape", { 1600, 500 }, true },
+                                           ViewerCase { "Portrait", { 400, 1400 }, true },
+                                           ViewerCase { "NearlySquare", { 1200, 1100 }, true }),
                          [](const ::testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageReviewTest, TheViewerClosesOnItsButtonAClickOrAKey)
 {
-    AddFound(QStringLiteral("A.JPG"), ImageBytes({100, 80}, "JPG"));
+    AddFound(QStringLiteral("A.JPG"), ImageBytes({ 100, 80 }, "JPG"));
     frmScanResultsImages* screen = Open();
     ClickRow(screen->ResultsGrid(), 1);
     const std::function<void(frmFullScreenViewer*)> closers[] = {
@@ -234,7 +238,7 @@ TEST_F(ImageReviewTest, TheViewerClosesOnItsButtonAClickOrAKey)
 
 TEST_F(ImageReviewTest, CopyItemsPutThePictureAndThePathOnTheClipboard)
 {
-    const QString listed = AddFound(QStringLiteral("Pics/Logo.bmp"), ImageBytes({33, 22}, "BMP", Qt::red));
+    const QString listed = AddFound(QStringLiteral("Pics/Logo.bmp"), ImageBytes({ 33, 22 }, "BMP", Qt::red));
     frmScanResultsImages* screen = Open();
     ClickRow(screen->ResultsGrid(), 1);
     screen->Preview()->ZoomIn();

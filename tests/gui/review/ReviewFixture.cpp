@@ -23,12 +23,12 @@
 namespace telva::test {
 namespace {
 
-const char* const kKindBoxes[] = {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles",
-                                  "chkImageFiles", "chkTextFiles", "chkOtherFiles"};
+const char* const kKindBoxes[]
+    = { "chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles" };
 
-const char* const kSummaryLabels[] = {"lblVideoTotal", "lblAudioTotal", "lblImagesTotal", "lblTextTotal",
-                                      "lblExternalTotal", "lblVideoChecked", "lblAudioChecked",
-                                      "lblImagesChecked", "lblTextChecked", "lblExternalChecked"};
+const char* const kSummaryLabels[]
+    = { "lblVideoTotal",   "lblAudioTotal",   "lblImagesTotal",   "lblTextTotal",   "lblExternalTotal",
+        "lblVideoChecked", "lblAudioChecked", "lblImagesChecked", "lblTextChecked", "lblExternalChecked" };
 
 QWidget* StandIn(const char* name)
 {
@@ -55,8 +55,7 @@ QModelIndex CellIndex(const Grid* grid, int row, int col)
 
 } // namespace
 
-ScanDiscStandIn::ScanDiscStandIn(QWidget* parent)
-    : QWidget(parent)
+ScanDiscStandIn::ScanDiscStandIn(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmScanDisc"));
     for (const char* name : kKindBoxes) {
@@ -68,7 +67,7 @@ ScanDiscStandIn::ScanDiscStandIn(QWidget* parent)
 
 void ScanDiscStandIn::Choose(const ChosenKinds& kinds)
 {
-    const bool chosen[] = {kinds.Executables, kinds.Video, kinds.Audio, kinds.Images, kinds.Text, kinds.External};
+    const bool chosen[] = { kinds.Executables, kinds.Video, kinds.Audio, kinds.Images, kinds.Text, kinds.External };
     for (int i = 0; i < 6; ++i)
         findChild<QCheckBox*>(QLatin1String(kKindBoxes[i]))->setChecked(chosen[i]);
 }
@@ -203,10 +202,11 @@ QByteArray ReviewFixture::GifBytes(const QSize& size)
         return {};
     const QString out = QDir(home_.path()).filePath(QStringLiteral("made.gif"));
     QProcess process;
-    process.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=size=%1x%2:rate=1").arg(size.width()).arg(size.height()),
-                           QStringLiteral("-frames:v"), QStringLiteral("1"), out});
+    process.start(ffmpeg,
+                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=size=%1x%2:rate=1").arg(size.width()).arg(size.height()),
+                    QStringLiteral("-frames:v"), QStringLiteral("1"), out });
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     QFile file(out);
@@ -266,6 +266,9 @@ bool ReviewFixture::Ticked(Grid* grid, int row)
     return !grid->Model()->Picture(row, grid->Cols() - 1).isNull();
 }
 
-QString ReviewFixture::SummaryLabel(const char* name) { return Wizard().SummaryLabel(QLatin1String(name)); }
+QString ReviewFixture::SummaryLabel(const char* name)
+{
+    return Wizard().SummaryLabel(QLatin1String(name));
+}
 
 } // namespace telva::test

@@ -2,7 +2,6 @@
 
 #include "RecordingServices.h"
 #include "TestMain.h"
-
 #include "review/ReviewScreen.h"
 #include "shell/Wizard.h"
 
@@ -13,13 +12,15 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <utility>
 #include <vector>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace telva::test {
 
@@ -65,7 +66,7 @@ protected:
 
     // The screen of a step, made by its factory and shown at the top left.
     QWidget* ShowStep(WizardStep step);
-    template <class Screen> Screen* Show(WizardStep step) { return qobject_cast<Screen*>(ShowStep(step)); }
+    template<class Screen> Screen* Show(WizardStep step) { return qobject_cast<Screen*>(ShowStep(step)); }
 
     // The operator's actions on a review grid.
     static void ClickRow(Grid* grid, int row, int col = 2);

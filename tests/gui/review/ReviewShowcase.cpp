@@ -2,7 +2,6 @@
 //   review_showcase images|text|external|fullscreen [seconds]
 // Not a test: it stays on view until the time is up.
 #include "RecordingServices.h"
-
 #include "review/frmScanResultsImages.h"
 #include "review/frmScanResultsOther.h"
 #include "review/frmScanResultsText.h"
@@ -86,21 +85,21 @@ int main(int argc, char** argv)
 
     const QString root = disc.path();
     Add(session.FoundFiles, root, QStringLiteral("Pictures/Sunset.jpg"),
-        Picture({640, 420}, QColor(0xf5, 0x8b, 0x2b), QColor(0x6a, 0x1b, 0x9a), "JPG"));
+        Picture({ 640, 420 }, QColor(0xf5, 0x8b, 0x2b), QColor(0x6a, 0x1b, 0x9a), "JPG"));
     Add(session.FoundFiles, root, QStringLiteral("Pictures/Cover.bmp"),
-        Picture({300, 300}, QColor(0x1f, 0x6a, 0xa5), QColor(0x3f, 0xc1, 0xe0), "BMP"));
+        Picture({ 300, 300 }, QColor(0x1f, 0x6a, 0xa5), QColor(0x3f, 0xc1, 0xe0), "BMP"));
     Add(session.FoundFiles, root, QStringLiteral("Pictures/.thumbs.jpg"),
-        Picture({64, 64}, Qt::darkGray, Qt::gray, "JPG"));
+        Picture({ 64, 64 }, Qt::darkGray, Qt::gray, "JPG"));
     for (int i = 1; i <= 6; ++i)
         Add(session.FoundFiles, root, QStringLiteral("Pictures/Holiday %1.jpg").arg(i),
-            Picture({800 + 37 * i, 600}, QColor::fromHsv(40 * i, 200, 220), QColor::fromHsv((40 * i + 120) % 360, 200, 120),
-                    "JPG"));
+            Picture({ 800 + 37 * i, 600 }, QColor::fromHsv(40 * i, 200, 220),
+                    QColor::fromHsv((40 * i + 120) % 360, 200, 120), "JPG"));
     const QString member = QDir(ExtractFolder()).filePath(QStringLiteral("Setup/ART.ZIP/Logo.jpg"));
     QDir().mkpath(QFileInfo(member).path());
     {
         QFile logo(member);
         logo.open(QIODevice::WriteOnly);
-        logo.write(Picture({200, 120}, Qt::darkGreen, Qt::green, "JPG"));
+        logo.write(Picture({ 200, 120 }, Qt::darkGreen, Qt::green, "JPG"));
     }
     session.DiskPaths.insert(QDir::toNativeSeparators(member).toUpper(), member);
     session.FoundFiles.Append(QDir::toNativeSeparators(member).toUpper());
@@ -108,11 +107,12 @@ int main(int argc, char** argv)
     QByteArray nfo = "          Disc release notes\r\n\r\n";
     nfo += "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x93 na\xc3\xafve r\xc3\xa9sum\xc3\xa9 (UTF-8)\r\n\r\n";
     for (int i = 1; i <= 30; ++i)
-        nfo += "  Track " + QByteArray::number(i) + " ............ " + QByteArray::number(3 + i % 4) + ":" +
-               QByteArray::number(10 + i) + "\r\n";
+        nfo += "  Track " + QByteArray::number(i) + " ............ " + QByteArray::number(3 + i % 4) + ":"
+            + QByteArray::number(10 + i) + "\r\n";
     Add(session.FoundFiles, root, QStringLiteral("README.NFO"), nfo);
     Add(session.FoundFiles, root, QStringLiteral("Docs/Lisez-moi.txt"),
-        QByteArray("Fran\xe7" "ais, \x93guillemets\x94 et \x80 (Windows-1252)\r\n"));
+        QByteArray("Fran\xe7"
+                   "ais, \x93guillemets\x94 et \x80 (Windows-1252)\r\n"));
     Add(session.FoundFiles, root, QStringLiteral("Setup/SETUP.INI"), "[Setup]\r\nTitle=Master disc\r\n");
     Add(session.FoundFiles, root, QStringLiteral("Docs/.hidden.txt"), "hidden");
 
@@ -138,14 +138,14 @@ int main(int argc, char** argv)
         return 1;
     Grid* grid = screen->ResultsGrid();
     if (what == QLatin1String("external")) {
-        for (int row : {2, 5}) {
+        for (int row : { 2, 5 }) {
             Click(grid, row);
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                                grid->visualRect(grid->model()->index(row - 1, 2)).center());
         }
         Click(grid, 7);
     } else {
-        for (int row : {1, 3, 2})
+        for (int row : { 1, 3, 2 })
             Click(grid, row);
     }
     if (what == QLatin1String("fullscreen")) {

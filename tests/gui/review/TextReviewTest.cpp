@@ -1,7 +1,6 @@
 // The text screen: the preview, its encodings, the default-viewer box and files too large
 // or gone.
 #include "ReviewFixture.h"
-
 #include "review/TextDecoding.h"
 #include "review/frmScanResultsText.h"
 #include "shell/Grid.h"
@@ -29,7 +28,10 @@ protected:
     {
         return screen->findChild<QPlainTextEdit*>(QStringLiteral("txtSelectedText"));
     }
-    static QCheckBox* ViewerBox(QWidget* screen) { return screen->findChild<QCheckBox*>(QStringLiteral("chkSendToIE")); }
+    static QCheckBox* ViewerBox(QWidget* screen)
+    {
+        return screen->findChild<QCheckBox*>(QStringLiteral("chkSendToIE"));
+    }
     // A sparse file: its length is there, its blocks are not.
     QString AddSparse(const QString& relative, qint64 length)
     {
@@ -66,7 +68,7 @@ struct EncodingCase {
     const char16_t* text;
 };
 
-class TextEncodingTest : public TextReviewTest, public ::testing::WithParamInterface<EncodingCase> {};
+class TextEncodingTest : public TextReviewTest, public ::testing::WithParamInterface<EncodingCase> { };
 
 TEST_P(TextEncodingTest, AccentedLettersShowWhicheverWayTheFileWasWritten)
 {
@@ -78,20 +80,31 @@ TEST_P(TextEncodingTest, AccentedLettersShowWhicheverWayTheFileWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, TextEncodingTest,
-    ::testing::Values(EncodingCase{"Utf8", QByteArray("Cr\xc3\xa8" "me br\xc3\xbb" "l\xc3\xa9" "e \xe2\x80\x93 5 \xe2\x82\xac"),
-                                   u"Crème brûlée – 5 €"},
-                      EncodingCase{"Utf8WithMark", QByteArray("\xef\xbb\xbf\xc3\x84" "rger"), u"Ärger"},
-                      EncodingCase{"Windows1252", QByteArray("Cr\xe8" "me br\xfb" "l\xe9" "e \x96 5 \x80"),
-                                   u"Crème brûlée – 5 €"},
-                      EncodingCase{"Windows1252Quotes", QByteArray("\x93Smart\x94 \x85 na\xefve"),
-                                   u"\u201cSmart\u201d \u2026 naïve"},
-                      EncodingCase{"PlainAscii", QByteArray("a\rb\r\nc\n"), u"a\nb\nc\n"}),
+    ::testing::Values(EncodingCase { "Utf8",
+                                     QByteArray("Cr\xc3\xa8"
+                                                "me br\xc3\xbb"
+                                                "l\xc3\xa9"
+                                                "e \xe2\x80\x93 5 \xe2\x82\xac"),
+                                     u"Crème brûlée – 5 €" },
+                      EncodingCase { "Utf8WithMark",
+                                     QByteArray("\xef\xbb\xbf\xc3\x84"
+                                                "rger"),
+                                     u"Ärger" },
+                      EncodingCase { "Windows1252",
+                                     QByteArray("Cr\xe8"
+                                                "me br\xfb"
+                                                "l\xe9"
+                                                "e \x96 5 \x80"),
+                                     u"Crème brûlée – 5 €" },
+                      EncodingCase { "Windows1252Quotes", QByteArray("\x93Smart\x94 \x85 na\xefve"),
+                                     u"\u201cSmart\u201d \u2026 naïve" },
+                      EncodingCase { "PlainAscii", QByteArray("a\rb\r\nc\n"), u"a\nb\nc\n" }),
     [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextReviewTest, WithTheViewerBoxTickedFilesGoToTheDefaultViewerAndAreTicked)
 {
     QStringList listed;
-    for (const char* name : {"A.TXT", "B.INI", "C.ME"})
+    for (const char* name : { "A.TXT", "B.INI", "C.ME" })
         listed.append(AddFound(QLatin1String(name), QByteArray("text of ") + name));
     frmScanResultsText* screen = Open();
     Grid* grid = screen->ResultsGrid();
@@ -106,7 +119,7 @@ TEST_F(TextReviewTest, WithTheViewerBoxTickedFilesGoToTheDefaultViewerAndAreTick
     ASSERT_EQ(desktop_.Opened().size(), 1);
     EXPECT_EQ(screen->CheckedCount(), 1);
 
-    for (int row : {1, 2, 3})
+    for (int row : { 1, 2, 3 })
         ClickRow(grid, row);
     ASSERT_EQ(desktop_.Opened().size(), 4);
     for (int i = 0; i < 3; ++i)
@@ -141,7 +154,7 @@ struct LargeCase {
     MessageAnswer answer;
 };
 
-class LargeTextTest : public TextReviewTest, public ::testing::WithParamInterface<LargeCase> {};
+class LargeTextTest : public TextReviewTest, public ::testing::WithParamInterface<LargeCase> { };
 
 TEST_P(LargeTextTest, ATooLargeFileIsAskedAboutNotRead)
 {
@@ -151,7 +164,7 @@ TEST_P(LargeTextTest, ATooLargeFileIsAskedAboutNotRead)
     frmScanResultsText* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ClickRow(grid, 1);
-    messages_.SetNextAnswers({c.answer});
+    messages_.SetNextAnswers({ c.answer });
     ClickRow(grid, 2);
 
     ASSERT_EQ(messages_.Shown().size(), 1);
@@ -173,9 +186,9 @@ TEST_P(LargeTextTest, ATooLargeFileIsAskedAboutNotRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LargeTextTest,
-    ::testing::Values(LargeCase{"TwoGigabytesNo", 2LL * 1024 * 1024 * 1024, MessageAnswer::No},
-                      LargeCase{"TwoGigabytesYes", 2LL * 1024 * 1024 * 1024, MessageAnswer::Yes},
-                      LargeCase{"OneByteOverTheLimit", frmScanResultsText::PreviewLimit + 1, MessageAnswer::No}),
+    ::testing::Values(LargeCase { "TwoGigabytesNo", 2LL * 1024 * 1024 * 1024, MessageAnswer::No },
+                      LargeCase { "TwoGigabytesYes", 2LL * 1024 * 1024 * 1024, MessageAnswer::Yes },
+                      LargeCase { "OneByteOverTheLimit", frmScanResultsText::PreviewLimit + 1, MessageAnswer::No }),
     [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextReviewTest, AFileGoneSinceTheScanIsReportedAndThePreviewKeepsItsText)
