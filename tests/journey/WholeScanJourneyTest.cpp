@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -177,6 +178,12 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     const auto inArchive = [&](const QString& relative) {
         return QDir::toNativeSeparators(archived + relative.toUpper());
     };
+    // The session lists: the DVD title file is found but belongs to no review screen; the
+    // nested archive and the self-extracting program were expanded.
+    EXPECT_TRUE(Session().FoundFiles.Entries().contains(inDisc(QStringLiteral("VIDEO_TS/VTS_01_1.VOB"))));
+    EXPECT_TRUE(Session().ExternalFiles.Entries().contains(inDisc(QStringLiteral("README"))));
+    EXPECT_TRUE(Session().FoundFiles.Entries().contains(inDisc(QStringLiteral("READ.ME"))));
+    EXPECT_TRUE(Session().FoundFiles.Entries().contains(inArchive(QStringLiteral("SETUP.EXE/INSTALL.TXT"))));
     QWidget* video = WaitForWindow(QStringLiteral("frmScanResultsVideo"));
     ASSERT_NE(video, nullptr);
     messages_.Clear();
@@ -292,6 +299,22 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
         EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     }
 
+    // Full Report again: the operator is asked before the earlier report is overwritten,
+    // and a No leaves it as it was.
+    {
+        const QString html = QDir(reports).filePath(kCatalogue + QStringLiteral(".html"));
+        const QFileInfo before(html);
+        ClickOption(Find<QAbstractButton>(summary, "optHTML"));
+        const qsizetype opened = desktop_.Opened().size();
+        messages_.Clear();
+        messages_.SetNextAnswers({MessageAnswer::No});
+        ASSERT_TRUE(Click(summary, "cmdPrintReport"));
+        EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral(
+                                         "A report for this media already exists. Are you sure you want to overwrite this file?")});
+        EXPECT_EQ(desktop_.Opened().size(), opened);
+        EXPECT_EQ(QFileInfo(html).size(), before.size());
+    }
+
     // Finish: the main menu, with the same client chosen.
     ASSERT_TRUE(Click(summary, "cmdFinish"));
     auto* menu = WaitForScreen<frmMainMenu>();
@@ -310,6 +333,13 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     const QString all = Column(reportGrid, 1).join(QLatin1Char('|'));
     EXPECT_TRUE(all.contains(kCatalogue + QStringLiteral(".html"), Qt::CaseInsensitive)) << all.toStdString();
     EXPECT_TRUE(all.contains(kCatalogue + QStringLiteral(".txt"), Qt::CaseInsensitive)) << all.toStdString();
+    // A double-click reopens the report with its program.
+    const int textRow = GridRowOf(reportGrid, 1, kCatalogue + QStringLiteral(".txt"));
+    ASSERT_GE(textRow, 0) << all.toStdString();
+    ClickRow(reportGrid, textRow, 1, true);
+    ASSERT_FALSE(desktop_.Opened().isEmpty());
+    EXPECT_EQ(QDir::cleanPath(desktop_.Opened().last().toLocalFile()),
+              QDir::cleanPath(QDir(reports).filePath(kCatalogue + QStringLiteral(".txt"))));
     EXPECT_FALSE(desktop_.Ended());
 }
 
