@@ -183,6 +183,29 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     menu = WaitForScreen<frmMainMenu>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Find<QComboBox>(menu, "cmbClientName")->currentText(), QStringLiteral("Oakley Media"));
+
+    // The next scan starts from the set-up screen as it was left; its Back forgets it, and
+    // the one after starts from the load step with every kind ticked.
+    EXPECT_TRUE(Find<QLineEdit>(menu, "txtCatNo")->text().isEmpty());
+    QTest::keyClicks(Find<QLineEdit>(menu, "txtCatNo"), kCatalogue);
+    ASSERT_TRUE(Click(menu, "cmdScanDisc"));
+    QWidget* again = WaitForWindow(QStringLiteral("frmScanDisc"));
+    ASSERT_EQ(again, scanDisc);
+    EXPECT_FALSE(Find<QCheckBox>(again, "chkEXEFiles")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(again, "chkImageFiles")->isChecked());
+    ASSERT_TRUE(Click(again, "cmdPrevious"));
+    menu = WaitForScreen<frmMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Session().CurrentClientName, QStringLiteral("Oakley Media"));
+    auto* box = Find<QComboBox>(menu, "cmbClientName");
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("Oak"));
+    QTest::keyClicks(Find<QLineEdit>(menu, "txtCatNo"), kCatalogue);
+    ASSERT_TRUE(Click(menu, "cmdScanDisc"));
+    QWidget* fresh = WaitForWindow(QStringLiteral("frmScanDisc"));
+    ASSERT_NE(fresh, nullptr);
+    for (const char* name : kAllKinds)
+        EXPECT_TRUE(Find<QCheckBox>(fresh, name)->isChecked()) << name;
     EXPECT_FALSE(desktop_.Ended());
 }
 
