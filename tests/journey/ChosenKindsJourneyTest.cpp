@@ -8,10 +8,12 @@
 #include "shell/ScanSession.h"
 #include "shell/frmMainMenu.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -207,6 +209,43 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     for (const char* name : kAllKinds)
         EXPECT_TRUE(Find<QCheckBox>(fresh, name)->isChecked()) << name;
     EXPECT_FALSE(desktop_.Ended());
+}
+
+// The other end of a scan: File > Exit on a review screen whose player holds a file from the
+// extract folder. The players let go, the extract folder is emptied, the process ends.
+TEST_P(ChosenKindsJourney, ExitFromAReviewScreenEmptiesTheExtractFolder)
+{
+    ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"),
+                        {QStringLiteral("Oakley Media")}),
+              QString());
+    StartProgram();
+    auto* menu = WaitForScreen<frmMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    auto* clientBox = Find<QComboBox>(menu, "cmbClientName");
+    clientBox->setFocus();
+    QTest::keyClicks(clientBox, QStringLiteral("Oak"));
+    QTest::keyClicks(Find<QLineEdit>(menu, "txtCatNo"), kCatalogue);
+    ASSERT_TRUE(Click(menu, "cmdScanDisc"));
+    QWidget* scanDisc = WaitForWindow(QStringLiteral("frmScanDisc"));
+    ASSERT_NE(scanDisc, nullptr);
+    auto* drives = Find<QComboBox>(scanDisc, "Drive1");
+    drives->setCurrentIndex(drives->findText(DriveList::DriveText(disc_->Root())));
+    ChooseKinds(scanDisc, {QStringLiteral("chkImageFiles")});
+    QWidget* images = Move(scanDisc, "cmdNext", QStringLiteral("frmScanResultsImages"));
+    ASSERT_NE(images, nullptr);
+    const QString extract = QDir(HomeFolder()).filePath(QStringLiteral("extract"));
+    ASSERT_FALSE(QDir(extract).isEmpty());
+    const QString archived = QDir::toNativeSeparators(QDir(extract).filePath(QStringLiteral("Extras/bundle.zip/images/Pic.jpg"))).toUpper();
+    Select(images, "gridImageResults", archived);
+    EXPECT_TRUE(Ticked(images, "gridImageResults", archived));
+
+    auto* exit = images->findChild<QAction*>(QStringLiteral("mnuFileExit"));
+    ASSERT_NE(exit, nullptr);
+    ASSERT_TRUE(exit->isEnabled());
+    exit->trigger();
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_TRUE(QFileInfo(extract).isDir());
+    EXPECT_TRUE(QDir(extract).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChosenKindsJourney, ::testing::ValuesIn(DatabaseEngines()), EngineParamName);
