@@ -1,10 +1,9 @@
 #include "JourneyFixture.h"
-
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
-#include "shell/ScanSession.h"
 #include "shell/Grid.h"
 #include "shell/GridModel.h"
+#include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/frmMainMenu.h"
 
@@ -47,8 +46,8 @@ protected:
             return nullptr;
         auto* drives = Find<QComboBox>(scanDisc, "Drive1");
         drives->setCurrentIndex(drives->findText(DriveList::DriveText(disc_->Root())));
-        for (const char* name : {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles",
-                                 "chkOtherFiles"}) {
+        for (const char* name :
+             {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"}) {
             auto* box = Find<QCheckBox>(scanDisc, name);
             if (box != nullptr && box->isChecked() != kinds.contains(QLatin1String(name)))
                 ClickOption(box);
@@ -71,10 +70,11 @@ protected:
 // The server drops the connection while the audit writes its results: the operator is
 // told, nothing of the run stays in the results table, and no report presents the
 // unfinished audit as a finished one.
-class LostConnection : public ScanFaults {};
+class LostConnection : public ScanFaults { };
 
 TEST_P(LostConnection, WhileTheAuditRunsNothingIsReportedAsAudited)
-{    StartProgram();
+{
+    StartProgram();
     EnterCatalogueThroughScreens();
     // The first result row written ends the audit's own server process.
     ASSERT_EQ(Db().Exec(QStringLiteral("CREATE FUNCTION telva_lose_connection() RETURNS trigger AS $$ BEGIN "
@@ -176,7 +176,7 @@ TEST_P(ScanFaults, ReportsFolderReadOnlyWhenTheFullReportRuns)
 
 // A disc may carry a named pipe (Rock Ridge keeps them). Selecting one on a review screen
 // must not wait for a writer that never comes: it is refused like any unreadable file.
-class PipeOnDisc : public ScanFaults {};
+class PipeOnDisc : public ScanFaults { };
 
 TEST_P(PipeOnDisc, SelectingOneIsRefusedWithoutWaiting)
 {
@@ -219,7 +219,7 @@ TEST_P(PipeOnDisc, SelectingOneIsRefusedWithoutWaiting)
         watch.Reset();
         ClickRow(grid, row, 2);
         EXPECT_EQ(watch.Rescues(), 0) << "the screen waited on the pipe until a writer came";
-        EXPECT_EQ(messages_.Texts(), QStringList{QLatin1String(c.message)});
+        EXPECT_EQ(messages_.Texts(), QStringList {QLatin1String(c.message)});
         EXPECT_TRUE(grid->Model()->Picture(row, grid->Cols() - 1).isNull());
     }
 }

@@ -1,6 +1,5 @@
 #include "ExpectedReport.h"
 #include "JourneyFixture.h"
-
 #include "shell/DriveList.h"
 #include "shell/FileHelpers.h"
 #include "shell/Grid.h"
@@ -21,8 +20,8 @@ namespace telva::test {
 namespace {
 
 const QString kCatalogue = QStringLiteral("TLV-0043");
-const char* const kAllKinds[] = {"chkEXEFiles",   "chkVideoFiles", "chkAudioFiles",
-                                 "chkImageFiles", "chkTextFiles",  "chkOtherFiles"};
+const char* const kAllKinds[]
+    = {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"};
 
 // A scan of some kinds only: the wizard passes over the screens of the kinds not chosen,
 // forward and back, and a new scan from the set-up screen starts its screens afresh.
@@ -76,14 +75,14 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     ASSERT_EQ(Session().CurrentClientName, QStringLiteral("Oakley Media"));
     messages_.Clear();
     ASSERT_TRUE(Click(menu, "cmdScanDisc"));
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("You must enter a catalogue number.")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("You must enter a catalogue number.")});
     QTest::keyClicks(Find<QLineEdit>(menu, "txtCatNo"), kCatalogue);
     messages_.Clear();
     ASSERT_TRUE(Click(menu, "cmdScanDisc"));
     QWidget* scanDisc = WaitForWindow(QStringLiteral("frmScanDisc"));
     ASSERT_NE(scanDisc, nullptr);
     // No default drive has been set in Options on this machine.
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Default device N:\\ is not ready or available.")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Default device N:\\ is not ready or available.")});
     auto* drives = Find<QComboBox>(scanDisc, "Drive1");
     const int disc = drives->findText(DriveList::DriveText(disc_->Root()));
     ASSERT_GE(disc, 0);
@@ -93,7 +92,7 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     messages_.Clear();
     ChooseKinds(scanDisc, {});
     ASSERT_TRUE(Click(scanDisc, "cmdNext"));
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("You must select something to scan.")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("You must select something to scan.")});
     EXPECT_TRUE(scanDisc->isVisible());
 
     // Audio and text: the applications and video screens are passed over.
@@ -119,7 +118,7 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     QWidget* summary = Move(text, "cmdNext", QStringLiteral("frmScanSummary"));
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> firstCounts = {
-        {"lblAudioTotal", "2"}, {"lblAudioChecked", "1"}, {"lblTextTotal", "8"},    {"lblTextChecked", "1"},
+        {"lblAudioTotal", "2"}, {"lblAudioChecked", "1"}, {"lblTextTotal", "8"},     {"lblTextChecked", "1"},
         {"lblVideoTotal", "0"}, {"lblImagesTotal", "0"},  {"lblExternalTotal", "0"},
     };
     for (const auto& [name, value] : firstCounts)
@@ -134,8 +133,8 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     EXPECT_FALSE(Find<QCheckBox>(scanDisc, "chkImageFiles")->isChecked());
 
     // A second scan with images too: its screens are new, nothing ticked on them.
-    ChooseKinds(scanDisc, {QStringLiteral("chkAudioFiles"), QStringLiteral("chkImageFiles"),
-                           QStringLiteral("chkTextFiles")});
+    ChooseKinds(scanDisc,
+                {QStringLiteral("chkAudioFiles"), QStringLiteral("chkImageFiles"), QStringLiteral("chkTextFiles")});
     audio = Move(scanDisc, "cmdNext", QStringLiteral("frmScanResultsAudio"));
     ASSERT_NE(audio, nullptr);
     EXPECT_FALSE(Ticked(audio, "gridAudioResults", song));
@@ -148,8 +147,8 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     summary = Move(text, "cmdNext", QStringLiteral("frmScanSummary"));
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> secondCounts = {
-        {"lblAudioTotal", "2"}, {"lblAudioChecked", "0"}, {"lblImagesTotal", "5"}, {"lblImagesChecked", "1"},
-        {"lblTextTotal", "8"},  {"lblTextChecked", "0"},
+        {"lblAudioTotal", "2"},    {"lblAudioChecked", "0"}, {"lblImagesTotal", "5"},
+        {"lblImagesChecked", "1"}, {"lblTextTotal", "8"},    {"lblTextChecked", "0"},
     };
     for (const auto& [name, value] : secondCounts)
         EXPECT_EQ(Find<QLabel>(summary, name)->text(), QLatin1String(value)) << name;
@@ -164,13 +163,13 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     messages_.Clear();
     ASSERT_TRUE(Click(summary, "cmdPrintReport"));
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
-    const QString written = QDir(HomeFolder()).filePath(QStringLiteral("reports/") + kCatalogue + QStringLiteral(".txt"));
+    const QString written
+        = QDir(HomeFolder()).filePath(QStringLiteral("reports/") + kCatalogue + QStringLiteral(".txt"));
     ASSERT_TRUE(QFile::exists(written));
-    ReportPlaceholders placeholders{QDir::toNativeSeparators(disc_->Root()).toUpper(),
-                                    QDir::toNativeSeparators(HomeFolder()).toUpper(),
-                                    {}};
-    for (const QString& made : {QStringLiteral("SETUP.EXE"), QStringLiteral("Music/Song.mp3"),
-                                QStringLiteral("Pics/photo.bmp")}) {
+    ReportPlaceholders placeholders {
+        QDir::toNativeSeparators(disc_->Root()).toUpper(), QDir::toNativeSeparators(HomeFolder()).toUpper(), {}};
+    for (const QString& made :
+         {QStringLiteral("SETUP.EXE"), QStringLiteral("Music/Song.mp3"), QStringLiteral("Pics/photo.bmp")}) {
         const QString name = FileNameFromPath(disc_->Listed(made));
         placeholders.texts.append(
             {QDir::separator() + name + QStringLiteral(" (") + FileSizeText(disc_->Real(made)) + QLatin1Char(')'),
@@ -235,7 +234,9 @@ TEST_P(ChosenKindsJourney, ExitFromAReviewScreenEmptiesTheExtractFolder)
     ASSERT_NE(images, nullptr);
     const QString extract = QDir(HomeFolder()).filePath(QStringLiteral("extract"));
     ASSERT_FALSE(QDir(extract).isEmpty());
-    const QString archived = QDir::toNativeSeparators(QDir(extract).filePath(QStringLiteral("Extras/bundle.zip/images/Pic.jpg"))).toUpper();
+    const QString archived
+        = QDir::toNativeSeparators(QDir(extract).filePath(QStringLiteral("Extras/bundle.zip/images/Pic.jpg")))
+              .toUpper();
     Select(images, "gridImageResults", archived);
     EXPECT_TRUE(Ticked(images, "gridImageResults", archived));
 
@@ -243,7 +244,7 @@ TEST_P(ChosenKindsJourney, ExitFromAReviewScreenEmptiesTheExtractFolder)
     ASSERT_NE(exit, nullptr);
     ASSERT_TRUE(exit->isEnabled());
     exit->trigger();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
     EXPECT_TRUE(QFileInfo(extract).isDir());
     EXPECT_TRUE(QDir(extract).isEmpty());
 }

@@ -15,7 +15,7 @@ namespace {
 bool NamesAFile(const QString& line)
 {
     return line.contains(QLatin1String("@DISC@")) || line.contains(QLatin1String("@HOME@"))
-           || line.startsWith(QLatin1String("Archive file: "));
+        || line.startsWith(QLatin1String("Archive file: "));
 }
 
 } // namespace
@@ -89,7 +89,8 @@ QString CompareWithExpected(const QString& reportPath, const QString& expectedNa
     const qsizetype common = std::min(actual.size(), expected.size());
     for (qsizetype i = 0; i < common && difference.isEmpty(); ++i) {
         if (actual.at(i) != expected.at(i))
-            difference = QStringLiteral("line %1: got \"%2\", expected \"%3\"").arg(i + 1).arg(actual.at(i), expected.at(i));
+            difference
+                = QStringLiteral("line %1: got \"%2\", expected \"%3\"").arg(i + 1).arg(actual.at(i), expected.at(i));
     }
     if (difference.isEmpty())
         difference = QStringLiteral("%1 lines, expected %2").arg(actual.size()).arg(expected.size());

@@ -45,7 +45,7 @@ bool FixtureDisc::Run(const QString& program, const QStringList& arguments, cons
     process.start(found, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         error_ = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
-               + QString::fromLocal8Bit(process.readAll());
+            + QString::fromLocal8Bit(process.readAll());
         return false;
     }
     return true;
@@ -92,8 +92,8 @@ bool FixtureDisc::Media(const QString& relative, const QStringList& arguments)
 {
     const QString path = Real(relative);
     QDir().mkpath(QFileInfo(path).path());
-    QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                    QStringLiteral("-y")};
+    QStringList all {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-y")};
     all += arguments;
     all.append(path);
     return Run(QStringLiteral("ffmpeg"), all, root_);
@@ -110,31 +110,32 @@ void FixtureDisc::Build()
     QDir().mkpath(work);
     QDir().mkpath(root_);
 
-    const bool built
-        = Write(QStringLiteral("READ.ME"), "Read me first.\r\n") && Write(QStringLiteral("README"), "No kind.\n")
-          && Write(QStringLiteral(".hidden.nfo"), "Hidden notes.\r\n")
-          && Write(QStringLiteral("autorun.inf"), "[autorun]\r\nopen=SETUP.EXE\r\n")
-          && Write(QStringLiteral("Docs/notes.txt"), "Plain notes for the operator.\r\nSecond line.\r\n")
-          && Write(QStringLiteral("data/table.bin"), QByteArray(3000, '\x07'))
-          // A damaged image: the right ending, bytes of no picture format.
-          && Write(QStringLiteral("Pics/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 truncated", 15))
-          && Image(QStringLiteral("Pics/logo.jpg"), "JPG", 160, 120)
-          && Image(QStringLiteral("Pics/photo.bmp"), "BMP", 64, 48)
-          && Media(QStringLiteral("Pics/Banner.GIF"),
-                   {f, lavfi, in, QStringLiteral("color=c=red:size=80x60:duration=0.1"), QStringLiteral("-frames:v"),
-                    QStringLiteral("1")})
-          && Media(QStringLiteral("Video/clip.avi"), {f, lavfi, in, video, QStringLiteral("-c:v"), QStringLiteral("mpeg4")})
-          && Media(QStringLiteral("MPEGAV/AVSEQ01.DAT"),
-                   {f, lavfi, in, video, f, lavfi, in, tone, QStringLiteral("-c:v"), QStringLiteral("mpeg1video"),
-                    QStringLiteral("-c:a"), QStringLiteral("mp2"), f, QStringLiteral("mpeg")})
-          && Media(QStringLiteral("VIDEO_TS/VTS_01_1.VOB"),
-                   {f, lavfi, in, video, QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), f, QStringLiteral("vob")})
-          && Media(QStringLiteral("Music/Song.mp3"), {f, lavfi, in, tone, QStringLiteral("-c:a"), QStringLiteral("libmp3lame")})
-          && Media(QStringLiteral("music/tone.wav"), {f, lavfi, in, tone})
-          && Copy(kPeData + QStringLiteral("basic32.exe"), QStringLiteral("Programs/burn.exe"))
-          && Copy(kPeData + QStringLiteral("langs_english.dll"), QStringLiteral("Programs/CRACK.EXE"))
-          && Copy(kPeData + QStringLiteral("basic64.dll"), QStringLiteral("Programs/viewer.exe"))
-          && Copy(kPeData + QStringLiteral("no_version.dll"), QStringLiteral("Programs/mystery.exe"));
+    const bool built = Write(QStringLiteral("READ.ME"), "Read me first.\r\n")
+        && Write(QStringLiteral("README"), "No kind.\n") && Write(QStringLiteral(".hidden.nfo"), "Hidden notes.\r\n")
+        && Write(QStringLiteral("autorun.inf"), "[autorun]\r\nopen=SETUP.EXE\r\n")
+        && Write(QStringLiteral("Docs/notes.txt"), "Plain notes for the operator.\r\nSecond line.\r\n")
+        && Write(QStringLiteral("data/table.bin"), QByteArray(3000, '\x07'))
+        // A damaged image: the right ending, bytes of no picture format.
+        && Write(QStringLiteral("Pics/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 truncated", 15))
+        && Image(QStringLiteral("Pics/logo.jpg"), "JPG", 160, 120)
+        && Image(QStringLiteral("Pics/photo.bmp"), "BMP", 64, 48)
+        && Media(QStringLiteral("Pics/Banner.GIF"),
+                 {f, lavfi, in, QStringLiteral("color=c=red:size=80x60:duration=0.1"), QStringLiteral("-frames:v"),
+                  QStringLiteral("1")})
+        && Media(QStringLiteral("Video/clip.avi"),
+                 {f, lavfi, in, video, QStringLiteral("-c:v"), QStringLiteral("mpeg4")})
+        && Media(QStringLiteral("MPEGAV/AVSEQ01.DAT"),
+                 {f, lavfi, in, video, f, lavfi, in, tone, QStringLiteral("-c:v"), QStringLiteral("mpeg1video"),
+                  QStringLiteral("-c:a"), QStringLiteral("mp2"), f, QStringLiteral("mpeg")})
+        && Media(QStringLiteral("VIDEO_TS/VTS_01_1.VOB"),
+                 {f, lavfi, in, video, QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), f, QStringLiteral("vob")})
+        && Media(QStringLiteral("Music/Song.mp3"),
+                 {f, lavfi, in, tone, QStringLiteral("-c:a"), QStringLiteral("libmp3lame")})
+        && Media(QStringLiteral("music/tone.wav"), {f, lavfi, in, tone})
+        && Copy(kPeData + QStringLiteral("basic32.exe"), QStringLiteral("Programs/burn.exe"))
+        && Copy(kPeData + QStringLiteral("langs_english.dll"), QStringLiteral("Programs/CRACK.EXE"))
+        && Copy(kPeData + QStringLiteral("basic64.dll"), QStringLiteral("Programs/viewer.exe"))
+        && Copy(kPeData + QStringLiteral("no_version.dll"), QStringLiteral("Programs/mystery.exe"));
     if (!built)
         return;
 
@@ -166,13 +167,16 @@ void FixtureDisc::Build()
     }
     const QString zip = QStringLiteral("zip");
     const QString sfx = QDir(work).filePath(QStringLiteral("SETUP.EXE"));
-    if (!Run(zip, {QStringLiteral("-q"), QStringLiteral("-r"), bundle + QStringLiteral("/inner.zip"),
-                   QStringLiteral("inner")},
+    if (!Run(zip,
+             {QStringLiteral("-q"), QStringLiteral("-r"), bundle + QStringLiteral("/inner.zip"),
+              QStringLiteral("inner")},
              work)
-        || !Run(zip, {QStringLiteral("-q"), QStringLiteral("-r"), Real(QStringLiteral("Extras/bundle.zip")),
-                      QStringLiteral("docs"), QStringLiteral("images"), QStringLiteral("inner.zip")},
+        || !Run(zip,
+                {QStringLiteral("-q"), QStringLiteral("-r"), Real(QStringLiteral("Extras/bundle.zip")),
+                 QStringLiteral("docs"), QStringLiteral("images"), QStringLiteral("inner.zip")},
                 bundle)
-        || !Run(zip, {QStringLiteral("-q"), QDir(work).filePath(QStringLiteral("setup.zip")), QStringLiteral("Install.txt")},
+        || !Run(zip,
+                {QStringLiteral("-q"), QDir(work).filePath(QStringLiteral("setup.zip")), QStringLiteral("Install.txt")},
                 work))
         return;
     {

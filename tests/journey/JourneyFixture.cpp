@@ -1,12 +1,12 @@
 #include "JourneyFixture.h"
 
 #include "maintenance/frmClientControl.h"
-#include "scan/ScanWizard.h"
 #include "maintenance/frmFileControl.h"
 #include "maintenance/frmFileEntry.h"
 #include "maintenance/frmLicenseControl.h"
 #include "maintenance/frmLicenseEntry.h"
 #include "maintenance/frmOwnerEntry.h"
+#include "scan/ScanWizard.h"
 #include "shell/ApplicationFiles.h"
 #include "shell/DriveList.h"
 #include "shell/ExtractFolder.h"
@@ -28,7 +28,6 @@
 #include <QTimer>
 
 #include <chrono>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,7 +73,7 @@ void JourneyTest::SetUp()
         return;
     disc_ = std::make_unique<FixtureDisc>();
     ASSERT_TRUE(disc_->IsReady()) << disc_->Error().toStdString();
-    Session() = ScanSession{};
+    Session() = ScanSession {};
     DriveList::ClearAddedDrives();
     // What --drive does: the fixture folder is offered as a drive.
     DriveList::AddDrive(disc_->Root());
@@ -97,7 +96,7 @@ void JourneyTest::TearDown()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DriveList::ClearAddedDrives();
-    Session() = ScanSession{};
+    Session() = ScanSession {};
     DatabaseTest::TearDown();
 }
 
@@ -149,8 +148,8 @@ QWidget* JourneyTest::WaitForWindow(const QString& objectName)
         found = VisibleWindow(objectName);
         return found != nullptr;
     });
-    EXPECT_TRUE(shown) << objectName.toStdString() << " never came on view; visible: "
-                       << VisibleWindowNames().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(shown) << objectName.toStdString()
+                       << " never came on view; visible: " << VisibleWindowNames().join(QLatin1Char(' ')).toStdString();
     return found;
 }
 
@@ -196,10 +195,11 @@ void JourneyTest::SetOptions(QWidget* screen, const QString& drive, bool html, b
         auto* drives = dialog->findChild<QComboBox*>(QStringLiteral("Drive1"));
         if (drives != nullptr)
             drives->setCurrentIndex(drives->findText(drive));
-        if (auto* type = dialog->findChild<QAbstractButton*>(html ? QStringLiteral("optHTML") : QStringLiteral("optText")))
+        if (auto* type
+            = dialog->findChild<QAbstractButton*>(html ? QStringLiteral("optHTML") : QStringLiteral("optText")))
             ClickOption(type);
         if (auto* content = dialog->findChild<QAbstractButton*>(allFiles ? QStringLiteral("optAllFiles")
-                                                                          : QStringLiteral("optCheckedFiles")))
+                                                                         : QStringLiteral("optCheckedFiles")))
             ClickOption(content);
         if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("cmdOK"))) {
             answered = true;
@@ -284,7 +284,7 @@ void JourneyTest::EnterCatalogueThroughScreens()
     }
     messages_.Clear();
     ASSERT_TRUE(Click(clients, "cmdSaveRecords"));
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Clients updated in TELVA database")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Clients updated in TELVA database")});
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_CLIENTS")), 2);
     ASSERT_TRUE(Click(clients, "cmdPrevious"));
     menu = WaitForScreen<frmMainMenu>();
@@ -302,7 +302,7 @@ void JourneyTest::EnterCatalogueThroughScreens()
     QTest::keyClicks(Find<QLineEdit>(owners, "txtEdit"), QStringLiteral("Acme Software"));
     messages_.Clear();
     ASSERT_TRUE(Click(owners, "cmdSaveRecords"));
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Owners updated in TELVA database")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Owners updated in TELVA database")});
     ASSERT_TRUE(Click(owners, "cmdBack"));
     ASSERT_EQ(WaitForScreen<frmFileControl>(), files);
 
@@ -338,7 +338,7 @@ void JourneyTest::EnterCatalogueThroughScreens()
         TypeCell(grid, editor, 1, 2, application.description);
         messages_.Clear();
         ASSERT_TRUE(Click(entry, "cmdSave"));
-        EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record added to TELVA database")});
+        EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Record added to TELVA database")});
         ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleScreen<frmFileEntry>() == nullptr; }));
         ASSERT_EQ(WaitForScreen<frmFileControl>(), files);
     }
@@ -364,7 +364,7 @@ void JourneyTest::EnterCatalogueThroughScreens()
     Choose(Find<QComboBox>(licence, "drpLicenseFile"), QStringLiteral("Acme Burner"));
     messages_.Clear();
     ASSERT_TRUE(Click(licence, "cmdSave"));
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Record added to TELVA database")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Record added to TELVA database")});
     if (VisibleScreen<frmLicenseEntry>() != nullptr) {
         ASSERT_TRUE(Click(licence, "cmdBack"));
     }

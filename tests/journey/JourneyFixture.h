@@ -11,9 +11,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -59,7 +58,7 @@ protected:
     void StartProgram();
 
     // The one visible window of that class, once it is on view (nullptr after the wait).
-    template <typename Screen> Screen* WaitForScreen()
+    template<typename Screen> Screen* WaitForScreen()
     {
         Screen* found = nullptr;
         const bool shown = QTest::qWaitFor([&] {
@@ -70,7 +69,7 @@ protected:
         EXPECT_NE(found, nullptr) << Screen::staticMetaObject.className() << " never came on view";
         return found;
     }
-    template <typename Screen> static Screen* VisibleScreen()
+    template<typename Screen> static Screen* VisibleScreen()
     {
         const QList<QWidget*> windows = QApplication::topLevelWidgets();
         for (QWidget* window : windows) {
@@ -92,7 +91,7 @@ protected:
     // Tools > Options on a screen: the default drive and report settings, saved with OK.
     void SetOptions(QWidget* screen, const QString& drive, bool html, bool allFiles);
 
-    template <typename Widget = QWidget> static Widget* Find(const QWidget* screen, const char* name)
+    template<typename Widget = QWidget> static Widget* Find(const QWidget* screen, const char* name)
     {
         auto* widget = screen == nullptr ? nullptr : screen->findChild<Widget*>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;

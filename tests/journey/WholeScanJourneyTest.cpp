@@ -1,6 +1,5 @@
 #include "ExpectedReport.h"
 #include "JourneyFixture.h"
-
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
 #include "shell/FileHelpers.h"
@@ -61,8 +60,8 @@ protected:
         ASSERT_NE(grid, nullptr);
         for (const QString& path : listed) {
             const int row = GridRowOf(grid, 1, path);
-            ASSERT_GE(row, 0) << path.toStdString() << " is not listed; rows: "
-                              << Column(grid, 1).join(QLatin1Char('|')).toStdString();
+            ASSERT_GE(row, 0) << path.toStdString()
+                              << " is not listed; rows: " << Column(grid, 1).join(QLatin1Char('|')).toStdString();
             ClickRow(grid, row, 2, doubleClick);
         }
     }
@@ -91,19 +90,18 @@ protected:
     }
     ReportPlaceholders Placeholders() const
     {
-        ReportPlaceholders placeholders{QDir::toNativeSeparators(disc_->Root()).toUpper(),
-                                        QDir::toNativeSeparators(HomeFolder()).toUpper(),
-                                        {}};
+        ReportPlaceholders placeholders {
+            QDir::toNativeSeparators(disc_->Root()).toUpper(), QDir::toNativeSeparators(HomeFolder()).toUpper(), {}};
         // What the encoders and unzipsfx make differs in size from one machine's tools to the
         // next; the sizes of the files written byte by byte stay in the comparison.
-        for (const QString& made : {QStringLiteral("SETUP.EXE"), QStringLiteral("MPEGAV/AVSEQ01.DAT"),
-                                    QStringLiteral("Video/clip.avi"), QStringLiteral("Music/Song.mp3"),
-                                    QStringLiteral("music/tone.wav"), QStringLiteral("Pics/Banner.GIF"),
-                                    QStringLiteral("Pics/logo.jpg"), QStringLiteral("Pics/photo.bmp")}) {
+        for (const QString& made :
+             {QStringLiteral("SETUP.EXE"), QStringLiteral("MPEGAV/AVSEQ01.DAT"), QStringLiteral("Video/clip.avi"),
+              QStringLiteral("Music/Song.mp3"), QStringLiteral("music/tone.wav"), QStringLiteral("Pics/Banner.GIF"),
+              QStringLiteral("Pics/logo.jpg"), QStringLiteral("Pics/photo.bmp")}) {
             const QString name = FileNameFromPath(disc_->Listed(made));
-            placeholders.texts.append({QDir::separator() + name + QStringLiteral(" (") + FileSizeText(disc_->Real(made))
-                                           + QLatin1Char(')'),
-                                       QDir::separator() + name + QStringLiteral(" (@SIZE@)")});
+            placeholders.texts.append(
+                {QDir::separator() + name + QStringLiteral(" (") + FileSizeText(disc_->Real(made)) + QLatin1Char(')'),
+                 QDir::separator() + name + QStringLiteral(" (@SIZE@)")});
         }
         return placeholders;
     }
@@ -128,8 +126,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     ASSERT_NE(scanDisc, nullptr);
     messages_.Clear();
     EXPECT_EQ(Find<QComboBox>(scanDisc, "Drive1")->currentText(), DriveText());
-    for (const char* kind : {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles",
-                             "chkOtherFiles"}) {
+    for (const char* kind :
+         {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"}) {
         auto* box = Find<QCheckBox>(scanDisc, kind);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isChecked()) << kind;
@@ -140,13 +138,14 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     QWidget* applications = WaitForWindow(QStringLiteral("frmScanResultsEXEs"));
     ASSERT_NE(applications, nullptr) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(Find<QLabel>(applications, "lblUnlicensedPrograms")->text(), QStringLiteral("Unlicensed Applications - 1"));
+    EXPECT_EQ(Find<QLabel>(applications, "lblUnlicensedPrograms")->text(),
+              QStringLiteral("Unlicensed Applications - 1"));
     EXPECT_EQ(Find<QLabel>(applications, "lblLicensedPrograms")->text(), QStringLiteral("Licensed Applications - 2"));
     EXPECT_EQ(Find<QLabel>(applications, "lblUnknownPrograms")->text(), QStringLiteral("Unknown Programs - 2"));
     auto* unlicensed = Find<QTreeWidget>(applications, "treUnlicensedEXEs");
     auto* licensed = Find<QTreeWidget>(applications, "treLicensedEXEs");
-    EXPECT_EQ(TopLevelTexts(unlicensed), QStringList{QStringLiteral("Warez Tools")});
-    EXPECT_EQ(TopLevelTexts(licensed), (QStringList{QStringLiteral("Acme Burner"), QStringLiteral("Free Viewer")}));
+    EXPECT_EQ(TopLevelTexts(unlicensed), QStringList {QStringLiteral("Warez Tools")});
+    EXPECT_EQ(TopLevelTexts(licensed), (QStringList {QStringLiteral("Acme Burner"), QStringLiteral("Free Viewer")}));
     auto* unknown = Find<Grid>(applications, "gridUnknownEXEs");
     ASSERT_NE(unknown, nullptr);
     QStringList unknownNames;
@@ -171,13 +170,12 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
 
     // Video: both clips play, the Video CD track through the MPEG-1 program-stream demuxer.
     const QString extract = QDir::toNativeSeparators(HomeFolder()).toUpper() + QDir::separator()
-                            + QStringLiteral("EXTRACT") + QDir::separator();
+        + QStringLiteral("EXTRACT") + QDir::separator();
     const QString discRoot = QDir::toNativeSeparators(disc_->Root()).toUpper() + QDir::separator();
     const QString archived = extract + discRoot.mid(DriveList::RootPath(DriveText()).size());
     const auto inDisc = [&](const QString& relative) { return disc_->Listed(relative); };
-    const auto inArchive = [&](const QString& relative) {
-        return QDir::toNativeSeparators(archived + relative.toUpper());
-    };
+    const auto inArchive
+        = [&](const QString& relative) { return QDir::toNativeSeparators(archived + relative.toUpper()); };
     // The session lists: the DVD title file is found but belongs to no review screen; the
     // nested archive and the self-extracting program were expanded.
     EXPECT_TRUE(Session().FoundFiles.Entries().contains(inDisc(QStringLiteral("VIDEO_TS/VTS_01_1.VOB"))));
@@ -187,7 +185,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     QWidget* video = WaitForWindow(QStringLiteral("frmScanResultsVideo"));
     ASSERT_NE(video, nullptr);
     messages_.Clear();
-    SelectFiles(video, "gridVideoResults", {inDisc(QStringLiteral("Video/clip.avi")), inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT"))});
+    SelectFiles(video, "gridVideoResults",
+                {inDisc(QStringLiteral("Video/clip.avi")), inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT"))});
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Column(Find<Grid>(video, "gridVideoResults"), 1).size(), 2);
     ASSERT_TRUE(Click(video, "cmdNext"));
@@ -204,7 +203,7 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     ASSERT_NE(images, nullptr);
     SelectFiles(images, "gridImageResults", {inDisc(QStringLiteral("Pics/logo.jpg"))});
     SelectFiles(images, "gridImageResults", {inDisc(QStringLiteral("Pics/broken.jpg"))});
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Can not display image - it may be corrupt.")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Can not display image - it may be corrupt.")});
     messages_.Clear();
     SelectFiles(images, "gridImageResults", {inArchive(QStringLiteral("Extras/bundle.zip/images/Pic.jpg"))});
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
@@ -234,7 +233,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     EXPECT_TRUE(preview().contains(QStringLiteral("How to use the bundle."))) << preview().toStdString();
     {
         PipeWatch watch({disc_->Real(QStringLiteral("Docs/pipe.txt"))});
-        SelectFiles(text, "gridTextResults", {inDisc(QStringLiteral("Docs/blocked.txt")), inDisc(QStringLiteral("Docs/pipe.txt"))});
+        SelectFiles(text, "gridTextResults",
+                    {inDisc(QStringLiteral("Docs/blocked.txt")), inDisc(QStringLiteral("Docs/pipe.txt"))});
         EXPECT_EQ(watch.Rescues(), 0) << "the text screen waited on the named pipe";
     }
     EXPECT_EQ(messages_.Texts(), QStringList(2, QStringLiteral("Can not display file as text.")));
@@ -254,27 +254,27 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     EXPECT_TRUE(Ticked(external, "gridTextResults", inDisc(QStringLiteral("README"))));
     ASSERT_TRUE(Click(external, "cmdNext"));
 
-    EXPECT_EQ(CheckedLog(), (QStringList{
-        QStringLiteral("Video ") + inDisc(QStringLiteral("Video/clip.avi")),
-        QStringLiteral("Video ") + inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT")),
-        QStringLiteral("Audio ") + inDisc(QStringLiteral("Music/Song.mp3")),
-        QStringLiteral("Image ") + inDisc(QStringLiteral("Pics/logo.jpg")),
-        QStringLiteral("Image ") + inArchive(QStringLiteral("Extras/bundle.zip/images/Pic.jpg")),
-        QStringLiteral("Text ") + inDisc(QStringLiteral("Docs/notes.txt")),
-        QStringLiteral("Text ") + inDisc(QStringLiteral("READ.ME")),
-        QStringLiteral("Text ") + inDisc(QStringLiteral(".hidden.nfo")),
-        QStringLiteral("Text ") + inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt")),
-        QStringLiteral("External ") + inDisc(QStringLiteral("README")),
-    }));
+    EXPECT_EQ(CheckedLog(),
+              (QStringList {
+                  QStringLiteral("Video ") + inDisc(QStringLiteral("Video/clip.avi")),
+                  QStringLiteral("Video ") + inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT")),
+                  QStringLiteral("Audio ") + inDisc(QStringLiteral("Music/Song.mp3")),
+                  QStringLiteral("Image ") + inDisc(QStringLiteral("Pics/logo.jpg")),
+                  QStringLiteral("Image ") + inArchive(QStringLiteral("Extras/bundle.zip/images/Pic.jpg")),
+                  QStringLiteral("Text ") + inDisc(QStringLiteral("Docs/notes.txt")),
+                  QStringLiteral("Text ") + inDisc(QStringLiteral("READ.ME")),
+                  QStringLiteral("Text ") + inDisc(QStringLiteral(".hidden.nfo")),
+                  QStringLiteral("Text ") + inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt")),
+                  QStringLiteral("External ") + inDisc(QStringLiteral("README")),
+              }));
 
     // The summary: every count as the screens wrote it.
     QWidget* summary = WaitForWindow(QStringLiteral("frmScanSummary"));
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> counts = {
-        {"lblUnlicensedTotal", "1"}, {"lblLicensedTotal", "2"}, {"lblUnknownTotal", "2"},
-        {"lblVideoTotal", "2"},      {"lblVideoChecked", "2"},  {"lblAudioTotal", "2"},
-        {"lblAudioChecked", "1"},    {"lblImagesTotal", "5"},   {"lblImagesChecked", "2"},
-        {"lblTextTotal", "8"},       {"lblTextChecked", "4"},   {"lblExternalTotal", "3"},
+        {"lblUnlicensedTotal", "1"}, {"lblLicensedTotal", "2"}, {"lblUnknownTotal", "2"}, {"lblVideoTotal", "2"},
+        {"lblVideoChecked", "2"},    {"lblAudioTotal", "2"},    {"lblAudioChecked", "1"}, {"lblImagesTotal", "5"},
+        {"lblImagesChecked", "2"},   {"lblTextTotal", "8"},     {"lblTextChecked", "4"},  {"lblExternalTotal", "3"},
         {"lblExternalChecked", "1"},
     };
     for (const auto& [name, value] : counts)
@@ -282,7 +282,7 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
 
     // Full Report, HTML and then plain text, compared line by line.
     const QString reports = QDir(HomeFolder()).filePath(QStringLiteral("reports"));
-    for (const auto& [option, extension] : {std::pair{"optHTML", "html"}, std::pair{"optText", "txt"}}) {
+    for (const auto& [option, extension] : {std::pair {"optHTML", "html"}, std::pair {"optText", "txt"}}) {
         SCOPED_TRACE(extension);
         auto* type = Find<QAbstractButton>(summary, option);
         ClickOption(type);
@@ -294,8 +294,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
         ASSERT_TRUE(QFile::exists(written));
         ASSERT_FALSE(desktop_.Opened().isEmpty());
         EXPECT_EQ(QDir::cleanPath(desktop_.Opened().last().toLocalFile()), QDir::cleanPath(written));
-        const QString difference = CompareWithExpected(
-            written, QStringLiteral("whole_scan.") + QLatin1String(extension), Placeholders());
+        const QString difference
+            = CompareWithExpected(written, QStringLiteral("whole_scan.") + QLatin1String(extension), Placeholders());
         EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     }
 
@@ -309,8 +309,9 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
         messages_.Clear();
         messages_.SetNextAnswers({MessageAnswer::No});
         ASSERT_TRUE(Click(summary, "cmdPrintReport"));
-        EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral(
-                                         "A report for this media already exists. Are you sure you want to overwrite this file?")});
+        EXPECT_EQ(messages_.Texts(),
+                  QStringList {QStringLiteral(
+                      "A report for this media already exists. Are you sure you want to overwrite this file?")});
         EXPECT_EQ(desktop_.Opened().size(), opened);
         EXPECT_EQ(QFileInfo(html).size(), before.size());
     }
