@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTreeWidget>
@@ -174,7 +175,7 @@ TEST_P(ScanFaults, ReportsFolderReadOnlyWhenTheFullReportRuns)
     EXPECT_FALSE(desktop_.Ended());
 }
 
-// A disc may carry a named pipe (Rock Ridge keeps them). Selecting one on a review screen
+// A disc may carry a named pipe (Rock Ridge keeps them). Selecting one on a result screen
 // must not wait for a writer that never comes: it is refused like any unreadable file.
 class PipeOnDisc : public ScanFaults { };
 
@@ -184,12 +185,15 @@ TEST_P(PipeOnDisc, SelectingOneIsRefusedWithoutWaiting)
         const char* screen;
         const char* grid;
         const char* file;
-        const char* message;
+        const char* message; // none on the applications screen: its panel says it
+        bool ticks;
     };
-    // In the wizard's order: images, then text.
+    // In the wizard's order: applications, images, text.
     const PipeCase cases[] = {
-        {"frmScanResultsImages", "gridImageResults", "Pics/STALL.JPG", "Can not display image - it may be corrupt."},
-        {"frmScanResultsText", "gridTextResults", "Docs/STALL.TXT", "Can not display file as text."},
+        {"frmScanResultsEXEs", "gridUnknownEXEs", "Programs/STALL.EXE", nullptr, false},
+        {"frmScanResultsImages", "gridImageResults", "Pics/STALL.JPG", "Can not display image - it may be corrupt.",
+         true},
+        {"frmScanResultsText", "gridTextResults", "Docs/STALL.TXT", "Can not display file as text.", true},
     };
     QStringList pipes;
     for (const PipeCase& c : cases) {
@@ -202,8 +206,9 @@ TEST_P(PipeOnDisc, SelectingOneIsRefusedWithoutWaiting)
                         {QStringLiteral("Northwind Discs")}),
               QString());
     StartProgram();
-    QWidget* screen = ScanWithKinds({QStringLiteral("chkImageFiles"), QStringLiteral("chkTextFiles")},
-                                    {QLatin1String(cases[0].screen)});
+    QWidget* screen = ScanWithKinds(
+        {QStringLiteral("chkEXEFiles"), QStringLiteral("chkImageFiles"), QStringLiteral("chkTextFiles")},
+        {QLatin1String(cases[0].screen)});
     for (const PipeCase& c : cases) {
         SCOPED_TRACE(c.screen);
         if (screen == nullptr || screen->objectName() != QLatin1String(c.screen)) {
@@ -219,8 +224,14 @@ TEST_P(PipeOnDisc, SelectingOneIsRefusedWithoutWaiting)
         watch.Reset();
         ClickRow(grid, row, 2);
         EXPECT_EQ(watch.Rescues(), 0) << "the screen waited on the pipe until a writer came";
-        EXPECT_EQ(messages_.Texts(), QStringList {QLatin1String(c.message)});
-        EXPECT_TRUE(grid->Model()->Picture(row, grid->Cols() - 1).isNull());
+        EXPECT_EQ(messages_.Texts(), c.message == nullptr ? QStringList() : QStringList {QLatin1String(c.message)});
+        if (!c.ticks) {
+            auto* panel = Find<QPlainTextEdit>(screen, "txtFileInfo");
+            EXPECT_EQ(panel->toPlainText(), QStringLiteral("(No version information for this file)"));
+        }
+        if (c.ticks) {
+            EXPECT_TRUE(grid->Model()->Picture(row, grid->Cols() - 1).isNull());
+        }
     }
 }
 

@@ -338,7 +338,15 @@ void frmScanResultsEXEs::FillUnknownGrid()
 
 void frmScanResultsEXEs::ShowFileVersionInfo(const QString& path)
 {
-    QString text = FileVersionInfoText(Session().DiskPath(path), versionInfo_);
+    const QString diskPath = Session().DiskPath(path);
+    // Only a plain file is read: opening a named pipe from a disc would wait for a writer
+    // that never comes.
+    if (!QFileInfo(diskPath).isFile()) {
+        versionInfo_ = VersionInfoFields();
+        txtFileInfo_->setPlainText(NoVersionInformationText);
+        return;
+    }
+    QString text = FileVersionInfoText(diskPath, versionInfo_);
     // The text box breaks lines at line feeds; the carriage returns would show as blanks.
     text.remove(QLatin1Char('\r'));
     txtFileInfo_->setPlainText(text);
