@@ -13,6 +13,16 @@ namespace telva {
 // Negative: a before b; zero: equal; positive: a after b.
 int GenericCompare(const QString& a, const QString& b);
 
+// The number at the start of a text: blanks, optional sign, digits with an optional decimal
+// point and fraction, an optional exponent. `whole` is true when only blanks follow it; a
+// number too large for a double is an infinity, one too small 0.
+struct LeadingNumber {
+    bool found = false;
+    bool whole = false;
+    double value = 0.0;
+};
+LeadingNumber ParseLeadingNumber(QStringView text);
+
 // Whether a text is wholly a number in the sense of GenericCompare, and its value (an
 // infinity for a number too large for a double).
 bool IsGenericNumber(QStringView text, double* value = nullptr);

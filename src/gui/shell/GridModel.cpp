@@ -9,16 +9,6 @@ namespace telva {
 
 namespace {
 
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // The rows of a block: separated by CR (CR LF counts as one); a trailing separator ends the
 // last row rather than starting an empty one.
 template <typename Visit>
@@ -103,94 +93,6 @@ void AppendFolded(std::u16string& texts, QStringView text)
 }
 
 } // namespace
-
-GridNumber ParseGridNumber(QStringView text)
-{
-    GridNumber result;
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size && IsBlank(text[i]))
-        ++i;
-    const qsizetype numberStart = i;
-    bool negative = false;
-    if (i < size && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    const qsizetype mantissaStart = i;
-    qsizetype significantIntDigits = 0;
-    qsizetype fractionLeadingZeros = 0;
-    bool anyDigit = false;
-    bool leadingZeros = true;
-    while (i < size && IsDigit(text[i])) {
-        if (text[i] != u'0')
-            leadingZeros = false;
-        if (!leadingZeros)
-            ++significantIntDigits;
-        anyDigit = true;
-        ++i;
-    }
-    if (i < size && text[i] == u'.') {
-        ++i;
-        bool inLeadingZeros = significantIntDigits == 0;
-        while (i < size && IsDigit(text[i])) {
-            if (text[i] != u'0')
-                inLeadingZeros = false;
-            if (inLeadingZeros)
-                ++fractionLeadingZeros;
-            anyDigit = true;
-            ++i;
-        }
-    }
-    if (!anyDigit)
-        return result;
-    long exponent = 0;
-    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        bool expNegative = false;
-        if (j < size && (text[j] == u'+' || text[j] == u'-')) {
-            expNegative = text[j] == u'-';
-            ++j;
-        }
-        if (j < size && IsDigit(text[j])) {
-            while (j < size && IsDigit(text[j])) {
-                exponent = std::min(exponent * 10 + (text[j].unicode() - u'0'), 1000000L);
-                ++j;
-            }
-            if (expNegative)
-                exponent = -exponent;
-            i = j;
-        }
-    }
-    const qsizetype numberEnd = i;
-
-    std::string digits;
-    digits.reserve(static_cast<size_t>(numberEnd - numberStart));
-    if (negative)
-        digits.push_back('-');
-    for (qsizetype k = mantissaStart; k < numberEnd; ++k)
-        digits.push_back(static_cast<char>(text[k].unicode()));
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-        // Decimal magnitude decides between overflow and underflow.
-        const long magnitude = (significantIntDigits > 0 ? static_cast<long>(significantIntDigits)
-                                                         : -static_cast<long>(fractionLeadingZeros))
-                               + exponent;
-        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        if (negative)
-            value = -value;
-    }
-
-    qsizetype rest = numberEnd;
-    while (rest < size && IsBlank(text[rest]))
-        ++rest;
-    result.found = true;
-    result.whole = rest == size;
-    result.value = value;
-    return result;
-}
 
 QStringView GridModel::Row::Cell(int col) const
 {
@@ -586,7 +488,7 @@ void GridModel::Sort(int first, int last, int col, GridSortOrder order)
     if (order == GridSortOrder::NumericAscending || order == GridSortOrder::NumericDescending) {
         std::vector<NumericKey> keys(count);
         for (size_t i = 0; i < count; ++i)
-            keys[i] = {ParseGridNumber(cell(i)).value, static_cast<quint32>(i)};
+            keys[i] = {ParseLeadingNumber(cell(i)).value, static_cast<quint32>(i)};
         if (order == GridSortOrder::NumericAscending)
             std::stable_sort(keys.begin(), keys.end(), [](const NumericKey& a, const NumericKey& b) {
                 return a.number < b.number;
@@ -602,7 +504,7 @@ void GridModel::Sort(int first, int last, int col, GridSortOrder order)
         std::vector<GenericKey> keys(count);
         for (size_t i = 0; i < count; ++i) {
             const QStringView text = cell(i);
-            const GridNumber number = ParseGridNumber(text);
+            const LeadingNumber number = ParseLeadingNumber(text);
             GenericKey& key = keys[i];
             key.position = static_cast<quint32>(i);
             key.isNumber = number.found && number.whole;

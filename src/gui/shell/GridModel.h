@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/GenericOrder.h"
+
 #include <QAbstractTableModel>
 #include <QPixmap>
 #include <QString>
@@ -18,14 +20,6 @@ enum class GridSortOrder {
     NumericDescending,
 };
 
-// Leading number of a cell text: blanks, optional sign, digits with an optional decimal point
-// and fraction, optional exponent. `whole` is true when only blanks follow the number.
-struct GridNumber {
-    bool found = false;
-    bool whole = false;
-    double value = 0.0;
-};
-[[nodiscard]] GridNumber ParseGridNumber(QStringView text);
 
 // The texts and pictures of a Grid. Rows and columns are addressed as the grid numbers them:
 // with one fixed row, grid row 0 is the header (Qt's horizontal header data) and grid row r is

@@ -4,6 +4,7 @@
 #include "shell/ApplicationFiles.h"
 #include "shell/Artwork.h"
 #include "shell/DesktopServices.h"
+#include "shell/DriveList.h"
 #include "shell/ExtractFolder.h"
 #include "shell/Screens.h"
 #include "shell/SingleInstance.h"
@@ -53,7 +54,13 @@ QPoint CentredOnScreen(const QWidget* window)
 } // namespace
 
 QString ExtraScanDrive() { return ExtraScanDriveValue(); }
-void SetExtraScanDrive(const QString& path) { ExtraScanDriveValue() = path; }
+void SetExtraScanDrive(const QString& path)
+{
+    ExtraScanDriveValue() = path;
+    // Every drive list offers it, the Options dialog's as well as the scan set-up's.
+    if (!path.isEmpty())
+        DriveList::AddDrive(path);
+}
 
 bool InstallReportPictures()
 {
