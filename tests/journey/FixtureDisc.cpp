@@ -124,6 +124,8 @@ void FixtureDisc::Build()
                   QStringLiteral("1")})
         && Media(QStringLiteral("Video/clip.avi"),
                  {f, lavfi, in, video, QStringLiteral("-c:v"), QStringLiteral("mpeg4")})
+        && Media(QStringLiteral("Video/Trailer.MOV"),
+                 {f, lavfi, in, video, QStringLiteral("-c:v"), QStringLiteral("mpeg4"), f, QStringLiteral("mov")})
         && Media(QStringLiteral("MPEGAV/AVSEQ01.DAT"),
                  {f, lavfi, in, video, f, lavfi, in, tone, QStringLiteral("-c:v"), QStringLiteral("mpeg1video"),
                   QStringLiteral("-c:a"), QStringLiteral("mp2"), f, QStringLiteral("mpeg")})

@@ -9,7 +9,7 @@ namespace telva::test {
 // A master disc as a client sends it, built for real in a temporary folder:
 //   READ.ME, README, .hidden.nfo, autorun.inf, SETUP.EXE (self-extracting ZIP: Setup/Install.txt),
 //   MPEGAV/AVSEQ01.DAT (MPEG-1 program stream), VIDEO_TS/VTS_01_1.VOB,
-//   Video/clip.avi, Music/Song.mp3, music/tone.wav,
+//   Video/clip.avi, Video/Trailer.MOV, Music/Song.mp3, music/tone.wav,
 //   Pics/logo.jpg, Pics/Banner.GIF, Pics/broken.jpg (not an image), Pics/photo.bmp,
 //   Docs/notes.txt, Docs/blocked.txt (a link to nowhere: every read fails, also for root),
 //   Docs/pipe.txt (a named pipe),

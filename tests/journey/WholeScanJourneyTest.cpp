@@ -96,8 +96,8 @@ protected:
         // next; the sizes of the files written byte by byte stay in the comparison.
         for (const QString& made :
              {QStringLiteral("SETUP.EXE"), QStringLiteral("MPEGAV/AVSEQ01.DAT"), QStringLiteral("Video/clip.avi"),
-              QStringLiteral("Music/Song.mp3"), QStringLiteral("music/tone.wav"), QStringLiteral("Pics/Banner.GIF"),
-              QStringLiteral("Pics/logo.jpg"), QStringLiteral("Pics/photo.bmp")}) {
+              QStringLiteral("Video/Trailer.MOV"), QStringLiteral("Music/Song.mp3"), QStringLiteral("music/tone.wav"),
+              QStringLiteral("Pics/Banner.GIF"), QStringLiteral("Pics/logo.jpg"), QStringLiteral("Pics/photo.bmp")}) {
             const QString name = FileNameFromPath(disc_->Listed(made));
             placeholders.texts.append(
                 {QDir::separator() + name + QStringLiteral(" (") + FileSizeText(disc_->Real(made)) + QLatin1Char(')'),
@@ -186,9 +186,10 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     ASSERT_NE(video, nullptr);
     messages_.Clear();
     SelectFiles(video, "gridVideoResults",
-                {inDisc(QStringLiteral("Video/clip.avi")), inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT"))});
+                {inDisc(QStringLiteral("Video/clip.avi")), inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT")),
+                 inDisc(QStringLiteral("Video/Trailer.MOV"))});
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(Column(Find<Grid>(video, "gridVideoResults"), 1).size(), 2);
+    EXPECT_EQ(Column(Find<Grid>(video, "gridVideoResults"), 1).size(), 3);
     ASSERT_TRUE(Click(video, "cmdNext"));
 
     // Audio: one of the two played.
@@ -202,6 +203,12 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     QWidget* images = WaitForWindow(QStringLiteral("frmScanResultsImages"));
     ASSERT_NE(images, nullptr);
     SelectFiles(images, "gridImageResults", {inDisc(QStringLiteral("Pics/logo.jpg"))});
+    // A double-click shows the picture full screen; a key closes it again.
+    SelectFiles(images, "gridImageResults", {inDisc(QStringLiteral("Pics/logo.jpg"))}, true);
+    QWidget* fullScreen = WaitForWindow(QStringLiteral("frmFullScreenViewer"));
+    ASSERT_NE(fullScreen, nullptr);
+    QTest::keyClick(fullScreen, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleWindow(QStringLiteral("frmFullScreenViewer")) == nullptr; }));
     SelectFiles(images, "gridImageResults", {inDisc(QStringLiteral("Pics/broken.jpg"))});
     EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Can not display image - it may be corrupt.")});
     messages_.Clear();
@@ -258,6 +265,7 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
               (QStringList {
                   QStringLiteral("Video ") + inDisc(QStringLiteral("Video/clip.avi")),
                   QStringLiteral("Video ") + inDisc(QStringLiteral("MPEGAV/AVSEQ01.DAT")),
+                  QStringLiteral("Video ") + inDisc(QStringLiteral("Video/Trailer.MOV")),
                   QStringLiteral("Audio ") + inDisc(QStringLiteral("Music/Song.mp3")),
                   QStringLiteral("Image ") + inDisc(QStringLiteral("Pics/logo.jpg")),
                   QStringLiteral("Image ") + inArchive(QStringLiteral("Extras/bundle.zip/images/Pic.jpg")),
@@ -272,8 +280,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     QWidget* summary = WaitForWindow(QStringLiteral("frmScanSummary"));
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> counts = {
-        {"lblUnlicensedTotal", "1"}, {"lblLicensedTotal", "2"}, {"lblUnknownTotal", "2"}, {"lblVideoTotal", "2"},
-        {"lblVideoChecked", "2"},    {"lblAudioTotal", "2"},    {"lblAudioChecked", "1"}, {"lblImagesTotal", "5"},
+        {"lblUnlicensedTotal", "1"}, {"lblLicensedTotal", "2"}, {"lblUnknownTotal", "2"}, {"lblVideoTotal", "3"},
+        {"lblVideoChecked", "3"},    {"lblAudioTotal", "2"},    {"lblAudioChecked", "1"}, {"lblImagesTotal", "5"},
         {"lblImagesChecked", "2"},   {"lblTextTotal", "8"},     {"lblTextChecked", "4"},  {"lblExternalTotal", "3"},
         {"lblExternalChecked", "1"},
     };
