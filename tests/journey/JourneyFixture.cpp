@@ -312,11 +312,13 @@ void JourneyTest::EnterCatalogueThroughScreens()
         bool requiresLicence;
         QString executable;
         QString description;
+        QString webLicence;
     };
     const QList<Application> applications = {
-        {QStringLiteral("Acme Burner"), true, QStringLiteral("BURN.EXE"), QStringLiteral("burning engine")},
-        {QStringLiteral("Warez Tools"), true, QStringLiteral("CRACK.EXE"), QStringLiteral("key generator")},
-        {QStringLiteral("Free Viewer"), false, QStringLiteral("VIEWER.EXE"), QStringLiteral("picture viewer")},
+        {QStringLiteral("Acme Burner"), true, QStringLiteral("BURN.EXE"), QStringLiteral("burning engine"),
+         QStringLiteral("www.acme.example/licence")},
+        {QStringLiteral("Warez Tools"), true, QStringLiteral("CRACK.EXE"), QStringLiteral("key generator"), {}},
+        {QStringLiteral("Free Viewer"), false, QStringLiteral("VIEWER.EXE"), QStringLiteral("picture viewer"), {}},
     };
     for (const Application& application : applications) {
         SCOPED_TRACE(application.name.toStdString());
@@ -326,6 +328,7 @@ void JourneyTest::EnterCatalogueThroughScreens()
         EXPECT_EQ(Find<QLabel>(entry, "lblResultComment")->text(), QStringLiteral("Add Application"));
         QTest::keyClicks(Find<QLineEdit>(entry, "txtAppName"), application.name);
         Choose(Find<QComboBox>(entry, "drpOwnerName"), QStringLiteral("Acme Software"));
+        QTest::keyClicks(Find<QLineEdit>(entry, "txtWebLicense"), application.webLicence);
         auto* needsLicence = Find<QCheckBox>(entry, "chkRequiresLicense");
         ASSERT_NE(needsLicence, nullptr);
         ASSERT_TRUE(needsLicence->isChecked());

@@ -9,6 +9,7 @@
 #include "shell/frmMainMenu.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -166,6 +167,29 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     auto* info = Find<QPlainTextEdit>(applications, "txtFileInfo");
     ASSERT_NE(info, nullptr);
     EXPECT_FALSE(info->toPlainText().isEmpty());
+    // The licence page entered for the burner opens from its node's menu; the tools have none.
+    const auto webLicenceOf = [&](QTreeWidget* tree, QTreeWidgetItem* node, const char* action) {
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+        auto* item = applications->findChild<QAction*>(QLatin1String(action));
+        ASSERT_NE(item, nullptr) << action;
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+    };
+    const qsizetype openedPages = desktop_.Opened().size();
+    messages_.Clear();
+    webLicenceOf(licensed, burner, "mnuLicensedPopupWebLicense");
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(desktop_.Opened().size(), openedPages + 1);
+    EXPECT_EQ(desktop_.Opened().last().host(), QStringLiteral("www.acme.example"));
+    EXPECT_EQ(desktop_.Opened().last().path(), QStringLiteral("/licence"));
+    ASSERT_NE(unlicensed, nullptr);
+    ASSERT_EQ(unlicensed->topLevelItemCount(), 1);
+    messages_.Clear();
+    webLicenceOf(unlicensed, unlicensed->topLevelItem(0), "mnuUnlicensedPopupWebLicense");
+    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("No web-site listed for this program.")});
+    EXPECT_EQ(desktop_.Opened().size(), openedPages + 1);
+    messages_.Clear();
     ASSERT_TRUE(Click(applications, "cmdNext"));
 
     // Video: both clips play, the Video CD track through the MPEG-1 program-stream demuxer.
@@ -254,6 +278,9 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     // External files: opening one hands it to the desktop and ticks it.
     QWidget* external = WaitForWindow(QStringLiteral("frmScanResultsOther"));
     ASSERT_NE(external, nullptr);
+    // The extension filter is built but never offered to the operator.
+    for (const char* hidden : {"lblExtensionLimiter", "txtExtensionLimiter", "cmdGo"})
+        EXPECT_FALSE(Find<QWidget>(external, hidden)->isVisible()) << hidden;
     const qsizetype openedBefore = desktop_.Opened().size();
     SelectFiles(external, "gridTextResults", {inDisc(QStringLiteral("README"))}, true);
     ASSERT_EQ(desktop_.Opened().size(), openedBefore + 1);

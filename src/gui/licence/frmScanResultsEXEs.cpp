@@ -473,8 +473,13 @@ void frmScanResultsEXEs::DisplaySelectedLicenseWebsite(const QString& applicatio
         ShowMessage(QStringLiteral("No web-site listed for this program."), MessageIcon::Information);
         return;
     }
+    // The application entry screen takes an address that begins with "www." as a licence
+    // page (its clipboard monitor stores them as copied), so it is read as a web address.
+    QString address = lookup.Address.trimmed();
+    if (address.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        address.prepend(QStringLiteral("http://"));
     // Only a web page is opened: any other text from the database could name a local program.
-    const QUrl page = LicenceWebPage(lookup.Address);
+    const QUrl page = LicenceWebPage(address);
     if (!page.isValid()) {
         ShowMessage(QStringLiteral("The web-site listed for this program is not a web address: ") + lookup.Address,
                     MessageIcon::Warning);
