@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -187,7 +188,7 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     ASSERT_EQ(unlicensed->topLevelItemCount(), 1);
     messages_.Clear();
     webLicenceOf(unlicensed, unlicensed->topLevelItem(0), "mnuUnlicensedPopupWebLicense");
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("No web-site listed for this program.")});
+    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("No web-site listed for this program.")});
     EXPECT_EQ(desktop_.Opened().size(), openedPages + 1);
     messages_.Clear();
     ASSERT_TRUE(Click(applications, "cmdNext"));
@@ -257,6 +258,18 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
                 {inDisc(QStringLiteral("Docs/notes.txt")), inDisc(QStringLiteral("READ.ME")),
                  inDisc(QStringLiteral(".hidden.nfo")), inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt"))});
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    // The status pictures: the hidden file's and the archived file's, none for a plain one.
+    {
+        auto* grid = Find<Grid>(text, "gridTextResults");
+        const auto status
+            = [&](const QString& listed) { return grid->Model()->Picture(GridRowOf(grid, 1, listed), 0).toImage(); };
+        const QImage hidden = status(inDisc(QStringLiteral(".hidden.nfo")));
+        const QImage zipped = status(inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt")));
+        EXPECT_FALSE(hidden.isNull());
+        EXPECT_FALSE(zipped.isNull());
+        EXPECT_NE(hidden, zipped);
+        EXPECT_TRUE(status(inDisc(QStringLiteral("Docs/notes.txt"))).isNull());
+    }
     const auto preview = [&] {
         const QWidget* box = Find<QWidget>(text, "txtSelectedText");
         return box == nullptr ? QString() : box->property("plainText").toString();
