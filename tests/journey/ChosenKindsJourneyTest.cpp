@@ -118,7 +118,7 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     QWidget* summary = Move(text, "cmdNext", QStringLiteral("frmScanSummary"));
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> firstCounts = {
-        {"lblAudioTotal", "2"}, {"lblAudioChecked", "1"}, {"lblTextTotal", "8"},     {"lblTextChecked", "1"},
+        {"lblAudioTotal", "2"}, {"lblAudioChecked", "1"}, {"lblTextTotal", "9"},     {"lblTextChecked", "1"},
         {"lblVideoTotal", "0"}, {"lblImagesTotal", "0"},  {"lblExternalTotal", "0"},
     };
     for (const auto& [name, value] : firstCounts)
@@ -148,7 +148,7 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     ASSERT_NE(summary, nullptr);
     const QList<std::pair<const char*, const char*>> secondCounts = {
         {"lblAudioTotal", "2"},    {"lblAudioChecked", "0"}, {"lblImagesTotal", "5"},
-        {"lblImagesChecked", "1"}, {"lblTextTotal", "8"},    {"lblTextChecked", "0"},
+        {"lblImagesChecked", "1"}, {"lblTextTotal", "9"},    {"lblTextChecked", "0"},
     };
     for (const auto& [name, value] : secondCounts)
         EXPECT_EQ(Find<QLabel>(summary, name)->text(), QLatin1String(value)) << name;

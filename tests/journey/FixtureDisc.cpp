@@ -115,6 +115,7 @@ void FixtureDisc::Build()
         && Write(QStringLiteral("autorun.inf"), "[autorun]\r\nopen=SETUP.EXE\r\n")
         && Write(QStringLiteral("Docs/notes.txt"), "Plain notes for the operator.\r\nSecond line.\r\n")
         && Write(QStringLiteral("data/table.bin"), QByteArray(3000, '\x07'))
+        && Write(QStringLiteral("Docs/Tom & Jerry's <Música>.txt"), "Names a browser must not read as markup.\r\n")
         // A damaged image: the right ending, bytes of no picture format.
         && Write(QStringLiteral("Pics/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 truncated", 15))
         && Image(QStringLiteral("Pics/logo.jpg"), "JPG", 160, 120)

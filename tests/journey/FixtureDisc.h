@@ -12,7 +12,7 @@ namespace telva::test {
 //   Video/clip.avi, Video/Trailer.MOV, Music/Song.mp3, music/tone.wav,
 //   Pics/logo.jpg, Pics/Banner.GIF, Pics/broken.jpg (not an image), Pics/photo.bmp,
 //   Docs/notes.txt, Docs/blocked.txt (a link to nowhere: every read fails, also for root),
-//   Docs/pipe.txt (a named pipe),
+//   Docs/pipe.txt (a named pipe), Docs/Tom & Jerry's <Música>.txt,
 //   Programs/burn.exe, Programs/CRACK.EXE, Programs/viewer.exe, Programs/mystery.exe
 //     (real PE files with version information),
 //   Extras/bundle.zip (docs/guide.txt, images/Pic.jpg, inner.zip holding deep.txt),

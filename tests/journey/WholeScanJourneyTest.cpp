@@ -256,7 +256,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     ASSERT_NE(text, nullptr);
     SelectFiles(text, "gridTextResults",
                 {inDisc(QStringLiteral("Docs/notes.txt")), inDisc(QStringLiteral("READ.ME")),
-                 inDisc(QStringLiteral(".hidden.nfo")), inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt"))});
+                 inDisc(QStringLiteral(".hidden.nfo")), inDisc(QStringLiteral("Docs/Tom & Jerry's <Música>.txt")),
+                 inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt"))});
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     // The status pictures: the hidden file's and the archived file's, none for a plain one.
     {
@@ -312,6 +313,7 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
                   QStringLiteral("Text ") + inDisc(QStringLiteral("Docs/notes.txt")),
                   QStringLiteral("Text ") + inDisc(QStringLiteral("READ.ME")),
                   QStringLiteral("Text ") + inDisc(QStringLiteral(".hidden.nfo")),
+                  QStringLiteral("Text ") + inDisc(QStringLiteral("Docs/Tom & Jerry's <Música>.txt")),
                   QStringLiteral("Text ") + inArchive(QStringLiteral("Extras/bundle.zip/docs/guide.txt")),
                   QStringLiteral("External ") + inDisc(QStringLiteral("README")),
               }));
@@ -322,7 +324,7 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     const QList<std::pair<const char*, const char*>> counts = {
         {"lblUnlicensedTotal", "1"}, {"lblLicensedTotal", "2"}, {"lblUnknownTotal", "2"}, {"lblVideoTotal", "3"},
         {"lblVideoChecked", "3"},    {"lblAudioTotal", "2"},    {"lblAudioChecked", "1"}, {"lblImagesTotal", "5"},
-        {"lblImagesChecked", "2"},   {"lblTextTotal", "8"},     {"lblTextChecked", "4"},  {"lblExternalTotal", "3"},
+        {"lblImagesChecked", "2"},   {"lblTextTotal", "9"},     {"lblTextChecked", "5"},  {"lblExternalTotal", "3"},
         {"lblExternalChecked", "1"},
     };
     for (const auto& [name, value] : counts)
