@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace telva::test {
@@ -221,6 +222,11 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     QWidget* audio = WaitForWindow(QStringLiteral("frmScanResultsAudio"));
     ASSERT_NE(audio, nullptr);
     SelectFiles(audio, "gridAudioResults", {inDisc(QStringLiteral("Music/Song.mp3"))});
+    // A double-click hands the song to the desktop's own player.
+    const qsizetype openedSongs = desktop_.Opened().size();
+    SelectFiles(audio, "gridAudioResults", {inDisc(QStringLiteral("Music/Song.mp3"))}, true);
+    ASSERT_EQ(desktop_.Opened().size(), openedSongs + 1);
+    EXPECT_EQ(desktop_.Opened().last().toLocalFile(), disc_->Real(QStringLiteral("Music/Song.mp3")));
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(Click(audio, "cmdNext"));
 
@@ -292,6 +298,14 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     // External files: opening one hands it to the desktop and ticks it.
     QWidget* external = WaitForWindow(QStringLiteral("frmScanResultsOther"));
     ASSERT_NE(external, nullptr);
+    // The size line: the external files' megabytes against the whole disc's.
+    const QString details = Find<QLabel>(external, "lblFileDetails")->text();
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^External Files 0\\.00 MB / Total Files \\(Uncompressed\\) [0-9]+\\.[0-9]{2} MB$"))
+                    .match(details)
+                    .hasMatch())
+        << details.toStdString();
+    EXPECT_NE(details, QStringLiteral("External Files 0.00 MB / Total Files (Uncompressed) 0.00 MB"));
     // The extension filter is built but never offered to the operator.
     for (const char* hidden : {"lblExtensionLimiter", "txtExtensionLimiter", "cmdGo"})
         EXPECT_FALSE(Find<QWidget>(external, hidden)->isVisible()) << hidden;
