@@ -344,6 +344,11 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     for (const auto& [name, value] : counts)
         EXPECT_EQ(SummaryCount(summary, name), QLatin1String(value)) << name;
 
+    // Options from the summary: a new default report type shows on the summary at once.
+    EXPECT_TRUE(Find<QAbstractButton>(summary, "optHTML")->isChecked());
+    SetOptions(summary, DriveText(), false, true);
+    EXPECT_TRUE(Find<QAbstractButton>(summary, "optText")->isChecked());
+
     // Full Report, HTML and then plain text, compared line by line.
     const QString reports = QDir(HomeFolder()).filePath(QStringLiteral("reports"));
     for (const auto& [option, extension] : {std::pair {"optHTML", "html"}, std::pair {"optText", "txt"}}) {
