@@ -210,8 +210,8 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     EXPECT_FALSE(desktop_.Ended());
 }
 
-// The other end of a scan: File > Exit on a review screen whose player holds a file from the
-// extract folder. The players let go, the extract folder is emptied, the process ends.
+// The other end of a scan: File > Exit on a review screen, with the video player holding a
+// clip. The players let go, the extract folder is emptied, the process ends.
 TEST_P(ChosenKindsJourney, ExitFromAReviewScreenEmptiesTheExtractFolder)
 {
     ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"),
@@ -229,8 +229,13 @@ TEST_P(ChosenKindsJourney, ExitFromAReviewScreenEmptiesTheExtractFolder)
     ASSERT_NE(scanDisc, nullptr);
     auto* drives = Find<QComboBox>(scanDisc, "Drive1");
     drives->setCurrentIndex(drives->findText(DriveList::DriveText(disc_->Root())));
-    ChooseKinds(scanDisc, {QStringLiteral("chkImageFiles")});
-    QWidget* images = Move(scanDisc, "cmdNext", QStringLiteral("frmScanResultsImages"));
+    ChooseKinds(scanDisc, {QStringLiteral("chkVideoFiles"), QStringLiteral("chkImageFiles")});
+    // The video player is left holding a clip.
+    QWidget* video = Move(scanDisc, "cmdNext", QStringLiteral("frmScanResultsVideo"));
+    ASSERT_NE(video, nullptr);
+    Select(video, "gridVideoResults", disc_->Listed(QStringLiteral("Video/clip.avi")));
+    EXPECT_TRUE(Ticked(video, "gridVideoResults", disc_->Listed(QStringLiteral("Video/clip.avi"))));
+    QWidget* images = Move(video, "cmdNext", QStringLiteral("frmScanResultsImages"));
     ASSERT_NE(images, nullptr);
     const QString extract = QDir(HomeFolder()).filePath(QStringLiteral("extract"));
     ASSERT_FALSE(QDir(extract).isEmpty());
@@ -243,7 +248,9 @@ TEST_P(ChosenKindsJourney, ExitFromAReviewScreenEmptiesTheExtractFolder)
     auto* exit = images->findChild<QAction*>(QStringLiteral("mnuFileExit"));
     ASSERT_NE(exit, nullptr);
     ASSERT_TRUE(exit->isEnabled());
+    messages_.Clear();
     exit->trigger();
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
     EXPECT_TRUE(QFileInfo(extract).isDir());
     EXPECT_TRUE(QDir(extract).isEmpty());
