@@ -219,7 +219,9 @@ void GridEditing::OnClick()
 
 bool GridEditing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != editor_ || event->type() != QEvent::KeyPress)
+    // The type is tested first: while the editor is being destroyed its events still pass
+    // here, and it is no QLineEdit any more.
+    if (event->type() != QEvent::KeyPress || watched != editor_)
         return QObject::eventFilter(watched, event);
     const int keyCode = GridEditorKeyOf(*static_cast<QKeyEvent*>(event));
     GridEditorKey(grid_, editor_, keyCode);
