@@ -1,5 +1,6 @@
 #include "PeVersionResource.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -171,7 +172,8 @@ std::optional<PeBytes> PeMemorySource::Read(qint64 offset, qint64 length) const
 PeFileSource::PeFileSource(const QString& path)
     : m_file(path)
 {
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Only a plain file: opening a named pipe on a disc would wait for a writer for ever.
+    if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     m_size = m_file.size();
     m_head.resize(size_t(std::min(m_size, HeadCacheSize)));

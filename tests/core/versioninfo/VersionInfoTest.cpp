@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace telva {
 namespace {
 
@@ -193,11 +195,14 @@ TEST(VersionInfoOfDebianDlls, RuntimeLibrariesHaveNoVersionInformation)
         GTEST_SKIP() << "MinGW-w64 runtime packages are not installed";
 }
 
-TEST(VersionInfoFile, MissingFileOrFolderIsUnreadable)
+TEST(VersionInfoFile, MissingFileFolderOrPipeIsUnreadable)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const QString& path : {folder.filePath(QStringLiteral("missing.exe")), folder.path()}) {
+    // A named pipe called like a program: opening it would wait for a writer for ever.
+    const QString pipe = folder.filePath(QStringLiteral("SETUP.EXE"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString& path : {folder.filePath(QStringLiteral("missing.exe")), folder.path(), pipe}) {
         const VersionInfoReading reading = ReadVersionInfoFromFile(path);
         EXPECT_FALSE(reading.FileReadable);
         EXPECT_FALSE(reading.HasVersionInfo);
