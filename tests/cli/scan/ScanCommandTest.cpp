@@ -57,7 +57,16 @@ protected:
                     ::_exit(99);
             });
         }
-        process.start(qEnvironmentVariable("TELVA_CLI"), QStringList{QStringLiteral("scan")} + arguments);
+        QString program = qEnvironmentVariable("TELVA_CLI");
+        if (asUnprivileged) {
+            // The build tree may lie where "nobody" cannot reach it (a checkout under /root):
+            // a copy of the program in the test's own folder can always be started.
+            const QString copy = root.filePath(QStringLiteral("telva-cli"));
+            if (!QFile::exists(copy) && QFile::copy(program, copy))
+                QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOther | QFile::ExeOther);
+            program = copy;
+        }
+        process.start(program, QStringList{QStringLiteral("scan")} + arguments);
         CliRun run;
         if (!process.waitForFinished(60000))
             return run;
