@@ -1,5 +1,6 @@
 #include "maintenance/GridEditor.h"
 
+#include "maintenance/MaintenanceScreen.h"
 #include "maintenance/SaveMarker.h"
 #include "shell/Grid.h"
 #include "shell/Services.h"
@@ -21,12 +22,6 @@ constexpr int kNameColumnWidth = 7240;
 constexpr int kEditorInset = 8; // twips, so the box sits inside the cell's grid lines
 
 int ToPixels(int twips) { return (twips + Grid::TwipsPerPixel / 2) / Grid::TwipsPerPixel; }
-
-void ShowFailure(const std::optional<Message>& message)
-{
-    if (message)
-        ShowMessage(message->text, message->icon, message->buttons, message->title);
-}
 
 } // namespace
 

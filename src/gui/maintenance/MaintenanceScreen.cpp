@@ -35,4 +35,10 @@ void ShowInPlaceOf(QWidget* screen, QWidget* next)
     next->show();
 }
 
+void ShowFailure(const std::optional<Message>& message)
+{
+    if (message)
+        Messages().Show(*message);
+}
+
 } // namespace telva

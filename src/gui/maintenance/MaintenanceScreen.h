@@ -1,6 +1,10 @@
 #pragma once
 
+#include "shell/Services.h"
+
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -12,6 +16,9 @@ void SetUpMaintenanceScreen(QWidget* screen, const QString& caption);
 
 // The main menu at the screen's position; the screen then closes itself.
 void ReturnToMainMenu(QWidget* screen);
+
+// Shows the message a failed database operation gives, if it gave one.
+void ShowFailure(const std::optional<Message>& message);
 
 // Puts `next` where `screen` stands and shows it.
 void ShowInPlaceOf(QWidget* screen, QWidget* next);

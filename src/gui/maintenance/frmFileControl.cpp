@@ -25,12 +25,6 @@ template<typename Widget> Widget* Named(Widget* widget, const char* name)
 
 constexpr int kNameColumnWidth = 7505;
 
-void ShowFailure(const std::optional<Message>& message)
-{
-    if (message)
-        ShowMessage(message->text, message->icon, message->buttons, message->title);
-}
-
 } // namespace
 
 frmFileControl::frmFileControl(QWidget* parent) : QWidget(parent)

@@ -38,12 +38,6 @@ constexpr int kDescriptionWidth = 4380;
 
 const QString kAllComponents = QStringLiteral("All application component fields must be completed before saving.");
 
-void ShowFailure(const std::optional<Message>& message)
-{
-    if (message)
-        ShowMessage(message->text, message->icon, message->buttons, message->title);
-}
-
 } // namespace
 
 frmFileEntry::frmFileEntry(QWidget* parent) : QWidget(parent)

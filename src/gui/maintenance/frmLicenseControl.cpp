@@ -27,12 +27,6 @@ template<typename Widget> Widget* Named(Widget* widget, const char* name)
 
 constexpr int kNameColumnWidth = 7500;
 
-void ShowFailure(const std::optional<Message>& message)
-{
-    if (message)
-        ShowMessage(message->text, message->icon, message->buttons, message->title);
-}
-
 } // namespace
 
 frmLicenseControl::frmLicenseControl(QWidget* parent) : QWidget(parent)

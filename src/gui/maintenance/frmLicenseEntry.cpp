@@ -36,12 +36,6 @@ QDate TextDate(const QString& text)
     return QDate::fromString(text, Qt::ISODate);
 }
 
-void ShowFailure(const std::optional<Message>& message)
-{
-    if (message)
-        ShowMessage(message->text, message->icon, message->buttons, message->title);
-}
-
 } // namespace
 
 frmLicenseEntry::frmLicenseEntry(QWidget* parent) : QWidget(parent)
