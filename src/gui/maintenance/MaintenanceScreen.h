@@ -10,6 +10,14 @@ class QWidget;
 
 namespace telva {
 
+// Gives a control the name the screen's code and its tests find it by.
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 // What every maintenance screen shares: the fixed 9435 x 5910 twips window with its caption
 // and the common menu bar, whose File > Exit ends the program at once.
 void SetUpMaintenanceScreen(QWidget* screen, const QString& caption);

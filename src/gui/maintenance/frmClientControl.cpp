@@ -17,13 +17,6 @@
 namespace telva {
 namespace {
 
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 const QString kModule = QStringLiteral("ShowDBClients");
 
 } // namespace

@@ -26,12 +26,6 @@
 namespace telva {
 namespace {
 
-template<typename Widget> Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 constexpr int kClipboardInterval = 100; // milliseconds
 constexpr int kNameWidth = 2280;
 constexpr int kDescriptionWidth = 4380;

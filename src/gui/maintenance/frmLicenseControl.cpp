@@ -19,12 +19,6 @@
 namespace telva {
 namespace {
 
-template<typename Widget> Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 constexpr int kNameColumnWidth = 7500;
 
 } // namespace

@@ -20,12 +20,6 @@
 namespace telva {
 namespace {
 
-template<typename Widget> Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // The hidden date boxes hold ISO dates, so a licence's dates go back exactly as they came.
 QString DateText(const QDate& date)
 {
