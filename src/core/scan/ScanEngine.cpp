@@ -79,6 +79,7 @@ void ScanEngine::ProcessEvents() { observer_->ProcessEvents(); }
 void ScanEngine::Report(const QString& text, const QString& path, MessageIcon icon)
 {
     warnings_.append(text);
+    Session().ScanWarnings.push_back({path, QString(), text});
     observer_->Problem({text, icon, path});
 }
 
@@ -93,6 +94,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     session.DiskPaths.clear();
     session.RawDiskPaths.clear();
     warnings_.clear();
+    session.ScanWarnings.clear();
     archiveFolders_.clear();
     archivesToWalk_.clear();
     driveLost_ = false;

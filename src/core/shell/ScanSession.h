@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/ScanWarning.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -79,6 +81,8 @@ struct ScanSession {
     SessionList ExternalFiles;
     std::int32_t FilesScanned = 0;
     CheckedFilesList CheckedFilesLog;
+    // What the last scan could not read; empty after a complete scan.
+    std::vector<ScanWarning> ScanWarnings;
     // Lists hold upper-case paths; file systems here are case-sensitive, so every
     // listed path maps to the real path on disk. File operations go through DiskPath.
     QHash<QString, QString> DiskPaths;
