@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <limits>
 #include <sys/stat.h>
 
 namespace telva {
@@ -21,12 +22,13 @@ namespace {
 constexpr qint64 ExtractReserveCap = qint64(1) << 30; // 1 GiB
 
 // Space to leave free on the extract folder's volume: 1 GiB or 5 % of the volume, whichever is
-// smaller. Tests lower it through the environment to provoke the limit with small archives.
+// smaller. Tests lower it through the environment to provoke the limit with small archives, or
+// set it below zero to let the writer run into a full volume.
 qint64 ExtractReserve(const QStorageInfo& volume)
 {
     bool ok = false;
     const qint64 forced = qEnvironmentVariable("TELVA_TEST_EXTRACT_RESERVE_BYTES").toLongLong(&ok);
-    if (ok && forced >= 0)
+    if (ok)
         return forced;
     return qMin(ExtractReserveCap, volume.bytesTotal() / 20);
 }
@@ -70,16 +72,19 @@ const QChar Separator = QDir::separator();
 
 } // namespace
 
-ScanEngine::ScanEngine(ScanObserver* observer) : observer_(observer != nullptr ? observer : &silent_) {}
+ScanEngine::ScanEngine(ScanObserver* observer) : observer_(observer != nullptr ? observer : &silent_) { }
 
 ScanEngine::~ScanEngine() = default;
 
-void ScanEngine::ProcessEvents() { observer_->ProcessEvents(); }
+void ScanEngine::ProcessEvents()
+{
+    observer_->ProcessEvents();
+}
 
-void ScanEngine::Report(const QString& text, const QString& path, MessageIcon icon)
+void ScanEngine::Report(const QString& text, const QString& path, MessageIcon icon, const QString& reason)
 {
     warnings_.append(text);
-    Session().ScanWarnings.push_back({path, QString(), text});
+    Session().ScanWarnings.push_back({path, reason, text});
     observer_->Problem({text, icon, path});
 }
 
@@ -97,18 +102,20 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     session.ScanWarnings.clear();
     archiveFolders_.clear();
     archivesToWalk_.clear();
+    ResetArchiveLimits();
     driveLost_ = false;
 
     const QByteArray driveFolder = AbsoluteFolder(drive);
     driveRoot_ = WithSeparator(driveFolder);
     extractFolder_ = AbsoluteFolder(ExtractFolder());
     session.ScanDrive = NativeFolderText(driveFolder);
-    extractOnDrive_ = WithSeparator(extractFolder_).startsWith(driveRoot_) ? WithSeparator(extractFolder_) : QByteArray();
+    extractOnDrive_
+        = WithSeparator(extractFolder_).startsWith(driveRoot_) ? WithSeparator(extractFolder_) : QByteArray();
 
     // Pre-scan: the root must be readable, or the drive is not ready.
     pass_ = ScanPass::PreScan;
     observer_->PassStarted(pass_, QStringLiteral("Pre-scanning media..."));
-    struct stat rootStatus {};
+    struct stat rootStatus { };
     if (::stat(driveRoot_.constData(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
         return ScanOutcome::DriveNotAvailable;
     driveDevice_ = rootStatus.st_dev;
@@ -117,7 +124,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         return ScanOutcome::DriveNotAvailable;
     bool lossy = false;
     const QString rootText = QDir::toNativeSeparators(DecodeName(driveRoot_, lossy));
-    const Folder root{driveRoot_, rootText, rootText.toUpper(), 0, lossy};
+    const Folder root {driveRoot_, rootText, rootText.toUpper(), 0, lossy};
     CollectTopFolders(root, rootListing);
 
     pass_ = ScanPass::Disc;
@@ -132,7 +139,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     if (extractListing.Failure != 0)
         return ScanOutcome::DriveNotAvailable;
     const QString extractText = QDir::toNativeSeparators(DecodeName(extractRoot, lossy));
-    const Folder extract{extractRoot, extractText, extractText.toUpper(), 0, lossy};
+    const Folder extract {extractRoot, extractText, extractText.toUpper(), 0, lossy};
     CollectTopFolders(extract, extractListing);
     foldersDone_ = 0;
     ScanFolder(extract, extractListing);
@@ -146,7 +153,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         if (state.Visited)
             continue;
         state.Visited = true;
-        Folder folder{real, QDir::toNativeSeparators(DecodeName(real, lossy)), {}, state.Depth, lossy};
+        Folder folder {real, QDir::toNativeSeparators(DecodeName(real, lossy)), {}, state.Depth, lossy};
         folder.Listed = folder.RealText.toUpper();
         FolderListing listing = ListFolder(real);
         if (listing.Failure != 0) {
@@ -173,8 +180,12 @@ ScanEngine::Folder ScanEngine::ChildFolder(const Folder& parent, const QByteArra
 {
     bool lossy = false;
     const QString decoded = DecodeName(name, lossy);
-    Folder child{parent.Real + name + '/', parent.RealText + decoded + Separator, {}, parent.Depth,
-                 parent.Lossy || lossy, lossy};
+    Folder child {parent.Real + name + '/',
+                  parent.RealText + decoded + Separator,
+                  {},
+                  parent.Depth,
+                  parent.Lossy || lossy,
+                  lossy};
     child.Listed = parent.Listed + decoded.toUpper() + Separator;
     return child;
 }
@@ -264,7 +275,7 @@ void ScanEngine::ReportLossyName(const QString& path)
 
 bool ScanEngine::DriveGone() const
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(driveRoot_.constData(), &status) != 0 || status.st_dev != driveDevice_;
 }
 
@@ -368,8 +379,8 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
                 Report(QStringLiteral("Archive %1 lies more than %2 archives deep and was not expanded.")
                            .arg(file.Listed)
                            .arg(MaxArchiveDepth),
-                       file.Listed);
-            else
+                       file.Listed, MessageIcon::Warning, QStringLiteral("archives nested too deep"));
+            else if (!scanLimitReached_)
                 ExpandArchive(file, test, depth + 1);
         }
         session.FoundFiles.Append(file.Listed);
@@ -386,8 +397,13 @@ bool ScanEngine::FileIsCompressed(const ListedFile& file, int folderFd, ArchiveT
     test = TestArchive(file.Real, folderFd, file.Name);
     if (test.FailureNumber != 0)
         Report(QStringLiteral("Error ") + QString::number(test.FailureNumber)
-                   + QStringLiteral(" while reading Zip file.  Zip file will be ignored"),
-               file.Listed);
+                   + QStringLiteral(" while reading Zip file.  Zip file will be ignored: ") + file.Listed,
+               file.Listed, MessageIcon::Warning, FailureReason(test.FailureNumber));
+    else if (!test.Compressed && test.UnadjustedZip64)
+        Report(QStringLiteral("%1 is a self-extracting program whose ZIP64 archive does not count the program in "
+                              "front of it; its contents were not expanded.")
+                   .arg(file.Listed),
+               file.Listed, MessageIcon::Warning, QStringLiteral("unreadable self-extracting archive"));
     return test.Compressed;
 }
 
@@ -399,6 +415,41 @@ QByteArray ScanEngine::ArchiveFolder(const QByteArray& archivePath) const
     const qsizetype rootLength = pass_ == ScanPass::Archives ? 1 : driveRoot_.size();
     return extractFolder_ + '/' + archivePath.mid(rootLength);
 }
+
+void ScanEngine::ResetArchiveLimits()
+{
+    limits_ = ScanLimits::FromSettings();
+    archiveRoots_.clear();
+    rootOfFolder_.clear();
+    expandedBytes_ = 0;
+    expandedFiles_ = 0;
+    scanLimitReached_ = false;
+}
+
+// An archive expanded from another shares its root: the nearest folder above it that an archive
+// was expanded into. An archive on the disc is a root of its own.
+std::size_t ScanEngine::ArchiveRootOf(const QByteArray& archivePath, qint64 archiveBytes)
+{
+    if (pass_ == ScanPass::Archives) {
+        for (qsizetype end = archivePath.lastIndexOf('/'); end > 0; end = archivePath.lastIndexOf('/', end - 1)) {
+            const auto found = rootOfFolder_.constFind(archivePath.left(end + 1));
+            if (found != rootOfFolder_.cend())
+                return *found;
+        }
+    }
+    archiveRoots_.push_back({archiveBytes, 0});
+    return archiveRoots_.size() - 1;
+}
+
+namespace {
+
+qint64 Saturated(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<qint64>::max() : product;
+}
+
+} // namespace
 
 void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth)
 {
@@ -412,45 +463,119 @@ void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, 
     QDir().mkpath(QFile::decodeName(extractFolder_));
     const QStorageInfo volume(QFile::decodeName(extractFolder_));
 
+    const std::size_t root = ArchiveRootOf(file.Real, test.ArchiveBytes);
+    // The smaller of what the root's ratio and the scan's total still allow.
+    qint64 ratioAllowance = -1;
+    if (limits_.ExpansionRatio > 0)
+        ratioAllowance = qMax<qint64>(
+            0,
+            qMax(ScanLimits::RatioFloorBytes, Saturated(limits_.ExpansionRatio, archiveRoots_[root].ArchiveBytes))
+                - archiveRoots_[root].ExpandedBytes);
+    const qint64 totalAllowance
+        = limits_.ExpandedBytes > 0 ? qMax<qint64>(0, limits_.ExpandedBytes - expandedBytes_) : -1;
+    const bool ratioLimit = ratioAllowance >= 0 && (totalAllowance < 0 || ratioAllowance <= totalAllowance);
+
     ExpansionRequest request;
     request.ArchivePath = file.Real;
     request.TargetFolder = target;
     request.ByteBudget = qMax<qint64>(0, volume.bytesAvailable() - ExtractReserve(volume));
+    request.BlockSize = qMax(1, volume.blockSize());
+    request.ByteLimit = ratioLimit ? ratioAllowance : totalAllowance;
+    request.FileLimit = limits_.ExpandedFiles > 0 ? qMax<qint64>(0, limits_.ExpandedFiles - expandedFiles_) : -1;
     request.DeclaredBytes = test.UnpackedBytes;
     request.DeclaredEntries = test.Entries;
+    request.DeclaredFiles = test.Files;
     request.Progress = [this](int percent) {
         observer_->ArchiveProgress(percent);
         ProcessEvents();
         return !cancelRequested_;
     };
     const ExpansionResult result = ExpandArchiveInto(request);
+    archiveRoots_[root].ExpandedBytes += result.BytesWritten;
+    expandedBytes_ += result.BytesWritten;
+    expandedFiles_ += result.FilesWritten;
 
-    archiveFolders_.insert(target + '/', {depth, false});
-    if (pass_ == ScanPass::Archives)
-        archivesToWalk_.push_back(target + '/');
+    // A folder never created holds nothing to walk.
+    if (result.TargetCreated) {
+        archiveFolders_.insert(target + '/', {depth, false});
+        rootOfFolder_.insert(target + '/', root);
+        if (pass_ == ScanPass::Archives)
+            archivesToWalk_.push_back(target + '/');
+    }
     observer_->ArchiveFinished();
+    ReportExpansion(file.Listed, result, ratioLimit);
+}
 
-    const QString& name = file.Listed;
+void ScanEngine::ReportExpansion(const QString& name, const ExpansionResult& result, bool ratioLimit)
+{
+    const auto warn
+        = [&](const QString& text, const QString& reason) { Report(text, name, MessageIcon::Warning, reason); };
+    if (result.OpenFailure != 0)
+        warn(QStringLiteral("Error ") + QString::number(result.OpenFailure)
+                 + QStringLiteral(" while reading Zip file.  Zip file will be ignored: ") + name,
+             FailureReason(result.OpenFailure));
     if (result.UnsafeEntries > 0)
-        Report(QStringLiteral("Archive %1: %2 entries were not expanded because they are links or devices or would "
-                              "be written outside the archive's folder.")
-                   .arg(name)
-                   .arg(result.UnsafeEntries),
-               name);
+        warn(QStringLiteral("Archive %1: %2 entries were not expanded because they are links or devices or would "
+                            "be written outside the archive's folder.")
+                 .arg(name)
+                 .arg(result.UnsafeEntries),
+             QStringLiteral("links, devices or names outside the archive's folder"));
+    if (result.LongNameEntries > 0)
+        warn(QStringLiteral("Archive %1: %2 entries were not expanded because their names are too long for the file "
+                            "system.")
+                 .arg(name)
+                 .arg(result.LongNameEntries),
+             QStringLiteral("name too long"));
+    if (result.UndecodableNames > 0)
+        warn(QStringLiteral("Archive %1: %2 entries were not expanded because their names are marked as UTF-8 but "
+                            "are not.")
+                 .arg(name)
+                 .arg(result.UndecodableNames),
+             QStringLiteral("undecodable name"));
     if (result.EncryptedEntries > 0)
-        Report(QStringLiteral("Archive %1: %2 encrypted entries were not expanded.").arg(name).arg(result.EncryptedEntries),
-               name);
+        warn(QStringLiteral("Archive %1: %2 encrypted entries were not expanded.")
+                 .arg(name)
+                 .arg(result.EncryptedEntries),
+             QStringLiteral("encrypted entries"));
     if (result.DamagedEntries > 0)
-        Report(QStringLiteral("Archive %1: %2 damaged entries were not expanded.").arg(name).arg(result.DamagedEntries),
-               name);
+        warn(QStringLiteral("Archive %1: %2 damaged entries were not expanded.").arg(name).arg(result.DamagedEntries),
+             QStringLiteral("damaged entries"));
     if (result.DamagedArchive)
-        Report(QStringLiteral("Archive %1 is damaged; only the entries before the damage were expanded.").arg(name),
-               name);
+        warn(QStringLiteral("Archive %1 is damaged; only the entries before the damage were expanded.").arg(name),
+             QStringLiteral("damaged archive"));
+    if (result.WriteFailure != 0) {
+        const QString reason = FailureReason(result.WriteFailure);
+        warn(QStringLiteral("Archive %1 was not expanded further: %2 while writing %3.")
+                 .arg(name, reason, QString::fromUtf8(result.FailedEntry)),
+             reason);
+    }
     if (result.OutOfSpace)
-        Report(QStringLiteral("Archive %1 was not expanded further: too little disk space would be left for the "
-                              "extract folder.")
-                   .arg(name),
-               name);
+        warn(QStringLiteral("Archive %1 was not expanded further: too little disk space would be left for the "
+                            "extract folder.")
+                 .arg(name),
+             QStringLiteral("disk full"));
+    if (result.ByteLimitHit && ratioLimit)
+        warn(QStringLiteral("Archive %1 was not expanded further: with the archives inside it, it would expand to "
+                            "more than %2 times its own size (MaxExpansionRatio in telva.ini).")
+                 .arg(name)
+                 .arg(limits_.ExpansionRatio),
+             QStringLiteral("expansion ratio limit"));
+    if (result.ByteLimitHit && !ratioLimit) {
+        scanLimitReached_ = true;
+        warn(QStringLiteral("Archive %1 was not expanded further: the scan would expand more than %2 MB from "
+                            "archives (MaxExpandedMegabytes in telva.ini); no further archives are expanded.")
+                 .arg(name)
+                 .arg(limits_.ExpandedBytes >> 20),
+             QStringLiteral("expanded size limit"));
+    }
+    if (result.FileLimitHit) {
+        scanLimitReached_ = true;
+        warn(QStringLiteral("Archive %1 was not expanded further: the scan would expand more than %2 files from "
+                            "archives (MaxExpandedFiles in telva.ini); no further archives are expanded.")
+                 .arg(name)
+                 .arg(limits_.ExpandedFiles),
+             QStringLiteral("expanded file limit"));
+    }
 }
 
 } // namespace telva

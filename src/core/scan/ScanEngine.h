@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/ScanLimits.h"
 #include "scan/ScanObserver.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@ namespace telva {
 
 struct FolderListing;
 struct ArchiveTest;
+struct ExpansionResult;
 
 enum class ScanOutcome {
     Completed,
@@ -55,16 +57,16 @@ public:
 
 private:
     struct Folder {
-        QByteArray Real;  // exact bytes on disk, with a trailing separator
+        QByteArray Real; // exact bytes on disk, with a trailing separator
         QString RealText; // decoded form of Real
-        QString Listed;   // upper-case form, with a trailing separator
-        int Depth = 0;    // archive nesting of the files below it: 0 on the drive
-        bool Lossy = false;     // some name on the way is not valid in the locale's encoding
+        QString Listed; // upper-case form, with a trailing separator
+        int Depth = 0; // archive nesting of the files below it: 0 on the drive
+        bool Lossy = false; // some name on the way is not valid in the locale's encoding
         bool NameLossy = false; // its own name is not
     };
     struct ListedFile {
         QString Listed;
-        QByteArray Real;     // kept where needed: archives to open, names the decoded text cannot reach
+        QByteArray Real; // kept where needed: archives to open, names the decoded text cannot reach
         QByteArrayView Name; // into the folder's listing, alive while the folder's files are classified
         bool Regular = false;
     };
@@ -86,7 +88,8 @@ private:
     bool FolderFailed(const Folder& folder, int failure);
     bool DriveGone() const;
     void ReportLossyName(const QString& path);
-    void Report(const QString& text, const QString& path, MessageIcon icon = MessageIcon::Warning);
+    void Report(const QString& text, const QString& path, MessageIcon icon = MessageIcon::Warning,
+                const QString& reason = QString());
     void ProcessEvents();
 
     ScanObserver* observer_;
@@ -97,13 +100,29 @@ private:
     std::int32_t foldersDone_ = 0;
     ScanPass pass_ = ScanPass::PreScan;
 
-    QByteArray driveRoot_;      // absolute, trailing separator
-    QByteArray extractFolder_;  // absolute, no trailing separator
+    QByteArray driveRoot_; // absolute, trailing separator
+    QByteArray extractFolder_; // absolute, no trailing separator
     QByteArray extractOnDrive_; // the extract folder when it lies on the scanned drive, trailing separator
     unsigned long long driveDevice_ = 0;
     bool driveLost_ = false;
     QHash<QByteArray, ArchiveFolderState> archiveFolders_;
     std::deque<QByteArray> archivesToWalk_;
+
+    // What the scan has expanded, against its limits. An archive from the disc and the archives
+    // inside it share one root, whose size their expansion is held against.
+    struct ArchiveRoot {
+        qint64 ArchiveBytes = 0;
+        qint64 ExpandedBytes = 0;
+    };
+    void ResetArchiveLimits();
+    std::size_t ArchiveRootOf(const QByteArray& archivePath, qint64 archiveBytes);
+    void ReportExpansion(const QString& name, const ExpansionResult& result, bool ratioLimit);
+    ScanLimits limits_;
+    std::vector<ArchiveRoot> archiveRoots_;
+    QHash<QByteArray, std::size_t> rootOfFolder_; // target folder with a trailing separator
+    qint64 expandedBytes_ = 0;
+    qint64 expandedFiles_ = 0;
+    bool scanLimitReached_ = false; // no further archive is expanded in this scan
 };
 
 } // namespace telva
