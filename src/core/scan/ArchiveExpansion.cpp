@@ -88,7 +88,7 @@ int OpenRegularFile(const QByteArray& path, int folderFd, QByteArrayView name, q
     const QByteArray nameBytes = folderFd >= 0 ? name.toByteArray() : path;
     const char* target = nameBytes.constData();
     const int base = folderFd >= 0 ? folderFd : AT_FDCWD;
-    struct stat before { };
+    struct stat before {};
     if (::fstatat(base, target, &before, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
     if (!S_ISREG(before.st_mode) || before.st_size < EndRecordSize) {
@@ -98,7 +98,7 @@ int OpenRegularFile(const QByteArray& path, int folderFd, QByteArrayView name, q
     const int fd = ::openat(base, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat status { };
+    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         errno = 0;
@@ -441,7 +441,7 @@ namespace {
 // One archive's expansion, entry by entry, with every result of the writer checked.
 class Expansion {
 public:
-    Expansion(const ExpansionRequest& request, ExpansionResult& result) : request_(request), result_(result) { }
+    Expansion(const ExpansionRequest& request, ExpansionResult& result) : request_(request), result_(result) {}
 
     void Run(archive* reader, const ZipDirectory& directory);
 
@@ -690,7 +690,7 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
         result.OpenFailure = errno;
         return result;
     }
-    struct stat status { };
+    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         result.OpenFailure = ENOENT;

@@ -72,14 +72,11 @@ const QChar Separator = QDir::separator();
 
 } // namespace
 
-ScanEngine::ScanEngine(ScanObserver* observer) : observer_(observer != nullptr ? observer : &silent_) { }
+ScanEngine::ScanEngine(ScanObserver* observer) : observer_(observer != nullptr ? observer : &silent_) {}
 
 ScanEngine::~ScanEngine() = default;
 
-void ScanEngine::ProcessEvents()
-{
-    observer_->ProcessEvents();
-}
+void ScanEngine::ProcessEvents() { observer_->ProcessEvents(); }
 
 void ScanEngine::Report(const QString& text, const QString& path, MessageIcon icon, const QString& reason)
 {
@@ -109,13 +106,12 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     driveRoot_ = WithSeparator(driveFolder);
     extractFolder_ = AbsoluteFolder(ExtractFolder());
     session.ScanDrive = NativeFolderText(driveFolder);
-    extractOnDrive_
-        = WithSeparator(extractFolder_).startsWith(driveRoot_) ? WithSeparator(extractFolder_) : QByteArray();
+    extractOnDrive_ = WithSeparator(extractFolder_).startsWith(driveRoot_) ? WithSeparator(extractFolder_) : QByteArray();
 
     // Pre-scan: the root must be readable, or the drive is not ready.
     pass_ = ScanPass::PreScan;
     observer_->PassStarted(pass_, QStringLiteral("Pre-scanning media..."));
-    struct stat rootStatus { };
+    struct stat rootStatus {};
     if (::stat(driveRoot_.constData(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
         return ScanOutcome::DriveNotAvailable;
     driveDevice_ = rootStatus.st_dev;
@@ -124,7 +120,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         return ScanOutcome::DriveNotAvailable;
     bool lossy = false;
     const QString rootText = QDir::toNativeSeparators(DecodeName(driveRoot_, lossy));
-    const Folder root {driveRoot_, rootText, rootText.toUpper(), 0, lossy};
+    const Folder root{driveRoot_, rootText, rootText.toUpper(), 0, lossy};
     CollectTopFolders(root, rootListing);
 
     pass_ = ScanPass::Disc;
@@ -139,7 +135,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     if (extractListing.Failure != 0)
         return ScanOutcome::DriveNotAvailable;
     const QString extractText = QDir::toNativeSeparators(DecodeName(extractRoot, lossy));
-    const Folder extract {extractRoot, extractText, extractText.toUpper(), 0, lossy};
+    const Folder extract{extractRoot, extractText, extractText.toUpper(), 0, lossy};
     CollectTopFolders(extract, extractListing);
     foldersDone_ = 0;
     ScanFolder(extract, extractListing);
@@ -153,7 +149,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         if (state.Visited)
             continue;
         state.Visited = true;
-        Folder folder {real, QDir::toNativeSeparators(DecodeName(real, lossy)), {}, state.Depth, lossy};
+        Folder folder{real, QDir::toNativeSeparators(DecodeName(real, lossy)), {}, state.Depth, lossy};
         folder.Listed = folder.RealText.toUpper();
         FolderListing listing = ListFolder(real);
         if (listing.Failure != 0) {
@@ -180,12 +176,8 @@ ScanEngine::Folder ScanEngine::ChildFolder(const Folder& parent, const QByteArra
 {
     bool lossy = false;
     const QString decoded = DecodeName(name, lossy);
-    Folder child {parent.Real + name + '/',
-                  parent.RealText + decoded + Separator,
-                  {},
-                  parent.Depth,
-                  parent.Lossy || lossy,
-                  lossy};
+    Folder child{parent.Real + name + '/', parent.RealText + decoded + Separator, {}, parent.Depth,
+                 parent.Lossy || lossy, lossy};
     child.Listed = parent.Listed + decoded.toUpper() + Separator;
     return child;
 }
@@ -275,7 +267,7 @@ void ScanEngine::ReportLossyName(const QString& path)
 
 bool ScanEngine::DriveGone() const
 {
-    struct stat status { };
+    struct stat status {};
     return ::stat(driveRoot_.constData(), &status) != 0 || status.st_dev != driveDevice_;
 }
 
