@@ -420,8 +420,9 @@ void ScanEngine::ResetArchiveLimits()
 
 // An archive expanded from another shares its root: the nearest folder above it that an archive
 // was expanded into. An archive on the disc is a root of its own.
-std::size_t ScanEngine::ArchiveRootOf(const QByteArray& archivePath, qint64 archiveBytes)
+std::size_t ScanEngine::ArchiveRootOf(const ListedFile& file, qint64 archiveBytes)
 {
+    const QByteArray& archivePath = file.Real;
     if (pass_ == ScanPass::Archives) {
         for (qsizetype end = archivePath.lastIndexOf('/'); end > 0; end = archivePath.lastIndexOf('/', end - 1)) {
             const auto found = rootOfFolder_.constFind(archivePath.left(end + 1));
@@ -429,7 +430,7 @@ std::size_t ScanEngine::ArchiveRootOf(const QByteArray& archivePath, qint64 arch
                 return *found;
         }
     }
-    archiveRoots_.push_back({archiveBytes, 0});
+    archiveRoots_.push_back({file.Listed, archiveBytes, 0, false});
     return archiveRoots_.size() - 1;
 }
 
@@ -455,7 +456,11 @@ void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, 
     QDir().mkpath(QFile::decodeName(extractFolder_));
     const QStorageInfo volume(QFile::decodeName(extractFolder_));
 
-    const std::size_t root = ArchiveRootOf(file.Real, test.ArchiveBytes);
+    const std::size_t root = ArchiveRootOf(file, test.ArchiveBytes);
+    if (archiveRoots_[root].LimitReached) {
+        observer_->ArchiveFinished();
+        return;
+    }
     // The smaller of what the root's ratio and the scan's total still allow.
     qint64 ratioAllowance = -1;
     if (limits_.ExpansionRatio > 0)
@@ -495,10 +500,11 @@ void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, 
             archivesToWalk_.push_back(target + '/');
     }
     observer_->ArchiveFinished();
-    ReportExpansion(file.Listed, result, ratioLimit);
+    ReportExpansion(file.Listed, result, root, ratioLimit);
 }
 
-void ScanEngine::ReportExpansion(const QString& name, const ExpansionResult& result, bool ratioLimit)
+void ScanEngine::ReportExpansion(const QString& name, const ExpansionResult& result, std::size_t root,
+                                 bool ratioLimit)
 {
     const auto warn
         = [&](const QString& text, const QString& reason) { Report(text, name, MessageIcon::Warning, reason); };
@@ -546,12 +552,23 @@ void ScanEngine::ReportExpansion(const QString& name, const ExpansionResult& res
                             "extract folder.")
                  .arg(name),
              QStringLiteral("disk full"));
-    if (result.ByteLimitHit && ratioLimit)
-        warn(QStringLiteral("Archive %1 was not expanded further: with the archives inside it, it would expand to "
-                            "more than %2 times its own size (MaxExpansionRatio in telva.ini).")
-                 .arg(name)
-                 .arg(limits_.ExpansionRatio),
-             QStringLiteral("expansion ratio limit"));
+    if (result.ByteLimitHit && ratioLimit) {
+        ArchiveRoot& outer = archiveRoots_[root];
+        outer.LimitReached = true;
+        if (outer.Name == name)
+            warn(QStringLiteral("Archive %1 was not expanded further: it would expand to more than %2 times its own "
+                                "size (MaxExpansionRatio in telva.ini).")
+                     .arg(name)
+                     .arg(limits_.ExpansionRatio),
+                 QStringLiteral("expansion ratio limit"));
+        else
+            warn(QStringLiteral("Archive %1 was not expanded further: with the archives inside it, %2 would expand to "
+                                "more than %3 times its own size (MaxExpansionRatio in telva.ini); no further archives "
+                                "inside it are expanded.")
+                     .arg(name, outer.Name)
+                     .arg(limits_.ExpansionRatio),
+                 QStringLiteral("expansion ratio limit"));
+    }
     if (result.ByteLimitHit && !ratioLimit) {
         scanLimitReached_ = true;
         warn(QStringLiteral("Archive %1 was not expanded further: the scan would expand more than %2 MB from "

@@ -111,12 +111,14 @@ private:
     // What the scan has expanded, against its limits. An archive from the disc and the archives
     // inside it share one root, whose size their expansion is held against.
     struct ArchiveRoot {
+        QString Name;
         qint64 ArchiveBytes = 0;
         qint64 ExpandedBytes = 0;
+        bool LimitReached = false; // no further archive inside it is expanded
     };
     void ResetArchiveLimits();
-    std::size_t ArchiveRootOf(const QByteArray& archivePath, qint64 archiveBytes);
-    void ReportExpansion(const QString& name, const ExpansionResult& result, bool ratioLimit);
+    std::size_t ArchiveRootOf(const ListedFile& file, qint64 archiveBytes);
+    void ReportExpansion(const QString& name, const ExpansionResult& result, std::size_t root, bool ratioLimit);
     ScanLimits limits_;
     std::vector<ArchiveRoot> archiveRoots_;
     QHash<QByteArray, std::size_t> rootOfFolder_; // target folder with a trailing separator
