@@ -46,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request.ArchivePath = QFile::encodeName(archive);
         request.TargetFolder = QFile::encodeName(target);
         request.ByteBudget = 64 * 1024 * 1024;
+        request.BlockSize = 4096;
+        request.ByteLimit = 32 * 1024 * 1024;
+        request.FileLimit = 10000;
+        request.DeclaredFiles = test.Files;
         request.DeclaredBytes = test.UnpackedBytes;
         request.DeclaredEntries = test.Entries;
         telva::ExpandArchiveInto(request);

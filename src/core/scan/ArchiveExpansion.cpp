@@ -112,6 +112,7 @@ int OpenRegularFile(const QByteArray& path, int folderFd, QByteArrayView name, q
 struct ZipDirectory {
     bool Found = false; // an end-of-central-directory record is there
     bool UnadjustedZip64 = false;
+    qint64 ArchiveStart = 0; // where the offsets of an unadjusted ZIP64 archive count from
     // For each name as stored: its flags and the system that wrote it ("version made by").
     struct Name {
         quint16 Flags = 0;
@@ -159,9 +160,10 @@ ZipDirectory ReadZipDirectory(int fd, qint64 size, bool names)
         const qint64 beforeLocator = endAt - Zip64LocatorSize - Zip64EndRecordSize;
         if (isRecord(declaredAt)) {
             directoryEnd = qint64(declaredAt);
-        } else if (beforeLocator >= 0 && isRecord(quint64(beforeLocator))) {
+        } else if (beforeLocator >= 0 && quint64(beforeLocator) > declaredAt && isRecord(quint64(beforeLocator))) {
             directoryEnd = beforeLocator;
             directory.UnadjustedZip64 = true;
+            directory.ArchiveStart = beforeLocator - qint64(declaredAt);
         } else {
             return directory;
         }
@@ -187,6 +189,63 @@ ZipDirectory ReadZipDirectory(int fd, qint64 size, bool names)
     }
     return directory;
 }
+
+// The archive as a reader sees it: the file from ArchiveStart on. unzip reads a ZIP64 archive
+// behind a program stub whose offsets were never adjusted this way; libarchive, given the whole
+// file, looks for its directory inside the stub.
+class ArchiveView {
+public:
+    ArchiveView(int fd, qint64 size, qint64 start) : fd_(fd), start_(start), length_(size - start) {}
+
+    int Open(archive* reader)
+    {
+        if (start_ == 0)
+            return archive_read_open_fd(reader, fd_, ReadBlockSize);
+        archive_read_set_callback_data(reader, this);
+        archive_read_set_read_callback(reader, &ArchiveView::Read);
+        archive_read_set_seek_callback(reader, &ArchiveView::Seek);
+        archive_read_set_skip_callback(reader, &ArchiveView::Skip);
+        return archive_read_open1(reader);
+    }
+
+private:
+    static la_ssize_t Read(archive* reader, void* data, const void** buffer)
+    {
+        auto* view = static_cast<ArchiveView*>(data);
+        const qint64 wanted = qBound<qint64>(0, view->length_ - view->position_, qint64(ReadBlockSize));
+        const ssize_t got = ::pread(view->fd_, view->buffer_, static_cast<size_t>(wanted), view->start_ + view->position_);
+        if (got < 0) {
+            archive_set_error(reader, errno, "read failed");
+            return ARCHIVE_FATAL;
+        }
+        view->position_ += got;
+        *buffer = view->buffer_;
+        return got;
+    }
+    static la_int64_t Seek(archive*, void* data, la_int64_t offset, int whence)
+    {
+        auto* view = static_cast<ArchiveView*>(data);
+        const qint64 base = whence == SEEK_END ? view->length_ : whence == SEEK_CUR ? view->position_ : 0;
+        qint64 target = 0;
+        if (__builtin_add_overflow(base, offset, &target) || target < 0)
+            return ARCHIVE_FATAL;
+        view->position_ = qMin(target, view->length_);
+        return view->position_;
+    }
+    static la_int64_t Skip(archive*, void* data, la_int64_t request)
+    {
+        auto* view = static_cast<ArchiveView*>(data);
+        const qint64 step = qBound<qint64>(0, qint64(request), view->length_ - view->position_);
+        view->position_ += step;
+        return step;
+    }
+
+    int fd_;
+    qint64 start_;
+    qint64 length_;
+    qint64 position_ = 0;
+    char buffer_[ReadBlockSize];
+};
 
 // libarchive converts names to the process locale's character set, which loses every non-ASCII
 // name under LANG=C. With a UTF-8 character set for the reading thread, names marked as UTF-8
@@ -398,11 +457,11 @@ ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayV
         ::close(fd);
         return test;
     }
-    test.UnadjustedZip64 = directory.UnadjustedZip64;
     const Utf8Names utf8;
     ReadArchive reader(archive_read_new());
     archive_read_support_format_zip_seekable(reader.get());
-    const int opened = archive_read_open_fd(reader.get(), fd, ReadBlockSize);
+    const auto view = std::make_unique<ArchiveView>(fd, size, directory.ArchiveStart);
+    const int opened = view->Open(reader.get());
     if (opened != ARCHIVE_OK) {
         test.FailureNumber = RaisedFailure(reader.get());
         reader.reset();
@@ -700,7 +759,8 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
     const Utf8Names utf8;
     ReadArchive reader(archive_read_new());
     archive_read_support_format_zip_seekable(reader.get());
-    if (archive_read_open_fd(reader.get(), fd, ReadBlockSize) != ARCHIVE_OK) {
+    const auto view = std::make_unique<ArchiveView>(fd, status.st_size, directory.ArchiveStart);
+    if (view->Open(reader.get()) != ARCHIVE_OK) {
         reader.reset();
         ::close(fd);
         result.DamagedArchive = true;

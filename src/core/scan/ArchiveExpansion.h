@@ -19,13 +19,11 @@ struct ArchiveTest {
     qint64 Entries = 0;
     qint64 Files = 0; // the entries that are no folders
     qint64 ArchiveBytes = 0; // the archive file's own size
-    // A self-extracting program whose ZIP64 directory still counts its offsets from the start of
-    // the archive instead of the start of the program: no reader here can place its entries.
-    bool UnadjustedZip64 = false;
 };
 
 // Reads the archive's directory without writing anything. Symbolic links, devices and pipes are
-// never opened and give "not an archive".
+// never opened and give "not an archive". A ZIP64 archive behind a program stub whose offsets
+// still count from the archive's own start is read from there, as unzip does.
 ArchiveTest TestArchive(const QByteArray& archivePath);
 // The same for a file named inside an open folder (the walk's), which spares the path lookups.
 ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayView name);

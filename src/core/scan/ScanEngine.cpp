@@ -391,11 +391,6 @@ bool ScanEngine::FileIsCompressed(const ListedFile& file, int folderFd, ArchiveT
         Report(QStringLiteral("Error ") + QString::number(test.FailureNumber)
                    + QStringLiteral(" while reading Zip file.  Zip file will be ignored: ") + file.Listed,
                file.Listed, MessageIcon::Warning, FailureReason(test.FailureNumber));
-    else if (!test.Compressed && test.UnadjustedZip64)
-        Report(QStringLiteral("%1 is a self-extracting program whose ZIP64 archive does not count the program in "
-                              "front of it; its contents were not expanded.")
-                   .arg(file.Listed),
-               file.Listed, MessageIcon::Warning, QStringLiteral("unreadable self-extracting archive"));
     return test.Compressed;
 }
 

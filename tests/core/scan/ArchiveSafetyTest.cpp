@@ -422,5 +422,25 @@ TEST_F(ArchiveSafety, ArchiveThatVanishesAfterItsTestIsNotCalledDamaged)
     EXPECT_TRUE(Session().ScanWarnings.front().Text.endsWith(QStringLiteral("GONE.ZIP"), Qt::CaseInsensitive));
 }
 
+TEST_F(ArchiveSafety, SelfExtractingProgramWithAnUnadjustedZip64ArchiveIsExpandedAsUnzipDoes)
+{
+    // zip cannot adjust the offsets of a ZIP64 archive behind a program (zip -A refuses it).
+    const QString payload = tree.Scratch() + QStringLiteral("/payload.zip");
+    tree.Zip(payload, {{QStringLiteral("SETUP.INI"), "[setup]"}, {QStringLiteral("DATA/README.TXT"), "r"}},
+             {QStringLiteral("-fz")});
+    QFile stub(QStringLiteral("/bin/true"));
+    QFile archive(payload);
+    ASSERT_TRUE(stub.open(QIODevice::ReadOnly) && archive.open(QIODevice::ReadOnly));
+    ScanTree::Write(tree.Drive() + QStringLiteral("/SETUP.EXE"), stub.readAll() + archive.readAll());
+
+    ASSERT_EQ(Scan(), ScanOutcome::Completed);
+    EXPECT_EQ(FilesBelow(tree.Extract()),
+              (QStringList{QStringLiteral("SETUP.EXE/DATA/README.TXT"), QStringLiteral("SETUP.EXE/SETUP.INI")}));
+    EXPECT_TRUE(Session().ScanWarnings.empty()) << AllWarnings().toStdString();
+    QFile copy(tree.Extract() + QStringLiteral("/SETUP.EXE/SETUP.INI"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "[setup]");
+}
+
 } // namespace
 } // namespace telva
