@@ -772,6 +772,7 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
         const CurrentFolderGuard inTarget(request.TargetFolder);
         if (!inTarget.Entered()) {
             result.WriteFailure = errno != 0 ? errno : EIO;
+            result.FailedEntry = request.TargetFolder;
         } else {
             result.TargetCreated = true;
             Expansion(request, result).Run(reader.get(), directory);
