@@ -62,27 +62,6 @@ void SetExtraScanDrive(const QString& path)
         DriveList::AddDrive(path);
 }
 
-bool InstallReportPictures()
-{
-    const QString folder = ReportsFolder();
-    if (!QDir().mkpath(folder))
-        return false;
-    bool installed = true;
-    for (const QString& name : {QStringLiteral("htmlicon.jpg"), QStringLiteral("backdrop.jpg")}) {
-        const QString target = JoinPath(folder, name);
-        if (QFile::exists(target))
-            continue;
-        LoadResources();
-        if (!QFile::copy(ArtworkPath(name), target)) {
-            installed = false;
-            continue;
-        }
-        // Resource files come out read-only; the reports folder is the operator's to tidy.
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    return installed;
-}
-
 int Main(int argc, char* argv[])
 {
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 
 #include "shell/AppPaths.h"
 #include "shell/Exit.h"
+#include "shell/ApplicationFiles.h"
 #include "shell/Main.h"
 
 #include <QDir>
