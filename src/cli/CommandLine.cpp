@@ -108,7 +108,7 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& comma
     const bool json = arguments.contains(QStringLiteral("--json"));
     if (!parser.parse(QStringList{command} + arguments))
         return UsageError(command, parser.errorText(), json);
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         QTextStream(stdout) << HelpText(parser, synopsis);
         return ExitOk;
     }

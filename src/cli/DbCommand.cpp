@@ -76,7 +76,7 @@ int RunDbCommand(const QStringList& arguments)
     if (const std::optional<int> done = ParseCommand(parser, Command, arguments, Synopsis()))
         return *done;
     if (parser.positionalArguments().size() != 1)
-        return UsageError(Command, QStringLiteral("One action is needed: init, check or example."), false);
+        return UsageError(Command, QStringLiteral("One action is needed (init|check|example)."), false);
     const QString action = parser.positionalArguments().first();
     int (*run)(QTextStream&, QTextStream&) = nullptr;
     if (action == QLatin1String("init"))
@@ -86,7 +86,7 @@ int RunDbCommand(const QStringList& arguments)
     else if (action == QLatin1String("example"))
         run = Example;
     else
-        return UsageError(Command, QStringLiteral("Unknown action '%1'.").arg(action), false);
+        return UsageError(Command, QStringLiteral("Unknown action '%1' (init|check|example).").arg(action), false);
 
     if (!db::OpenDatabase())
         return Report(Command, {ExitUnavailable, Services().TakeMessage(), db::DataSourceName(), db::LastOpenError()});

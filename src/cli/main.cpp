@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("scan, version-info or db"));
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(Program, parser.errorText(), false);
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         QTextStream(stdout) << Help(parser);
         return ExitOk;
     }
