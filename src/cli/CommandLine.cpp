@@ -10,7 +10,6 @@
 #include <QTextStream>
 
 #include <cstring>
-
 #include <unistd.h>
 
 namespace telva::cli {
@@ -21,7 +20,10 @@ CommandLineServices* installed = nullptr;
 // The version of the output's layout, raised on every change a reader would notice.
 constexpr int JsonSchemaVersion = 1;
 
-QJsonValue TextOrNull(const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
+QJsonValue TextOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
 
 } // namespace
 
@@ -56,10 +58,11 @@ int Report(const QString& command, const Failure& failure)
 
 void AddError(const Failure& failure, QJsonObject& out)
 {
-    out.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), failure.Message},
-                                                    {QStringLiteral("path"), TextOrNull(failure.Path)},
-                                                    {QStringLiteral("reason"), TextOrNull(failure.Reason)},
-                                                    {QStringLiteral("status"), failure.Status}});
+    out.insert(QStringLiteral("error"),
+               QJsonObject {{QStringLiteral("message"), failure.Message},
+                            {QStringLiteral("path"), TextOrNull(failure.Path)},
+                            {QStringLiteral("reason"), TextOrNull(failure.Reason)},
+                            {QStringLiteral("status"), failure.Status}});
 }
 
 void PrintJson(QJsonObject out)
@@ -80,7 +83,7 @@ int ReportJson(const QString& command, const Failure& failure)
 
 int UsageError(const QString& command, const QString& error, bool json)
 {
-    const Failure failure{ExitUsage, error, {}, {}};
+    const Failure failure {ExitUsage, error, {}, {}};
     if (json) {
         QJsonObject out;
         AddError(failure, out);
@@ -106,7 +109,7 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& comma
 {
     const QCommandLineOption help = parser.addHelpOption();
     const bool json = arguments.contains(QStringLiteral("--json"));
-    if (!parser.parse(QStringList{command} + arguments))
+    if (!parser.parse(QStringList {command} + arguments))
         return UsageError(command, parser.errorText(), json);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         QTextStream(stdout) << HelpText(parser, synopsis);
@@ -204,6 +207,9 @@ QString CommandLineServices::TakeMessage()
     return message;
 }
 
-CommandLineServices& Services() { return *installed; }
+CommandLineServices& Services()
+{
+    return *installed;
+}
 
 } // namespace telva::cli

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-
 #include "db/Database.h"
 #include "db/ExampleData.h"
 #include "db/Schema.h"

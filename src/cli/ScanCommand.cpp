@@ -2,7 +2,6 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "ScanProgress.h"
-
 #include "db/Clients.h"
 #include "db/Database.h"
 #include "licence/MatchExecutables.h"
@@ -23,13 +22,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <functional>
 #include <optional>
-#include <vector>
-
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace telva::cli {
 
@@ -81,16 +79,13 @@ struct ScanRun {
     // What failed after the scan itself ran (the audit, the report, emptying the extract folder).
     std::optional<Failure> Error = std::nullopt;
 
-    [[nodiscard]] bool Complete() const
-    {
-        return Outcome == ScanOutcome::Completed && Session().ScanWarnings.empty();
-    }
+    [[nodiscard]] bool Complete() const { return Outcome == ScanOutcome::Completed && Session().ScanWarnings.empty(); }
 };
 
 // The size on disk of a listed file, by the exact bytes of its name; null when it cannot be read.
 QJsonValue FileBytes(const QString& listedPath)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(Session().DiskPathBytes(listedPath).constData(), &status) != 0)
         return {};
     return qint64(status.st_size);
@@ -118,10 +113,10 @@ QString FoundKind(const QString& listedPath)
 
 QJsonObject ExecutableToJson(const QString& name, const QString& path, const QString& sizeText)
 {
-    return QJsonObject{{QStringLiteral("name"), name},
-                       {QStringLiteral("path"), path},
-                       {QStringLiteral("size"), sizeText},
-                       {QStringLiteral("bytes"), FileBytes(path)}};
+    return QJsonObject {{QStringLiteral("name"), name},
+                        {QStringLiteral("path"), path},
+                        {QStringLiteral("size"), sizeText},
+                        {QStringLiteral("bytes"), FileBytes(path)}};
 }
 
 QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
@@ -131,8 +126,8 @@ QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
         QJsonArray executables;
         for (const AuditedExecutable& executable : group.Executables)
             executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText));
-        array.append(QJsonObject{{QStringLiteral("app"), group.AppName},
-                                 {QStringLiteral("executables"), executables}});
+        array.append(
+            QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
     }
     return array;
 }
@@ -151,17 +146,17 @@ QJsonArray FilesToJson(const ScanSession& session)
     QJsonArray files;
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
         const QString& path = session.FoundFiles.At(i);
-        files.append(QJsonObject{{QStringLiteral("path"), path},
-                                 {QStringLiteral("list"), QStringLiteral("found")},
-                                 {QStringLiteral("kind"), FoundKind(path)},
-                                 {QStringLiteral("bytes"), FileBytes(path)}});
+        files.append(QJsonObject {{QStringLiteral("path"), path},
+                                  {QStringLiteral("list"), QStringLiteral("found")},
+                                  {QStringLiteral("kind"), FoundKind(path)},
+                                  {QStringLiteral("bytes"), FileBytes(path)}});
     }
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i) {
         const QString& path = session.ExternalFiles.At(i);
-        files.append(QJsonObject{{QStringLiteral("path"), path},
-                                 {QStringLiteral("list"), QStringLiteral("external")},
-                                 {QStringLiteral("kind"), QStringLiteral("external")},
-                                 {QStringLiteral("bytes"), FileBytes(path)}});
+        files.append(QJsonObject {{QStringLiteral("path"), path},
+                                  {QStringLiteral("list"), QStringLiteral("external")},
+                                  {QStringLiteral("kind"), QStringLiteral("external")},
+                                  {QStringLiteral("bytes"), FileBytes(path)}});
     }
     return files;
 }
@@ -199,9 +194,9 @@ const std::vector<JsonSection>& JsonSections()
         [](const ScanRun&, QJsonObject& out) {
             QJsonArray warnings;
             for (const ScanWarning& warning : Session().ScanWarnings)
-                warnings.append(QJsonObject{{QStringLiteral("path"), warning.Path},
-                                            {QStringLiteral("reason"), warning.Reason},
-                                            {QStringLiteral("text"), warning.Text}});
+                warnings.append(QJsonObject {{QStringLiteral("path"), warning.Path},
+                                             {QStringLiteral("reason"), warning.Reason},
+                                             {QStringLiteral("text"), warning.Text}});
             out.insert(QStringLiteral("warnings"), warnings);
         },
         [](const ScanRun& run, QJsonObject& out) {
@@ -215,9 +210,9 @@ const std::vector<JsonSection>& JsonSections()
                 unknown.append(ExecutableToJson(program.FileName, program.Path, program.SizeText));
             out.insert(QStringLiteral("unknown"), unknown);
             out.insert(QStringLiteral("captions"),
-                       QJsonObject{{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
-                                   {QStringLiteral("licensed"), audit.LicensedCaption},
-                                   {QStringLiteral("unknown"), audit.UnknownCaption}});
+                       QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                    {QStringLiteral("licensed"), audit.LicensedCaption},
+                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
         [](const ScanRun& run, QJsonObject& out) {
@@ -258,11 +253,11 @@ std::optional<QString> ParseKinds(const QString& text, ScanKinds& kinds)
 }
 
 struct ReportArguments {
-    QCommandLineOption Report{QStringLiteral("report"), QStringLiteral("Write the scan report."),
-                              QStringLiteral("html|text")};
-    QCommandLineOption Content{QStringLiteral("content"),
-                               QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
-                               QStringLiteral("all|checked")};
+    QCommandLineOption Report {QStringLiteral("report"), QStringLiteral("Write the scan report."),
+                               QStringLiteral("html|text")};
+    QCommandLineOption Content {QStringLiteral("content"),
+                                QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
+                                QStringLiteral("all|checked")};
 };
 
 std::optional<QString> ReadReportArguments(const QCommandLineParser& parser, const ReportArguments& arguments,
@@ -327,7 +322,8 @@ std::optional<int> ParseOptions(const QStringList& arguments, ScanOptions& optio
         return done;
     options.Json = parser.isSet(json);
     if (!parser.positionalArguments().isEmpty())
-        return UsageError(Command, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()),
+        return UsageError(Command,
+                          QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()),
                           options.Json);
     if (!parser.isSet(drive) || parser.value(drive).isEmpty())
         return UsageError(Command, QStringLiteral("--drive is required."), options.Json);
@@ -363,8 +359,8 @@ std::optional<Failure> FindClient(const QString& id, QString& name)
     const auto client = std::find_if(clients.Rows.cbegin(), clients.Rows.cend(),
                                      [&id](const db::ClientRow& row) { return row.Id == id; });
     if (client == clients.Rows.cend())
-        return Failure{ExitDataError, QStringLiteral("No client has the id %1.").arg(id), {},
-                       QStringLiteral("unknown client")};
+        return Failure {
+            ExitDataError, QStringLiteral("No client has the id %1.").arg(id), {}, QStringLiteral("unknown client")};
     name = client->Name;
     return std::nullopt;
 }
@@ -373,7 +369,7 @@ std::optional<Failure> FindClient(const QString& id, QString& name)
 QString DriveReason(const QString& drive)
 {
     const QByteArray path = QFile::encodeName(drive);
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.constData(), &status) != 0)
         return ErrorText(errno);
     if (!S_ISDIR(status.st_mode))
@@ -433,17 +429,16 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
         : QDir::toNativeSeparators(report.Path);
     const qsizetype at = failure->What.indexOf(path + QStringLiteral(": "));
     const QString reason = at < 0 ? QString() : failure->What.mid(at + path.size() + 2);
-    return Failure{failure->Number == ReportWriteError ? ExitIoError : ExitCannotCreate,
-                   QStringLiteral("The report could not be written."), path,
-                   reason.isEmpty() ? failure->What : reason};
+    return Failure {failure->Number == ReportWriteError ? ExitIoError : ExitCannotCreate,
+                    QStringLiteral("The report could not be written."), path,
+                    reason.isEmpty() ? failure->What : reason};
 }
 
 void PrintText(const ScanRun& run)
 {
     QTextStream out(stdout);
     const ScanSession& session = Session();
-    out << "Drive: " << EscapeControl(session.ScanDrive) << '\n'
-        << "Files Scanned: " << session.FilesScanned << '\n';
+    out << "Drive: " << EscapeControl(session.ScanDrive) << '\n' << "Files Scanned: " << session.FilesScanned << '\n';
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i)
         out << "found\t" << EscapeControl(session.FoundFiles.At(i)) << '\n';
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
@@ -509,7 +504,7 @@ int RunScanCommand(const QStringList& arguments)
 
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
     ScanEngine engine(&progress);
-    ScanRun run{options, engine.ScanFiles(options.Drive)};
+    ScanRun run {options, engine.ScanFiles(options.Drive)};
     progress.Finish();
     if (run.Outcome == ScanOutcome::DriveNotAvailable) {
         if (!options.KeepExtract)

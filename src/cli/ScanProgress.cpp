@@ -1,13 +1,11 @@
 #include "ScanProgress.h"
 
 #include "CommandLine.h"
-
 #include "shell/ScanSession.h"
 
 #include <QDir>
 
 #include <cstdio>
-
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +32,10 @@ QString Elapsed(qint64 milliseconds)
 
 } // namespace
 
-ScanProgress::ScanProgress(bool enabled) : enabled_(enabled) { elapsed_.start(); }
+ScanProgress::ScanProgress(bool enabled) : enabled_(enabled)
+{
+    elapsed_.start();
+}
 
 void ScanProgress::FileListed(const QString& listedPath, std::int32_t filesScanned)
 {
@@ -48,7 +49,7 @@ void ScanProgress::ArchiveStarted(const QString& listedPath)
 {
     archive_ = listedPath;
     archivePercent_ = 0;
-    struct stat status {};
+    struct stat status { };
     archiveBytes_ = ::stat(Session().DiskPathBytes(listedPath).constData(), &status) == 0 ? qint64(status.st_size) : -1;
     Show(true);
 }
@@ -65,7 +66,10 @@ void ScanProgress::ArchiveFinished()
     Show(false);
 }
 
-void ScanProgress::ProcessEvents() { Show(false); }
+void ScanProgress::ProcessEvents()
+{
+    Show(false);
+}
 
 QString ScanProgress::Line() const
 {

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-
 #include "licence/VersionInfo.h"
 
 #include <QTextStream>
@@ -52,8 +51,8 @@ QString JsonString(const QString& text)
 QString JsonLine(const QString& file, const VersionInfoReading& reading)
 {
     QString line = QLatin1String("{\"file\":") + JsonString(file) + QLatin1String(",\"has_version_info\":")
-        + (reading.HasVersionInfo ? QLatin1String("true") : QLatin1String("false"))
-        + QLatin1String(",\"translation\":") + JsonString(reading.Fields.TranslationKey);
+        + (reading.HasVersionInfo ? QLatin1String("true") : QLatin1String("false")) + QLatin1String(",\"translation\":")
+        + JsonString(reading.Fields.TranslationKey);
     for (const VersionInfoField& field : VersionInfoFieldTable())
         line += QLatin1Char(',') + JsonString(QString(field.Name)) + QLatin1Char(':')
             + JsonString(reading.Fields.*field.Member);

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitStatus.h"
-
 #include "shell/AppPaths.h"
 
 #include <QCommandLineParser>
@@ -26,14 +25,15 @@ QString Synopsis()
 
 QString Help(const QCommandLineParser& parser)
 {
-    return HelpText(parser, Synopsis() +
-                                QStringLiteral("\nChecks a client's master disc from the command line, with the "
-                                               "program's data source\nand application folder.\n\n"
-                                               "Commands:\n"
-                                               "  scan          walk a drive or folder, audit it, print the lists, "
-                                               "write the report\n"
-                                               "  version-info  print the version information of Windows programs\n"
-                                               "  db            create, check or fill the TELVA database\n\n"));
+    return HelpText(parser,
+                    Synopsis()
+                        + QStringLiteral("\nChecks a client's master disc from the command line, with the "
+                                         "program's data source\nand application folder.\n\n"
+                                         "Commands:\n"
+                                         "  scan          walk a drive or folder, audit it, print the lists, "
+                                         "write the report\n"
+                                         "  version-info  print the version information of Windows programs\n"
+                                         "  db            create, check or fill the TELVA database\n\n"));
 }
 
 } // namespace

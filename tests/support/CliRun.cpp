@@ -27,9 +27,10 @@ QString SchemaErrors(const QByteArray& output)
     const QString top = QDir::cleanPath(QStringLiteral(TELVA_TEST_DATA) + QStringLiteral("/../.."));
     // Debian's interpreter, where python3-jsonschema lives, rather than another one on the PATH.
     const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                  : QStringLiteral("python3");
+                                                                                 : QStringLiteral("python3");
     QProcess validator;
-    validator.start(python, {top + QStringLiteral("/schema/validate.py"), top + QStringLiteral("/schema/telva-cli.schema.json")});
+    validator.start(
+        python, {top + QStringLiteral("/schema/validate.py"), top + QStringLiteral("/schema/telva-cli.schema.json")});
     if (!validator.waitForStarted())
         return QStringLiteral("the validator did not start: ") + validator.errorString();
     validator.write(output);

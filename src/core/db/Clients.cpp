@@ -7,7 +7,10 @@
 
 namespace telva::db {
 
-QList<ClientRow> ListClientsByName() { return ReadClientsByName().Rows; }
+QList<ClientRow> ListClientsByName()
+{
+    return ReadClientsByName().Rows;
+}
 
 ClientsReading ReadClientsByName()
 {

@@ -42,7 +42,10 @@ bool HasOpenTransaction(const QSqlDatabase& connection)
 
 } // namespace
 
-QString LastOpenError() { return LastOpenErrorText(); }
+QString LastOpenError()
+{
+    return LastOpenErrorText();
+}
 
 QString DataSourceName()
 {

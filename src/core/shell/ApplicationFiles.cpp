@@ -16,7 +16,10 @@
 
 // Q_INIT_RESOURCE declares its function in the enclosing scope, so it must run outside the
 // telva namespace; the core library is static, so its resources come in only through this.
-static void RegisterReportPictures() { Q_INIT_RESOURCE(report_pictures); }
+static void RegisterReportPictures()
+{
+    Q_INIT_RESOURCE(report_pictures);
+}
 
 namespace telva {
 namespace {

@@ -74,9 +74,9 @@ bool Fail(const std::error_code& error)
 
 QString ExtractFolderMessage(int errorNumber)
 {
-    return QStringLiteral("Error deleting and creating temp extract folder. Error #") + QString::number(errorNumber) +
-           QStringLiteral(" Make sure all files in ") + ApplicationFolder() + QDir::separator() +
-           QStringLiteral("extract are deleted before running TELVA again.  Can not continue.");
+    return QStringLiteral("Error deleting and creating temp extract folder. Error #") + QString::number(errorNumber)
+        + QStringLiteral(" Make sure all files in ") + ApplicationFolder() + QDir::separator()
+        + QStringLiteral("extract are deleted before running TELVA again.  Can not continue.");
 }
 
 ExtractFolderFailure ClearExtractFolder()

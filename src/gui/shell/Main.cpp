@@ -48,7 +48,8 @@ std::optional<int> ReadCommandLine()
         return 64;
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        QTextStream(stdout) << parser.helpText().replace(QApplication::arguments().constFirst(), QStringLiteral("telva"));
+        QTextStream(stdout) << parser.helpText().replace(QApplication::arguments().constFirst(),
+                                                         QStringLiteral("telva"));
         return 0;
     }
     if (parser.isSet(version)) {

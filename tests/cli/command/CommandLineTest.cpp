@@ -25,7 +25,8 @@ void Write(const QString& path, const QByteArray& content = "x")
     file.write(content);
 }
 
-const QString Version = QStringLiteral("%1.%2.%3").arg(TELVA_VERSION_MAJOR).arg(TELVA_VERSION_MINOR).arg(TELVA_VERSION_REVISION);
+const QString Version
+    = QStringLiteral("%1.%2.%3").arg(TELVA_VERSION_MAJOR).arg(TELVA_VERSION_MINOR).arg(TELVA_VERSION_REVISION);
 
 // One row: the arguments (@DRIVE and @FILE stand for the fixture's folder and file), the status,
 // texts standard output and standard error must hold, and whether standard error stays empty.
@@ -100,53 +101,144 @@ const QString Exits = QStringLiteral("Exit status:\n");
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     ::testing::Values(
-        Row{"help", {QStringLiteral("--help")}, 0, {QStringLiteral("usage: telva-cli scan --drive DIR"),
-            QStringLiteral("version-info"), QStringLiteral("db init|check|example"), Exits,
-            QStringLiteral("  3   the scan was incomplete")}, {}},
-        Row{"short_help", {QStringLiteral("-h")}, 0, {QStringLiteral("usage: telva-cli"), Exits}, {}},
-        Row{"scan_help", {QStringLiteral("scan"), QStringLiteral("--help")}, 0,
-            {QStringLiteral("--drive <DIR>"), QStringLiteral("--keep-extract"), QStringLiteral("--quiet"), Exits}, {}},
-        Row{"scan_help_among_others", {QStringLiteral("scan"), QStringLiteral("--json"), QStringLiteral("-h")}, 0,
-            {QStringLiteral("--kinds <exe,video,audio,image,text,other>")}, {}},
-        Row{"db_help", {QStringLiteral("db"), QStringLiteral("--help")}, 0, {QStringLiteral("init|check|example"), Exits}, {}},
-        Row{"version_info_help", {QStringLiteral("version-info"), QStringLiteral("-h")}, 0,
-            {QStringLiteral("version-info FILE..."), Exits}, {}},
-        Row{"version", {QStringLiteral("--version")}, 0, {QStringLiteral("telva-cli ") + Version + u'\n'}, {}},
-        Row{"no_command", {}, 64, {}, {QStringLiteral("usage: telva-cli"), QStringLiteral("--help")}},
-        Row{"unknown_command", {QStringLiteral("frobnicate")}, 64, {}, {QStringLiteral("Unknown command 'frobnicate'.")}},
-        Row{"unknown_program_option", {QStringLiteral("--frob")}, 64, {}, {QStringLiteral("Unknown option 'frob'.")}},
-        Row{"unknown_scan_option", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"),
-            QStringLiteral("--frob")}, 64, {}, {QStringLiteral("telva-cli scan: Unknown option 'frob'."),
-            QStringLiteral("Try 'telva-cli scan --help'")}},
-        Row{"unknown_option_json", {QStringLiteral("scan"), QStringLiteral("--frob"), QStringLiteral("--json")}, 64,
-            {QStringLiteral("\"error\"")}, {QStringLiteral("Unknown option 'frob'.")}},
-        Row{"missing_value", {QStringLiteral("scan"), QStringLiteral("--drive")}, 64, {},
-            {QStringLiteral("Missing value after '--drive'.")}},
-        Row{"no_drive", {QStringLiteral("scan"), QStringLiteral("--json")}, 64, {}, {QStringLiteral("--drive is required.")}},
-        Row{"unknown_kind", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"),
-            QStringLiteral("--kinds"), QStringLiteral("video,bogus")}, 64, {}, {QStringLiteral("unknown kind 'bogus'")}},
-        Row{"no_kind", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"),
-            QStringLiteral("--kinds"), QStringLiteral(",")}, 64, {}, {QStringLiteral("You must select something to scan.")}},
-        Row{"unknown_report", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"),
-            QStringLiteral("--client-id"), QStringLiteral("1"), QStringLiteral("--catalogue"), QStringLiteral("C"),
-            QStringLiteral("--report"), QStringLiteral("pdf")}, 64, {}, {QStringLiteral("unknown type 'pdf'")}},
-        Row{"unknown_db_action", {QStringLiteral("db"), QStringLiteral("drop")}, 64, {},
-            {QStringLiteral("Unknown action 'drop'")}},
-        Row{"missing_drive", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE/absent"),
-            QStringLiteral("--json")}, 66, {QStringLiteral("No such file or directory")},
-            {QStringLiteral("Device is not available or media is not loaded."),
-             QStringLiteral("@DRIVE/absent: No such file or directory")}},
-        Row{"file_as_drive", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@FILE")}, 66, {},
+        Row {"help",
+             {QStringLiteral("--help")},
+             0,
+             {QStringLiteral("usage: telva-cli scan --drive DIR"), QStringLiteral("version-info"),
+              QStringLiteral("db init|check|example"), Exits, QStringLiteral("  3   the scan was incomplete")},
+             {}},
+        Row {"short_help", {QStringLiteral("-h")}, 0, {QStringLiteral("usage: telva-cli"), Exits}, {}},
+        Row {"scan_help",
+             {QStringLiteral("scan"), QStringLiteral("--help")},
+             0,
+             {QStringLiteral("--drive <DIR>"), QStringLiteral("--keep-extract"), QStringLiteral("--quiet"), Exits},
+             {}},
+        Row {"scan_help_among_others",
+             {QStringLiteral("scan"), QStringLiteral("--json"), QStringLiteral("-h")},
+             0,
+             {QStringLiteral("--kinds <exe,video,audio,image,text,other>")},
+             {}},
+        Row {"db_help",
+             {QStringLiteral("db"), QStringLiteral("--help")},
+             0,
+             {QStringLiteral("init|check|example"), Exits},
+             {}},
+        Row {"version_info_help",
+             {QStringLiteral("version-info"), QStringLiteral("-h")},
+             0,
+             {QStringLiteral("version-info FILE..."), Exits},
+             {}},
+        Row {"version", {QStringLiteral("--version")}, 0, {QStringLiteral("telva-cli ") + Version + u'\n'}, {}},
+        Row {"no_command", {}, 64, {}, {QStringLiteral("usage: telva-cli"), QStringLiteral("--help")}},
+        Row {"unknown_command",
+             {QStringLiteral("frobnicate")},
+             64,
+             {},
+             {QStringLiteral("Unknown command 'frobnicate'.")}},
+        Row {"unknown_program_option", {QStringLiteral("--frob")}, 64, {}, {QStringLiteral("Unknown option 'frob'.")}},
+        Row {"unknown_scan_option",
+             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"), QStringLiteral("--frob")},
+             64,
+             {},
+             {QStringLiteral("telva-cli scan: Unknown option 'frob'."), QStringLiteral("Try 'telva-cli scan --help'")}},
+        Row {"unknown_option_json",
+             {QStringLiteral("scan"), QStringLiteral("--frob"), QStringLiteral("--json")},
+             64,
+             {QStringLiteral("\"error\"")},
+             {QStringLiteral("Unknown option 'frob'.")}},
+        Row {"missing_value",
+             {QStringLiteral("scan"), QStringLiteral("--drive")},
+             64,
+             {},
+             {QStringLiteral("Missing value after '--drive'.")}},
+        Row {"no_drive",
+             {QStringLiteral("scan"), QStringLiteral("--json")},
+             64,
+             {},
+             {QStringLiteral("--drive is required.")}},
+        Row {"unknown_kind",
+             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"), QStringLiteral("--kinds"),
+              QStringLiteral("video,bogus")},
+             64,
+             {},
+             {QStringLiteral("unknown kind 'bogus'")}},
+        Row {"no_kind",
+             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"), QStringLiteral("--kinds"),
+              QStringLiteral(",")},
+             64,
+             {},
+             {QStringLiteral("You must select something to scan.")}},
+        Row {"unknown_report",
+             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"),
+              QStringLiteral("--client-id"), QStringLiteral("1"), QStringLiteral("--catalogue"), QStringLiteral("C"),
+              QStringLiteral("--report"), QStringLiteral("pdf")},
+             64,
+             {},
+             {QStringLiteral("unknown type 'pdf'")}},
+        Row {"unknown_db_action",
+             {QStringLiteral("db"), QStringLiteral("drop")},
+             64,
+             {},
+             {QStringLiteral("Unknown action 'drop'")}},
+        Row {"missing_drive",
+             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE/absent"),
+              QStringLiteral("--json")},
+             66,
+             {QStringLiteral("No such file or directory")},
+             {QStringLiteral("Device is not available or media is not loaded."),
+              QStringLiteral("@DRIVE/absent: No such file or directory")}},
+        Row {
+            "file_as_drive",
+            {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@FILE")},
+            66,
+            {},
             {QStringLiteral("Device is not available or media is not loaded."), QStringLiteral("@FILE: not a folder")}},
-        Row{"missing_program", {QStringLiteral("version-info"), QStringLiteral("@DRIVE/absent.exe")}, 66,
-            {QStringLiteral("\"has_version_info\":false")}, {QStringLiteral("cannot read @DRIVE/absent.exe")}},
-        Row{"extract_folder_cannot_be_made", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"),
-            QStringLiteral("--json")}, 73, {QStringLiteral("Not a directory")},
-            {QStringLiteral("Error deleting and creating temp extract folder. Error #20"),
-             QStringLiteral("/extract: Not a directory")}, true},
-        Row{"complete_scan", {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"),
-            QStringLiteral("--json")}, 0, {QStringLiteral("\"complete\":true")}, {}}),
+        Row {"missing_program",
+             {QStringLiteral("version-info"), QStringLiteral("@DRIVE/absent.exe")},
+             66,
+             {QStringLiteral("\"has_version_info\":false")},
+             {QStringLiteral("cannot read @DRIVE/absent.exe")}},
+        Row {"extract_folder_cannot_be_made",
+             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"), QStringLiteral("--json")},
+             73,
+             {QStringLiteral("Not a directory")},
+             {QStringLiteral("Error deleting and creating temp extract folder. Error #20"),
+              QStringLiteral("/extract: Not a directory")},
+             true},
+        Row {"complete_scan",
+             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@DRIVE"), QStringLiteral("--json")},
+             0,
+             {QStringLiteral("\"complete\":true")},
+             {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.Name); });
+
+// The program takes the same conventions for its own few options; it never gets as far as a window.
+TEST(ProgramCommandLine, HelpVersionAndUnknownOptions)
+{
+    const struct {
+        const char* Argument;
+        int Status;
+        QString Out;
+        QString Err;
+    } cases[] = {
+        {"--help", 0, QStringLiteral("--drive <path>"), {}},
+        {"-h", 0, QStringLiteral("Usage: telva [options]"), {}},
+        {"--version", 0, QStringLiteral("telva ") + Version + u'\n', {}},
+        {"--frob", 64, {}, QStringLiteral("telva: Unknown option 'frob'.")},
+        {"stray", 64, {}, QStringLiteral("telva: Unexpected argument 'stray'.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Argument);
+        QProcess process;
+        process.start(qEnvironmentVariable("TELVA_GUI"), {QLatin1String(c.Argument)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), c.Status);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(out.contains(c.Out)) << out.toStdString();
+        EXPECT_TRUE(err.contains(c.Err)) << err.toStdString();
+    }
+}
 
 // A scan fixture disc for the output checks; names in upper case, as the lists have always kept them.
 class ScanOutput : public ::testing::Test {
@@ -169,7 +261,7 @@ protected:
     }
     CliResult Scan(const QStringList& more = {}) const
     {
-        return RunCli(QStringList{QStringLiteral("scan"), QStringLiteral("--drive"), drive} + more, Environment());
+        return RunCli(QStringList {QStringLiteral("scan"), QStringLiteral("--drive"), drive} + more, Environment());
     }
     // The path below the drive, whatever case the lists give the drive's own folders.
     QString BelowDrive(const QString& path) const
@@ -178,8 +270,8 @@ protected:
     }
     void Zip(const QString& archive, const QString& member, const QStringList& options = {}) const
     {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), QStringList{QStringLiteral("-qj")} + options
-                                                                + QStringList{archive, member}),
+        ASSERT_EQ(QProcess::execute(QStringLiteral("zip"),
+                                    QStringList {QStringLiteral("-qj")} + options + QStringList {archive, member}),
                   0);
     }
 
@@ -198,10 +290,11 @@ TEST_F(ScanOutput, ListsEveryFileWithItsKindAndSizeTheSameFromRunToRun)
     QMap<QString, QPair<QString, qint64>> files;
     for (const QJsonValue& value : first.Json.value(QStringLiteral("files")).toArray()) {
         const QJsonObject entry = value.toObject();
-        files.insert(BelowDrive(entry.value(QStringLiteral("path")).toString()),
-                     {entry.value(QStringLiteral("kind")).toString(), entry.value(QStringLiteral("bytes")).toInteger(-1)});
+        files.insert(
+            BelowDrive(entry.value(QStringLiteral("path")).toString()),
+            {entry.value(QStringLiteral("kind")).toString(), entry.value(QStringLiteral("bytes")).toInteger(-1)});
     }
-    const QMap<QString, QPair<QString, qint64>> expected{
+    const QMap<QString, QPair<QString, qint64>> expected {
         {QStringLiteral("/MOVIE.AVI"), {QStringLiteral("video"), 1500}},
         {QStringLiteral("/SONG.MP3"), {QStringLiteral("audio"), 3}},
         {QStringLiteral("/DOCS/README.TXT"), {QStringLiteral("text"), 5}},
@@ -225,7 +318,8 @@ TEST_F(ScanOutput, AnIncompleteScanSaysSoAndEndsWithItsStatus)
     EXPECT_FALSE(json.Json.value(QStringLiteral("complete")).toBool(true));
     const QJsonArray warnings = json.Json.value(QStringLiteral("warnings")).toArray();
     ASSERT_FALSE(warnings.isEmpty());
-    EXPECT_TRUE(warnings.first().toObject().value(QStringLiteral("text")).toString().contains(QStringLiteral("encrypted")));
+    EXPECT_TRUE(
+        warnings.first().toObject().value(QStringLiteral("text")).toString().contains(QStringLiteral("encrypted")));
 
     const CliResult text = Scan();
     EXPECT_EQ(text.Status, 3);
@@ -243,7 +337,8 @@ TEST_F(ScanOutput, ControlCharactersInNamesAreEscaped)
     const QString out = QString::fromUtf8(run.Out);
     EXPECT_FALSE(out.contains(QChar(0x1b)));
     EXPECT_TRUE(out.contains(QStringLiteral("\\x1b[31m.TXT"), Qt::CaseInsensitive)) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("NOTES.TXT\\nEXTERNAL\\tFAKE.TXT"), Qt::CaseInsensitive)) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("NOTES.TXT\\nEXTERNAL\\tFAKE.TXT"), Qt::CaseInsensitive))
+        << out.toStdString();
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("found\t")) || line.startsWith(QLatin1String("external\t"))) {
             EXPECT_FALSE(line.mid(line.indexOf(u'\t') + 1).contains(u'\t')) << line.toStdString();
@@ -319,8 +414,9 @@ protected:
     CliResult Scan(const QString& client, const QStringList& more = {},
                    std::optional<QProcessEnvironment> environment = std::nullopt)
     {
-        return RunCli(QStringList{QStringLiteral("scan"), QStringLiteral("--drive"), drive, QStringLiteral("--client-id"),
-                                  client, QStringLiteral("--catalogue"), QStringLiteral("CAT9"), QStringLiteral("--json")}
+        return RunCli(QStringList {QStringLiteral("scan"), QStringLiteral("--drive"), drive,
+                                   QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"),
+                                   QStringLiteral("CAT9"), QStringLiteral("--json")}
                           + more,
                       environment.value_or(Db().ProcessEnvironment()));
     }
@@ -343,14 +439,19 @@ TEST_P(DatabaseCommandLine, FailuresOfTheClientAndTheDatabaseHaveTheirOwnStatus)
     EXPECT_EQ(unreachable.Status, 69);
     EXPECT_TRUE(unreachable.Err.contains(QStringLiteral("Could not connect to the TELVA Database.")))
         << unreachable.Err.toStdString();
-    EXPECT_FALSE(unreachable.Json.value(QStringLiteral("error")).toObject().value(QStringLiteral("reason")).toString().isEmpty());
+    EXPECT_FALSE(unreachable.Json.value(QStringLiteral("error"))
+                     .toObject()
+                     .value(QStringLiteral("reason"))
+                     .toString()
+                     .isEmpty());
     EXPECT_EQ(SchemaErrors(unreachable.Out), QString());
 
     ASSERT_EQ(Db().Exec(QStringLiteral("DROP TABLE TELVA_CLIENTS")), QString());
     const CliResult noTable = Scan(clientId);
     EXPECT_EQ(noTable.Status, 69);
     EXPECT_FALSE(noTable.Err.contains(QStringLiteral("No client has the id"))) << noTable.Err.toStdString();
-    EXPECT_TRUE(noTable.Err.contains(QStringLiteral("TELVA_CLIENTS"), Qt::CaseInsensitive)) << noTable.Err.toStdString();
+    EXPECT_TRUE(noTable.Err.contains(QStringLiteral("TELVA_CLIENTS"), Qt::CaseInsensitive))
+        << noTable.Err.toStdString();
     EXPECT_EQ(SchemaErrors(noTable.Out), QString());
 }
 

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -66,7 +65,7 @@ protected:
                 QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOther | QFile::ExeOther);
             program = copy;
         }
-        process.start(program, QStringList{QStringLiteral("scan")} + arguments);
+        process.start(program, QStringList {QStringLiteral("scan")} + arguments);
         CliRun run;
         if (!process.waitForFinished(60000))
             return run;
@@ -89,8 +88,9 @@ TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
     Write(drive + QStringLiteral("/notes.doc"));
     Write(home + QStringLiteral("/extract/stale.txt")); // left over from an earlier run
     QDir(drive).mkdir(QStringLiteral("A"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {QStringLiteral("-q"), drive + QStringLiteral("/A/PACK.ZIP"),
-                                                        drive + QStringLiteral("/notes.doc")}),
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("zip"),
+                  {QStringLiteral("-q"), drive + QStringLiteral("/A/PACK.ZIP"), drive + QStringLiteral("/notes.doc")}),
               0);
 
     // Executables left out: with a client named they would bring in the licence audit and its database.
@@ -127,7 +127,8 @@ TEST_F(ScanCommand, EmptyDriveGivesEmptyArrays)
 
 TEST_F(ScanCommand, DriveThatCannotBeReadIsMissingInput)
 {
-    EXPECT_EQ(Run({QStringLiteral("--drive"), drive + QStringLiteral("/absent"), QStringLiteral("--json")}).exitCode, 66);
+    EXPECT_EQ(Run({QStringLiteral("--drive"), drive + QStringLiteral("/absent"), QStringLiteral("--json")}).exitCode,
+              66);
 }
 
 TEST_F(ScanCommand, BadArgumentsAreRefused)
@@ -157,10 +158,11 @@ TEST_F(ScanCommand, UnreadableFolderIsAWarningAndTheRestIsListed)
     EXPECT_FALSE(run.json.value(QStringLiteral("complete")).toBool(true));
     const QJsonArray warnings = run.json.value(QStringLiteral("warnings")).toArray();
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.first().toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("Error 13")));
+    EXPECT_TRUE(
+        warnings.first().toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("Error 13")));
     QStringList found = Texts(run.json.value(QStringLiteral("found")));
     found.sort();
-    EXPECT_EQ(found, (QStringList{Listed(QStringLiteral("A/F.TXT")), Listed(QStringLiteral("C/F.TXT"))}));
+    EXPECT_EQ(found, (QStringList {Listed(QStringLiteral("A/F.TXT")), Listed(QStringLiteral("C/F.TXT"))}));
 }
 
 } // namespace
