@@ -476,6 +476,18 @@ TEST_P(DatabaseCommandLine, TheHtmlReportCarriesItsPicturesOrTheFailureIsNamed)
               QDir::toNativeSeparators(reports.path()));
     EXPECT_TRUE(refused.Err.contains(QStringLiteral("The report could not be written."))) << refused.Err.toStdString();
     EXPECT_EQ(SchemaErrors(refused.Out), QString());
+
+    // A report cut short by a full disc is an output failure.
+    ASSERT_TRUE(QFile::remove(reports.path()) && QDir().mkpath(reports.path()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), reports.filePath(QStringLiteral("CAT9.txt"))));
+    const CliResult full = Scan(clientId, {QStringLiteral("--report"), QStringLiteral("text")});
+    EXPECT_EQ(full.Status, 74);
+    EXPECT_EQ(full.Json.value(QStringLiteral("error")).toObject().value(QStringLiteral("reason")).toString(),
+              QStringLiteral("No space left on device"));
+    EXPECT_TRUE(
+        full.Err.contains(reports.filePath(QStringLiteral("CAT9.txt")) + QStringLiteral(": No space left on device")))
+        << full.Err.toStdString();
+    EXPECT_EQ(SchemaErrors(full.Out), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseCommandLine, ::testing::ValuesIn(test::DatabaseEngines()),
