@@ -1,5 +1,6 @@
+#include "CommandLine.h"
 #include "Commands.h"
-
+#include "ExitStatus.h"
 #include "db/Database.h"
 #include "db/ExampleData.h"
 #include "db/Schema.h"
@@ -9,18 +10,22 @@
 namespace telva::cli {
 namespace {
 
-int Usage()
+const QString Command = QStringLiteral("telva-cli db");
+
+QString Synopsis()
 {
-    QTextStream(stderr) << "usage: telva-cli db init|check|example\n";
-    return 64;
+    return QStringLiteral("usage: telva-cli db init|check|example\n\n"
+                          "  init     create the tables that are missing\n"
+                          "  check    say which tables and columns are missing (65 when any is)\n"
+                          "  example  fill an empty database with example data\n\n");
 }
 
 int Init(QTextStream& out, QTextStream& err)
 {
     const QString error = db::CreateMissingTables(db::DbConnection());
     if (!error.isEmpty()) {
-        err << "telva-cli db init: " << error << '\n';
-        return 1;
+        err << "telva-cli db init: " << EscapeControl(error) << '\n';
+        return ExitUnavailable;
     }
     out << "The TELVA database holds its six tables.\n";
     return 0;
@@ -37,9 +42,11 @@ int Check(QTextStream& out, QTextStream& err)
         err << "telva-cli db check: missing table " << table << '\n';
     for (const QString& column : status.MissingColumns)
         err << "telva-cli db check: missing column " << column << '\n';
-    if (!status.Error.isEmpty())
-        err << "telva-cli db check: " << status.Error << '\n';
-    return 1;
+    if (!status.Error.isEmpty()) {
+        err << "telva-cli db check: " << EscapeControl(status.Error) << '\n';
+        return ExitUnavailable;
+    }
+    return ExitDataError;
 }
 
 int Example(QTextStream& out, QTextStream& err)
@@ -55,17 +62,21 @@ int Example(QTextStream& out, QTextStream& err)
     case db::ExampleOutcome::Failed:
         break;
     }
-    err << "telva-cli db example: " << result.Error << '\n';
-    return 1;
+    err << "telva-cli db example: " << EscapeControl(result.Error) << '\n';
+    return ExitUnavailable;
 }
 
 } // namespace
 
 int RunDbCommand(const QStringList& arguments)
 {
-    if (arguments.size() != 1)
-        return Usage();
-    const QString& action = arguments.first();
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("action"), QStringLiteral("init, check or example"));
+    if (const std::optional<int> done = ParseCommand(parser, Command, arguments, Synopsis()))
+        return *done;
+    if (parser.positionalArguments().size() != 1)
+        return UsageError(Command, QStringLiteral("One action is needed (init|check|example)."), false);
+    const QString action = parser.positionalArguments().first();
     int (*run)(QTextStream&, QTextStream&) = nullptr;
     if (action == QLatin1String("init"))
         run = Init;
@@ -74,11 +85,10 @@ int RunDbCommand(const QStringList& arguments)
     else if (action == QLatin1String("example"))
         run = Example;
     else
-        return Usage();
+        return UsageError(Command, QStringLiteral("Unknown action '%1' (init|check|example).").arg(action), false);
 
-    // A failure to connect shows the connect message on standard error and ends with 1.
     if (!db::OpenDatabase())
-        return 1;
+        return Report(Command, {ExitUnavailable, Services().TakeMessage(), db::DataSourceName(), db::LastOpenError()});
     int exitCode = 0;
     {
         QTextStream out(stdout);
@@ -86,7 +96,7 @@ int RunDbCommand(const QStringList& arguments)
         exitCode = run(out, err);
     }
     if (!db::CloseDatabase())
-        return 1;
+        return Report(Command, {ExitUnavailable, Services().TakeMessage(), db::DataSourceName(), {}});
     return exitCode;
 }
 

@@ -1,31 +1,39 @@
+#include "CommandLine.h"
 #include "Commands.h"
-
+#include "ExitStatus.h"
+#include "ScanProgress.h"
 #include "db/Clients.h"
+#include "db/Database.h"
 #include "licence/MatchExecutables.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/ScanEngine.h"
+#include "shell/AppPaths.h"
+#include "shell/ApplicationFiles.h"
 #include "shell/ExtractFolder.h"
+#include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace telva::cli {
 
 namespace {
 
-constexpr int ExitDriveNotAvailable = 2;
-constexpr int ExitUsage = 64;
-constexpr int ExitReportNotWritten = 1;
+const QString Command = QStringLiteral("telva-cli scan");
 
 // The six kinds of the scan set-up screen; they choose the later steps, not the files collected.
 struct ScanKinds {
@@ -51,24 +59,65 @@ struct ScanOptions {
     QString Catalogue;
     ScanKinds Kinds;
     bool Json = false;
+    bool Quiet = false;
+    bool KeepExtract = false;
 };
 
-// The report written for a scan: its file and the summary's counts, or why it was not written.
+// The report written for a scan: its file and the summary's counts.
 struct ScanReport {
     QString Path;
     SummaryCounts Counts;
-    QString Error;
 };
 
 // Everything a later step (licence audit, report) may need to add its part of the output.
 struct ScanRun {
     const ScanOptions& Options;
-    const ScanEngine& Engine;
     ScanOutcome Outcome;
     // The licence audit, when a client was named and executables were chosen.
     std::optional<LicenceAuditResult> Audit = std::nullopt;
     std::optional<ScanReport> Report = std::nullopt;
+    // What failed after the scan itself ran (the audit, the report, emptying the extract folder).
+    std::optional<Failure> Error = std::nullopt;
+
+    [[nodiscard]] bool Complete() const { return Outcome == ScanOutcome::Completed && Session().ScanWarnings.empty(); }
 };
+
+// The size on disk of a listed file, by the exact bytes of its name; null when it cannot be read.
+QJsonValue FileBytes(const QString& listedPath)
+{
+    struct stat status { };
+    if (::stat(Session().DiskPathBytes(listedPath).constData(), &status) != 0)
+        return {};
+    return qint64(status.st_size);
+}
+
+// The kind a found file is reviewed or audited as; the tests of the endings are made on an
+// upper-case copy of the path.
+QString FoundKind(const QString& listedPath)
+{
+    const QString upper = listedPath.toUpper();
+    if (upper.endsWith(QLatin1String(".EXE")))
+        return QStringLiteral("exe");
+    if (upper.endsWith(QLatin1String(".ZIP")))
+        return QStringLiteral("archive");
+    if (IsVideoFile(upper))
+        return QStringLiteral("video");
+    if (IsAudioFile(upper))
+        return QStringLiteral("audio");
+    if (IsImageFile(upper))
+        return QStringLiteral("image");
+    if (IsTextFile(upper))
+        return QStringLiteral("text");
+    return QStringLiteral("other");
+}
+
+QJsonObject ExecutableToJson(const QString& name, const QString& path, const QString& sizeText)
+{
+    return QJsonObject {{QStringLiteral("name"), name},
+                        {QStringLiteral("path"), path},
+                        {QStringLiteral("size"), sizeText},
+                        {QStringLiteral("bytes"), FileBytes(path)}};
+}
 
 QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
 {
@@ -76,11 +125,9 @@ QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
     for (const ApplicationGroup& group : groups) {
         QJsonArray executables;
         for (const AuditedExecutable& executable : group.Executables)
-            executables.append(QJsonObject{{QStringLiteral("name"), executable.ExeName},
-                                           {QStringLiteral("path"), executable.ExePath},
-                                           {QStringLiteral("size"), executable.SizeText}});
-        array.append(QJsonObject{{QStringLiteral("app"), group.AppName},
-                                 {QStringLiteral("executables"), executables}});
+            executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText));
+        array.append(
+            QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
     }
     return array;
 }
@@ -93,13 +140,36 @@ QJsonArray ListToJson(const SessionList& list)
     return array;
 }
 
+// "files": every listed file once, found files first, with its list, kind and size in bytes.
+QJsonArray FilesToJson(const ScanSession& session)
+{
+    QJsonArray files;
+    for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
+        const QString& path = session.FoundFiles.At(i);
+        files.append(QJsonObject {{QStringLiteral("path"), path},
+                                  {QStringLiteral("list"), QStringLiteral("found")},
+                                  {QStringLiteral("kind"), FoundKind(path)},
+                                  {QStringLiteral("bytes"), FileBytes(path)}});
+    }
+    for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i) {
+        const QString& path = session.ExternalFiles.At(i);
+        files.append(QJsonObject {{QStringLiteral("path"), path},
+                                  {QStringLiteral("list"), QStringLiteral("external")},
+                                  {QStringLiteral("kind"), QStringLiteral("external")},
+                                  {QStringLiteral("bytes"), FileBytes(path)}});
+    }
+    return files;
+}
+
 // "report": the written file's path (null when it could not be written); "counts": the
 // summary's sixteen count texts by label name.
 void ReportSection(const ScanRun& run, QJsonObject& out)
 {
+    if (!run.Options.Report.Wanted)
+        return;
+    out.insert(QStringLiteral("report"), run.Report ? QJsonValue(run.Report->Path) : QJsonValue());
     if (!run.Report)
         return;
-    out.insert(QStringLiteral("report"), run.Report->Error.isEmpty() ? QJsonValue(run.Report->Path) : QJsonValue());
     QJsonObject counts;
     for (const SummaryLabel& label : SummaryLabels())
         counts.insert(QString(label.Name), SummaryLabelText(run.Report->Counts, label));
@@ -112,15 +182,22 @@ using JsonSection = std::function<void(const ScanRun&, QJsonObject&)>;
 const std::vector<JsonSection>& JsonSections()
 {
     static const std::vector<JsonSection> sections = {
-        [](const ScanRun&, QJsonObject& out) {
+        [](const ScanRun& run, QJsonObject& out) {
             const ScanSession& session = Session();
+            out.insert(QStringLiteral("complete"), run.Complete());
             out.insert(QStringLiteral("drive"), session.ScanDrive);
             out.insert(QStringLiteral("files_scanned"), session.FilesScanned);
             out.insert(QStringLiteral("found"), ListToJson(session.FoundFiles));
             out.insert(QStringLiteral("external"), ListToJson(session.ExternalFiles));
+            out.insert(QStringLiteral("files"), FilesToJson(session));
         },
-        [](const ScanRun& run, QJsonObject& out) {
-            out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(run.Engine.Warnings()));
+        [](const ScanRun&, QJsonObject& out) {
+            QJsonArray warnings;
+            for (const ScanWarning& warning : Session().ScanWarnings)
+                warnings.append(QJsonObject {{QStringLiteral("path"), warning.Path},
+                                             {QStringLiteral("reason"), warning.Reason},
+                                             {QStringLiteral("text"), warning.Text}});
+            out.insert(QStringLiteral("warnings"), warnings);
         },
         [](const ScanRun& run, QJsonObject& out) {
             if (!run.Audit)
@@ -130,21 +207,25 @@ const std::vector<JsonSection>& JsonSections()
             out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
             QJsonArray unknown;
             for (const UnknownProgram& program : audit.UnknownPrograms)
-                unknown.append(QJsonObject{{QStringLiteral("path"), program.Path},
-                                           {QStringLiteral("name"), program.FileName},
-                                           {QStringLiteral("size"), program.SizeText}});
+                unknown.append(ExecutableToJson(program.FileName, program.Path, program.SizeText));
             out.insert(QStringLiteral("unknown"), unknown);
             out.insert(QStringLiteral("captions"),
-                       QJsonObject{{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
-                                   {QStringLiteral("licensed"), audit.LicensedCaption},
-                                   {QStringLiteral("unknown"), audit.UnknownCaption}});
+                       QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                    {QStringLiteral("licensed"), audit.LicensedCaption},
+                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
+        [](const ScanRun& run, QJsonObject& out) {
+            if (run.Error)
+                AddError(*run.Error, out);
+        },
     };
     return sections;
 }
 
-bool ParseKinds(const QString& text, ScanKinds& kinds)
+// Each word of --kinds on its own: an unknown one is named; none at all is what the set-up
+// screen refuses.
+std::optional<QString> ParseKinds(const QString& text, ScanKinds& kinds)
 {
     kinds = {false, false, false, false, false, false};
     const QStringList names = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -163,55 +244,62 @@ bool ParseKinds(const QString& text, ScanKinds& kinds)
         else if (name == QLatin1String("other"))
             kinds.Other = true;
         else
-            return false;
+            return QStringLiteral("--kinds: unknown kind '%1' (exe, video, audio, image, text or other).")
+                .arg(raw.trimmed());
     }
-    // The set-up screen refuses to scan with nothing chosen.
-    return kinds.Exe || kinds.Video || kinds.Audio || kinds.Image || kinds.Text || kinds.Other;
+    if (!(kinds.Exe || kinds.Video || kinds.Audio || kinds.Image || kinds.Text || kinds.Other))
+        return QStringLiteral("You must select something to scan.");
+    return std::nullopt;
 }
 
 struct ReportArguments {
-    QCommandLineOption Report{QStringLiteral("report"), QStringLiteral("Write the scan report."),
-                              QStringLiteral("html|text")};
-    QCommandLineOption Content{QStringLiteral("content"),
-                               QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
-                               QStringLiteral("all|checked")};
+    QCommandLineOption Report {QStringLiteral("report"), QStringLiteral("Write the scan report."),
+                               QStringLiteral("html|text")};
+    QCommandLineOption Content {QStringLiteral("content"),
+                                QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
+                                QStringLiteral("all|checked")};
 };
 
-bool ReadReportArguments(const QCommandLineParser& parser, const ReportArguments& arguments, ScanOptions& options,
-                         QString& error)
+std::optional<QString> ReadReportArguments(const QCommandLineParser& parser, const ReportArguments& arguments,
+                                           ScanOptions& options)
 {
     ReportRequest& request = options.Report;
     request.Wanted = parser.isSet(arguments.Report);
     if (!request.Wanted) {
         if (parser.isSet(arguments.Content))
-            error = QStringLiteral("--content needs --report");
-        return error.isEmpty();
+            return QStringLiteral("--content needs --report.");
+        return std::nullopt;
     }
     const QString type = parser.value(arguments.Report).toLower();
-    if (type != QLatin1String("html") && type != QLatin1String("text")) {
-        error = QStringLiteral("--report takes html or text");
-        return false;
-    }
+    if (type != QLatin1String("html") && type != QLatin1String("text"))
+        return QStringLiteral("--report: unknown type '%1' (html or text).").arg(parser.value(arguments.Report));
     request.Type = type == QLatin1String("text") ? ReportType::PlainText : ReportType::Html;
     request.AllFiles = ReportAllFilesMode();
     if (parser.isSet(arguments.Content)) {
         const QString content = parser.value(arguments.Content).toLower();
-        if (content != QLatin1String("all") && content != QLatin1String("checked")) {
-            error = QStringLiteral("--content takes all or checked");
-            return false;
-        }
+        if (content != QLatin1String("all") && content != QLatin1String("checked"))
+            return QStringLiteral("--content: unknown content '%1' (all or checked).")
+                .arg(parser.value(arguments.Content));
         request.AllFiles = content == QLatin1String("all");
     }
     // The report is named after the catalogue number and audits the executables for the
     // client, as the summary's report does; without either it would be no record of the disc.
-    if (options.Catalogue.isEmpty() || options.ClientId.isEmpty()) {
-        error = QStringLiteral("--report needs --client-id and --catalogue");
-        return false;
-    }
-    return true;
+    if (options.Catalogue.isEmpty() || options.ClientId.isEmpty())
+        return QStringLiteral("--report needs --client-id and --catalogue.");
+    return std::nullopt;
 }
 
-bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& error)
+QString Synopsis()
+{
+    return QStringLiteral("usage: telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]\n"
+                          "                      [--kinds exe,video,audio,image,text,other] [--json] [--quiet]\n"
+                          "                      [--report html|text] [--content all|checked] [--keep-extract]\n\n"
+                          "Walks a drive or folder as the scan wizard does, expands its archives, audits the\n"
+                          "executables for the client and prints the lists; --report writes the report into\n"
+                          "the reports folder. Progress goes to standard error when it is a terminal.\n\n");
+}
+
+std::optional<int> ParseOptions(const QStringList& arguments, ScanOptions& options)
 {
     QCommandLineParser parser;
     const QCommandLineOption drive(QStringLiteral("drive"), QStringLiteral("Drive or folder to scan."),
@@ -220,94 +308,172 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
                                       QStringLiteral("ID"));
     const QCommandLineOption catalogue(QStringLiteral("catalogue"), QStringLiteral("Catalogue number of the disc."),
                                        QStringLiteral("TEXT"));
-    const QCommandLineOption kinds(QStringLiteral("kinds"), QStringLiteral("Kinds to review."),
+    const QCommandLineOption kinds(QStringLiteral("kinds"), QStringLiteral("Kinds to review (default: all)."),
                                    QStringLiteral("exe,video,audio,image,text,other"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print one JSON object (schema/telva-cli.schema.json)."));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Show no progress on a terminal."));
+    const QCommandLineOption keepExtract(QStringLiteral("keep-extract"),
+                                         QStringLiteral("Keep the expanded archives in the extract folder."));
     parser.addOptions({drive, clientId, catalogue, kinds, json});
     const ReportArguments reportArguments;
-    parser.addOptions({reportArguments.Report, reportArguments.Content});
-    if (!parser.parse(QStringList{QStringLiteral("telva-cli scan")} + arguments)) {
-        error = parser.errorText();
-        return false;
-    }
-    if (!parser.isSet(drive) || parser.value(drive).isEmpty()) {
-        error = QStringLiteral("--drive is required");
-        return false;
-    }
+    parser.addOptions({reportArguments.Report, reportArguments.Content, quiet, keepExtract});
+    if (const std::optional<int> done = ParseCommand(parser, Command, arguments, Synopsis()))
+        return done;
+    options.Json = parser.isSet(json);
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(Command,
+                          QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()),
+                          options.Json);
+    if (!parser.isSet(drive) || parser.value(drive).isEmpty())
+        return UsageError(Command, QStringLiteral("--drive is required."), options.Json);
     options.Drive = parser.value(drive);
     options.ClientId = parser.value(clientId);
     options.Catalogue = parser.value(catalogue);
-    options.Json = parser.isSet(json);
-    if (parser.isSet(kinds) && !ParseKinds(parser.value(kinds), options.Kinds)) {
-        error = QStringLiteral("You must select something to scan.");
-        return false;
+    options.Quiet = parser.isSet(quiet);
+    options.KeepExtract = parser.isSet(keepExtract);
+    if (parser.isSet(kinds)) {
+        if (const std::optional<QString> error = ParseKinds(parser.value(kinds), options.Kinds))
+            return UsageError(Command, *error, options.Json);
     }
-    return ReadReportArguments(parser, reportArguments, options, error);
+    if (const std::optional<QString> error = ReadReportArguments(parser, reportArguments, options))
+        return UsageError(Command, *error, options.Json);
+    return std::nullopt;
+}
+
+// The database's own message when it could not be reached, with the driver's reason.
+Failure DatabaseFailure(const QString& reason)
+{
+    QString message = Services().TakeMessage();
+    if (message.isEmpty())
+        message = QStringLiteral("The TELVA database refused a statement.");
+    return {ExitUnavailable, message, db::DataSourceName(), reason};
+}
+
+// The client named with --client-id, as the set-up screen's list holds it.
+std::optional<Failure> FindClient(const QString& id, QString& name)
+{
+    const db::ClientsReading clients = db::ReadClientsByName();
+    if (!clients.Succeeded())
+        return DatabaseFailure(clients.Error);
+    const auto client = std::find_if(clients.Rows.cbegin(), clients.Rows.cend(),
+                                     [&id](const db::ClientRow& row) { return row.Id == id; });
+    if (client == clients.Rows.cend())
+        return Failure {
+            ExitDataError, QStringLiteral("No client has the id %1.").arg(id), {}, QStringLiteral("unknown client")};
+    name = client->Name;
+    return std::nullopt;
+}
+
+// Why the drive could not be read at its root: missing, not a folder, or not readable.
+QString DriveReason(const QString& drive)
+{
+    const QByteArray path = QFile::encodeName(drive);
+    struct stat status { };
+    if (::stat(path.constData(), &status) != 0)
+        return ErrorText(errno);
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("not a folder");
+    DIR* folder = ::opendir(path.constData());
+    if (folder == nullptr)
+        return ErrorText(errno);
+    ::closedir(folder);
+    return {};
+}
+
+Failure DriveFailure(const QString& drive)
+{
+    const QString message = QStringLiteral("Device is not available or media is not loaded.");
+    const QString reason = DriveReason(drive);
+    if (!reason.isEmpty())
+        return {ExitNoInput, message, QDir::toNativeSeparators(drive), reason};
+    // The drive is fine: the extract folder the archives pass went to walk was not.
+    return {ExitCannotCreate, message, ExtractFolder(), DriveReason(ExtractFolder())};
+}
+
+Failure ExtractFolderFailureOf(const ExtractFolderFailure& failure, int status)
+{
+    return {status, ExtractFolderMessage(failure.Error.value()), failure.Path, ErrorText(failure.Error.value())};
 }
 
 // The report of a scan nobody reviewed: every Checked count 0, the Found counts those the
 // review screens would list. The application results are the scan's own audit when it ran;
 // otherwise the matching runs for the report, as the summary's Full Report runs it when
 // executables were not part of the scan.
-ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResult* scanAudit)
+std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& run)
 {
-    ScanReport report;
     ScanSession& session = Session();
     LicenceAuditOutcome audit;
-    if (scanAudit != nullptr)
-        audit.Result = *scanAudit;
+    if (run.Audit)
+        audit.Result = *run.Audit;
     else
         audit = MatchExecutables();
-    if (!audit.Succeeded()) {
-        report.Error = audit.Error;
-        return report;
-    }
-    const QList<db::ClientRow> clients = db::ListClientsByName();
-    const auto client = std::find_if(clients.cbegin(), clients.cend(), [&session](const db::ClientRow& row) {
-        return row.Id == session.CurrentClientCode;
-    });
-    if (client == clients.cend()) {
-        report.Error = QStringLiteral("no client has the id ") + session.CurrentClientCode;
-        return report;
-    }
-    session.CurrentClientName = client->Name;
+    if (!audit.Succeeded())
+        return DatabaseFailure(audit.Error);
 
+    ScanReport report;
     report.Counts = CountsFoundByScan(session);
     WriteSummaryCounts(audit.Result, report.Counts);
-    if (const std::optional<ReportError> failure = MakeReportsFolder()) {
-        report.Error = failure->What;
-        return report;
-    }
+    InstallReportPictures();
+    std::optional<ReportError> failure = MakeReportsFolder();
     report.Path = ReportFilePath(session.CatalogueNumber, request.Type);
-    if (const std::optional<ReportError> failure
-        = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result))
-        report.Error = failure->What;
-    return report;
-}
-
-// Text output: the report's path; a failure goes to standard error either way.
-void PrintReport(const ScanRun& run, bool withPath)
-{
-    if (!run.Report)
-        return;
-    if (!run.Report->Error.isEmpty())
-        QTextStream(stderr) << "report not written: " << run.Report->Error << '\n';
-    else if (withPath)
-        QTextStream(stdout) << "Report: " << run.Report->Path << '\n';
+    if (!failure)
+        failure = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result);
+    if (!failure) {
+        run.Report = report;
+        return std::nullopt;
+    }
+    // The writer's description is "cannot create PATH: reason"; the path and the reason stand apart.
+    const QString path = failure->Number == ReportAccessError && !QFileInfo(ReportsFolder()).isDir()
+        ? ReportsFolder()
+        : QDir::toNativeSeparators(report.Path);
+    const qsizetype at = failure->What.indexOf(path + QStringLiteral(": "));
+    const QString reason = at < 0 ? QString() : failure->What.mid(at + path.size() + 2);
+    return Failure {failure->Number == ReportWriteError ? ExitIoError : ExitCannotCreate,
+                    QStringLiteral("The report could not be written."), path,
+                    reason.isEmpty() ? failure->What : reason};
 }
 
 void PrintText(const ScanRun& run)
 {
     QTextStream out(stdout);
     const ScanSession& session = Session();
-    out << "Drive: " << session.ScanDrive << '\n' << "Files Scanned: " << session.FilesScanned << '\n';
+    out << "Drive: " << EscapeControl(session.ScanDrive) << '\n' << "Files Scanned: " << session.FilesScanned << '\n';
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i)
-        out << "found\t" << session.FoundFiles.At(i) << '\n';
+        out << "found\t" << EscapeControl(session.FoundFiles.At(i)) << '\n';
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
-        out << "external\t" << session.ExternalFiles.At(i) << '\n';
+        out << "external\t" << EscapeControl(session.ExternalFiles.At(i)) << '\n';
+    if (run.Report)
+        out << "Report: " << EscapeControl(run.Report->Path) << '\n';
+    out.flush();
     QTextStream err(stderr);
-    for (const QString& warning : run.Engine.Warnings())
-        err << "warning: " << warning << '\n';
+    for (const ScanWarning& warning : session.ScanWarnings)
+        err << "warning: " << EscapeControl(warning.Text) << '\n';
+}
+
+int Finish(ScanRun& run)
+{
+    if (!run.Options.KeepExtract) {
+        const ExtractFolderFailure failure = ClearExtractFolder();
+        if (failure.Error && !run.Error)
+            run.Error = ExtractFolderFailureOf(failure, ExitIoError);
+    }
+    if (run.Options.Json) {
+        QJsonObject out;
+        for (const JsonSection& section : JsonSections())
+            section(run, out);
+        PrintJson(out);
+    } else {
+        PrintText(run);
+    }
+    if (run.Error)
+        return Report(Command, *run.Error);
+    if (!run.Complete()) {
+        QTextStream(stderr) << Command << ": the scan is incomplete: " << Session().ScanWarnings.size()
+                            << " warnings; part of the disc was not read.\n";
+        return ExitIncomplete;
+    }
+    return ExitOk;
 }
 
 } // namespace
@@ -315,50 +481,48 @@ void PrintText(const ScanRun& run)
 int RunScanCommand(const QStringList& arguments)
 {
     ScanOptions options;
-    QString error;
-    if (!ParseOptions(arguments, options, error)) {
-        QTextStream(stderr) << "telva-cli scan: " << error << '\n';
-        return ExitUsage;
-    }
+    if (const std::optional<int> done = ParseOptions(arguments, options))
+        return *done;
+    const auto fail = [&options](const Failure& failure) {
+        return options.Json ? ReportJson(Command, failure) : Report(Command, failure);
+    };
     ScanSession& session = Session();
     session.CurrentClientCode = options.ClientId;
     session.CatalogueNumber = options.Catalogue;
     session.CheckedFilesLog.Clear();
 
-    if (!ResetExtractFolder())
-        return 1;
+    // The client is looked up before the disc is walked whenever the database takes part:
+    // an unknown one would give an audit and a report for nobody.
+    const bool audits = !options.ClientId.isEmpty() && options.Kinds.Exe;
+    if (audits || options.Report.Wanted) {
+        if (const std::optional<Failure> failure = FindClient(options.ClientId, session.CurrentClientName))
+            return fail(*failure);
+    }
 
-    ScanEngine engine;
-    const ScanOutcome outcome = engine.ScanFiles(options.Drive);
-    ScanRun run{options, engine, outcome};
-    if (outcome == ScanOutcome::DriveNotAvailable)
-        QTextStream(stderr) << "Device is not available or media is not loaded.\n";
+    if (const ExtractFolderFailure failure = ClearExtractFolder(); failure.Error)
+        return fail(ExtractFolderFailureOf(failure, ExitCannotCreate));
 
-    // As the applications screen does when it is created; a database that cannot be reached
-    // has already said so and ended the process.
-    if (!options.ClientId.isEmpty() && options.Kinds.Exe && outcome != ScanOutcome::DriveNotAvailable) {
+    ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
+    ScanEngine engine(&progress);
+    ScanRun run {options, engine.ScanFiles(options.Drive)};
+    progress.Finish();
+    if (run.Outcome == ScanOutcome::DriveNotAvailable) {
+        if (!options.KeepExtract)
+            ClearExtractFolder();
+        return fail(DriveFailure(options.Drive));
+    }
+
+    // As the applications screen does when it is created.
+    if (audits) {
         LicenceAuditOutcome audit = MatchExecutables();
-        if (!audit.Succeeded()) {
-            QTextStream(stderr) << "telva-cli scan: " << audit.Error << '\n';
-            return 1;
-        }
-        run.Audit = std::move(audit.Result);
+        if (audit.Succeeded())
+            run.Audit = std::move(audit.Result);
+        else
+            run.Error = DatabaseFailure(audit.Error);
     }
-    if (options.Report.Wanted && outcome != ScanOutcome::DriveNotAvailable)
-        run.Report = WriteScanReport(options.Report, run.Audit ? &*run.Audit : nullptr);
-
-    if (options.Json) {
-        QJsonObject out;
-        for (const JsonSection& section : JsonSections())
-            section(run, out);
-        QTextStream(stdout) << QJsonDocument(out).toJson(QJsonDocument::Compact) << '\n';
-    } else if (outcome != ScanOutcome::DriveNotAvailable) {
-        PrintText(run);
-    }
-    PrintReport(run, !options.Json);
-    if (outcome == ScanOutcome::DriveNotAvailable)
-        return ExitDriveNotAvailable;
-    return run.Report && !run.Report->Error.isEmpty() ? ExitReportNotWritten : 0;
+    if (options.Report.Wanted && !run.Error)
+        run.Error = WriteScanReport(options.Report, run);
+    return Finish(run);
 }
 
 } // namespace telva::cli

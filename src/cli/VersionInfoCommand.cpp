@@ -1,5 +1,6 @@
+#include "CommandLine.h"
 #include "Commands.h"
-
+#include "ExitStatus.h"
 #include "licence/VersionInfo.h"
 
 #include <QTextStream>
@@ -8,9 +9,14 @@ namespace telva::cli {
 
 namespace {
 
-// Exit codes of the sysexits convention, as the other commands use.
-constexpr int ExitUsage = 64;
-constexpr int ExitNoInput = 66;
+const QString Command = QStringLiteral("telva-cli version-info");
+
+QString Synopsis()
+{
+    return QStringLiteral("usage: telva-cli version-info FILE...\n\n"
+                          "Prints one JSON object a line for each file: the version information of a Windows\n"
+                          "program (company, description, versions), as the applications screen shows it.\n\n");
+}
 
 QString JsonString(const QString& text)
 {
@@ -45,8 +51,8 @@ QString JsonString(const QString& text)
 QString JsonLine(const QString& file, const VersionInfoReading& reading)
 {
     QString line = QLatin1String("{\"file\":") + JsonString(file) + QLatin1String(",\"has_version_info\":")
-        + (reading.HasVersionInfo ? QLatin1String("true") : QLatin1String("false"))
-        + QLatin1String(",\"translation\":") + JsonString(reading.Fields.TranslationKey);
+        + (reading.HasVersionInfo ? QLatin1String("true") : QLatin1String("false")) + QLatin1String(",\"translation\":")
+        + JsonString(reading.Fields.TranslationKey);
     for (const VersionInfoField& field : VersionInfoFieldTable())
         line += QLatin1Char(',') + JsonString(QString(field.Name)) + QLatin1Char(':')
             + JsonString(reading.Fields.*field.Member);
@@ -59,18 +65,22 @@ QString JsonLine(const QString& file, const VersionInfoReading& reading)
 // without version information), 66 when at least one could not be opened; its line still appears.
 int RunVersionInfoCommand(const QStringList& arguments)
 {
-    if (arguments.isEmpty()) {
-        QTextStream(stderr) << "usage: telva-cli version-info FILE...\n";
-        return ExitUsage;
-    }
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The programs to read."),
+                                 QStringLiteral("FILE..."));
+    if (const std::optional<int> done = ParseCommand(parser, Command, arguments, Synopsis()))
+        return *done;
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty())
+        return UsageError(Command, QStringLiteral("No file given."), false);
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     QTextStream err(stderr);
     int exitCode = 0;
-    for (const QString& file : arguments) {
+    for (const QString& file : files) {
         const VersionInfoReading reading = ReadVersionInfoFromFile(file);
         if (!reading.FileReadable) {
-            err << "telva-cli version-info: cannot read " << file << '\n';
+            err << "telva-cli version-info: cannot read " << EscapeControl(file) << '\n';
             exitCode = ExitNoInput;
         }
         out << JsonLine(file, reading) << '\n';

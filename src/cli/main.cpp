@@ -1,18 +1,39 @@
+#include "CommandLine.h"
 #include "Commands.h"
+#include "ExitStatus.h"
+#include "shell/AppPaths.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
 namespace {
 
-int Usage()
+using namespace telva::cli;
+
+const QString Program = QStringLiteral("telva-cli");
+
+QString Synopsis()
 {
-    QTextStream(stderr) << "usage: telva-cli db init|check\n"
-                           "       telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]"
-                           " [--kinds exe,video,audio,image,text,other] [--report html|text]"
-                           " [--content all|checked] [--json]\n"
-                           "       telva-cli version-info FILE...\n";
-    return 64;
+    return QStringLiteral("usage: telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]\n"
+                          "                      [--kinds exe,video,audio,image,text,other] [--json] [--quiet]\n"
+                          "                      [--report html|text] [--content all|checked] [--keep-extract]\n"
+                          "       telva-cli version-info FILE...\n"
+                          "       telva-cli db init|check|example\n"
+                          "       telva-cli --help | --version | COMMAND --help\n");
+}
+
+QString Help(const QCommandLineParser& parser)
+{
+    return HelpText(parser,
+                    Synopsis()
+                        + QStringLiteral("\nChecks a client's master disc from the command line, with the "
+                                         "program's data source\nand application folder.\n\n"
+                                         "Commands:\n"
+                                         "  scan          walk a drive or folder, audit it, print the lists, "
+                                         "write the report\n"
+                                         "  version-info  print the version information of Windows programs\n"
+                                         "  db            create, check or fill the TELVA database\n\n"));
 }
 
 } // namespace
@@ -20,16 +41,40 @@ int Usage()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("telva-cli"));
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty())
-        return Usage();
+    QCoreApplication::setApplicationName(Program);
+    const telva::ProgramVersion version = telva::Version();
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(version.Major).arg(version.Minor).arg(version.Revision));
+    UseWritableApplicationFolder();
+    CommandLineServices services;
+
+    // Options before the command belong to the program; the rest is the command's own.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("scan, version-info or db"));
+    if (!parser.parse(QCoreApplication::arguments()))
+        return UsageError(Program, parser.errorText(), false);
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        QTextStream(stdout) << Help(parser);
+        return ExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        QTextStream(stdout) << Program << ' ' << QCoreApplication::applicationVersion() << '\n';
+        return ExitOk;
+    }
+    QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty()) {
+        QTextStream(stderr) << Synopsis() << "Try 'telva-cli --help' for more information.\n";
+        return ExitUsage;
+    }
     const QString command = arguments.takeFirst();
     if (command == QLatin1String("db"))
-        return telva::cli::RunDbCommand(arguments);
+        return RunDbCommand(arguments);
     if (command == QLatin1String("scan"))
-        return telva::cli::RunScanCommand(arguments);
+        return RunScanCommand(arguments);
     if (command == QLatin1String("version-info"))
-        return telva::cli::RunVersionInfoCommand(arguments);
-    return Usage();
+        return RunVersionInfoCommand(arguments);
+    return UsageError(Program, QStringLiteral("Unknown command '%1'.").arg(command), false);
 }

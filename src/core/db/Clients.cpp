@@ -2,25 +2,35 @@
 
 #include "db/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace telva::db {
 
 QList<ClientRow> ListClientsByName()
 {
-    QList<ClientRow> clients;
-    if (!OpenDatabase())
-        return clients;
+    return ReadClientsByName().Rows;
+}
+
+ClientsReading ReadClientsByName()
+{
+    ClientsReading reading;
+    if (!OpenDatabase()) {
+        reading.Error = LastOpenError();
+        return reading;
+    }
     {
         QSqlQuery query(DbConnection());
         query.setForwardOnly(true);
         if (query.exec(QStringLiteral("SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS ORDER BY CLIENT_NAME"))) {
             while (query.next())
-                clients.append({query.value(0).toString(), query.value(1).toString()});
+                reading.Rows.append({query.value(0).toString(), query.value(1).toString()});
+        } else {
+            reading.Error = query.lastError().text();
         }
     }
     CloseDatabase();
-    return clients;
+    return reading;
 }
 
 } // namespace telva::db

@@ -14,4 +14,13 @@ struct ClientRow {
 // connect ends the process (see OpenDatabase); the list is then empty.
 QList<ClientRow> ListClientsByName();
 
+// The same rows, or why they could not be read: the database's description of a failing
+// query, or the connect failure (the connect message has then been shown as well).
+struct ClientsReading {
+    QList<ClientRow> Rows;
+    QString Error;
+    [[nodiscard]] bool Succeeded() const { return Error.isEmpty(); }
+};
+ClientsReading ReadClientsByName();
+
 } // namespace telva::db

@@ -14,6 +14,12 @@ namespace {
 
 const QString kConnectionName = QStringLiteral("TELVA");
 
+QString& LastOpenErrorText()
+{
+    static QString text;
+    return text;
+}
+
 void EndWith(const QString& message)
 {
     ShowMessage(message, MessageIcon::Error);
@@ -35,6 +41,11 @@ bool HasOpenTransaction(const QSqlDatabase& connection)
 }
 
 } // namespace
+
+QString LastOpenError()
+{
+    return LastOpenErrorText();
+}
 
 QString DataSourceName()
 {
@@ -65,8 +76,13 @@ bool OpenDatabase()
     }
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kConnectionName);
     SetDataSource(connection, DataSourceName(), qEnvironmentVariable("TELVA_DB_PASSWORD"));
-    if (connection.open())
+    if (connection.open()) {
+        LastOpenErrorText().clear();
         return true;
+    }
+    LastOpenErrorText() = connection.lastError().text().trimmed();
+    if (LastOpenErrorText().isEmpty())
+        LastOpenErrorText() = QStringLiteral("the data source %1 could not be opened").arg(DataSourceName());
     connection = QSqlDatabase();
     QSqlDatabase::removeDatabase(kConnectionName);
     EndWith(QStringLiteral("Could not connect to the TELVA Database.  Database may be deleted or moved, network "

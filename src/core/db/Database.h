@@ -9,6 +9,8 @@ namespace telva::db {
 // it when done; none is held while the operator works. On failure both show their
 // message and end the process; they give false then (a test's recording desktop returns).
 bool OpenDatabase();
+// Why the last OpenDatabase failed, in the driver's words; empty after a success.
+QString LastOpenError();
 // Also fails when a transaction was left open on the connection: it is rolled back, so
 // nothing half-written stays behind and the database file is not left locked.
 bool CloseDatabase();

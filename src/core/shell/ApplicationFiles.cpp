@@ -14,6 +14,13 @@
 #define TELVA_SOURCE_DOCUMENTATION_DIR ""
 #endif
 
+// Q_INIT_RESOURCE declares its function in the enclosing scope, so it must run outside the
+// telva namespace; the core library is static, so its resources come in only through this.
+static void RegisterReportPictures()
+{
+    Q_INIT_RESOURCE(report_pictures);
+}
+
 namespace telva {
 namespace {
 
@@ -45,6 +52,31 @@ bool CopyReplacing(const QFileInfo& source, const QString& target)
 }
 
 } // namespace
+
+bool InstallReportPictures()
+{
+    static const bool registered = [] {
+        RegisterReportPictures();
+        return true;
+    }();
+    (void)registered;
+    const QString folder = ReportsFolder();
+    if (!QDir().mkpath(folder))
+        return false;
+    bool installed = true;
+    for (const QString& name : {QStringLiteral("htmlicon.jpg"), QStringLiteral("backdrop.jpg")}) {
+        const QString target = JoinPath(folder, name);
+        if (QFile::exists(target))
+            continue;
+        if (!QFile::copy(QStringLiteral(":/artwork/") + name, target)) {
+            installed = false;
+            continue;
+        }
+        // Resource files come out read-only; the reports folder is the operator's to tidy.
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return installed;
+}
 
 QStringList DocumentationSources(const QString& programFolder)
 {

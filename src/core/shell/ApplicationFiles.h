@@ -26,6 +26,11 @@ QStringList DocumentationSources(const QString& programFolder);
 ApplicationFilesResult InstallApplicationFiles();
 // The same for a program living in programFolder (tests, and the installation check).
 ApplicationFilesResult InstallApplicationFiles(const QString& programFolder);
+// Copies the pictures the HTML reports refer to (htmlicon.jpg, backdrop.jpg), compiled into
+// the core, into ReportsFolder when they are missing there, creating the folder. The program
+// does it at start-up and the command line before it writes a report, so every HTML report
+// finds them. False when it cannot.
+bool InstallReportPictures();
 // The copy itself, from the first of the candidate folders that holds help_index.htm.
 ApplicationFilesResult InstallApplicationFilesFrom(const QStringList& candidates, const QString& targetFolder);
 

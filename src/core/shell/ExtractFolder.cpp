@@ -65,16 +65,32 @@ void ProcessEvents()
 
 bool Fail(const std::error_code& error)
 {
-    ShowMessage(QStringLiteral("Error deleting and creating temp extract folder. Error #") +
-                    QString::number(error.value()) + QStringLiteral(" Make sure all files in ") + ApplicationFolder() +
-                    QDir::separator() +
-                    QStringLiteral("extract are deleted before running TELVA again.  Can not continue."),
-                MessageIcon::Error);
+    ShowMessage(ExtractFolderMessage(error.value()), MessageIcon::Error);
     Desktop().EndProcess(1);
     return false;
 }
 
 } // namespace
+
+QString ExtractFolderMessage(int errorNumber)
+{
+    return QStringLiteral("Error deleting and creating temp extract folder. Error #") + QString::number(errorNumber)
+        + QStringLiteral(" Make sure all files in ") + ApplicationFolder() + QDir::separator()
+        + QStringLiteral("extract are deleted before running TELVA again.  Can not continue.");
+}
+
+ExtractFolderFailure ClearExtractFolder()
+{
+    const QString path = ExtractFolder();
+    const fs::path folder = QFileInfo(path).filesystemFilePath();
+    if (const std::error_code error = RemoveTree(folder); IsFailure(error))
+        return {error, path};
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (IsFailure(error))
+        return {error, path};
+    return {};
+}
 
 bool ResetExtractFolder(const std::function<void(int, const QString&)>& progress)
 {

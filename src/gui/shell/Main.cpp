@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QScreen>
+#include <QTextStream>
+
+#include <optional>
 
 namespace telva {
 namespace {
@@ -28,18 +30,40 @@ QString& ExtraScanDriveValue()
     return value;
 }
 
-void ReadCommandLine(const QApplication& app)
+// --help and --version on standard output with status 0; an option or value the program does
+// not take is named on standard error with status 64. Gives the status when the program ends there.
+std::optional<int> ReadCommandLine()
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("TELVA checks a client's master disc before replication."));
-    parser.addHelpOption();
+    parser.setApplicationDescription(QStringLiteral("TELVA checks a client's master disc before replication.\n\n"
+                                                    "Exit status: 0, or 64 when the command line is wrong."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption drive(QStringLiteral("drive"),
                                    QStringLiteral("Offer <path> as a drive to scan, beside the mounted volumes."),
                                    QStringLiteral("path"));
     parser.addOption(drive);
-    parser.process(app);
+    if (!parser.parse(QApplication::arguments())) {
+        QTextStream(stderr) << "telva: " << parser.errorText() << "\nTry 'telva --help' for more information.\n";
+        return 64;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        QTextStream(stdout) << parser.helpText().replace(QApplication::arguments().constFirst(),
+                                                         QStringLiteral("telva"));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << "telva " << QApplication::applicationVersion() << '\n';
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << "telva: Unexpected argument '" << parser.positionalArguments().constFirst()
+                            << "'.\nTry 'telva --help' for more information.\n";
+        return 64;
+    }
     if (parser.isSet(drive))
         SetExtraScanDrive(QDir::toNativeSeparators(QDir::cleanPath(parser.value(drive))));
+    return std::nullopt;
 }
 
 QPoint CentredOnScreen(const QWidget* window)
@@ -62,27 +86,6 @@ void SetExtraScanDrive(const QString& path)
         DriveList::AddDrive(path);
 }
 
-bool InstallReportPictures()
-{
-    const QString folder = ReportsFolder();
-    if (!QDir().mkpath(folder))
-        return false;
-    bool installed = true;
-    for (const QString& name : {QStringLiteral("htmlicon.jpg"), QStringLiteral("backdrop.jpg")}) {
-        const QString target = JoinPath(folder, name);
-        if (QFile::exists(target))
-            continue;
-        LoadResources();
-        if (!QFile::copy(ArtworkPath(name), target)) {
-            installed = false;
-            continue;
-        }
-        // Resource files come out read-only; the reports folder is the operator's to tidy.
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    return installed;
-}
-
 int Main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -93,7 +96,8 @@ int Main(int argc, char* argv[])
                                             .arg(Version().Revision));
     LoadResources();
     QApplication::setWindowIcon(QIcon(Artwork(QStringLiteral("telva.png"))));
-    ReadCommandLine(app);
+    if (const std::optional<int> status = ReadCommandLine())
+        return *status;
 
     SingleInstance instance;
     if (!instance.Claim())

@@ -12,8 +12,4 @@ int Main(int argc, char* argv[]);
 QString ExtraScanDrive();
 void SetExtraScanDrive(const QString& path);
 
-// Copies the pictures the HTML reports refer to (htmlicon.jpg, backdrop.jpg) into
-// ReportsFolder when they are missing there, creating the folder. False when it cannot.
-bool InstallReportPictures();
-
 } // namespace telva

@@ -47,7 +47,7 @@ protected:
 TEST_P(DbCommandTest, InitCreatesTheMissingTablesAndKeepsExistingRows)
 {
     CliRun check = Cli({QStringLiteral("check")});
-    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.exitCode, 65);
     for (const char* table : {"TELVA_CLIENTS", "TELVA_OWNERS", "TELVA_APPS", "TELVA_APP_COMPONENTS", "TELVA_LICENSES",
                               "TELVA_APP_RESULTS"})
         EXPECT_TRUE(check.err.contains(QStringLiteral("missing table ") + QLatin1String(table))) << check.err.toStdString();
@@ -69,7 +69,7 @@ TEST_P(DbCommandTest, CheckNamesAMissingColumn)
     ASSERT_EQ(Cli({QStringLiteral("init")}).exitCode, 0);
     ASSERT_EQ(Db().Exec(QStringLiteral("ALTER TABLE TELVA_LICENSES DROP COLUMN LICENSE_VALID_TO")), QString());
     const CliRun check = Cli({QStringLiteral("check")});
-    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.exitCode, 65);
     EXPECT_TRUE(check.err.contains(QStringLiteral("missing column TELVA_LICENSES.LICENSE_VALID_TO")))
         << check.err.toStdString();
     EXPECT_FALSE(check.err.contains(QStringLiteral("missing table")));
@@ -132,7 +132,7 @@ TEST_P(DbCommandTest, EveryCommandEndsWithTheConnectMessageWhenTheDataSourceIsMi
     for (const char* command : {"init", "check", "example"}) {
         SCOPED_TRACE(command);
         const CliRun run = Cli({QLatin1String(command)}, environment);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, 69);
         EXPECT_TRUE(run.err.contains(kConnectMessage)) << run.err.toStdString();
     }
 }
@@ -145,7 +145,7 @@ TEST_P(DbCommandTest, AWrongPasswordIsNeverShown)
     const QString wrong = QStringLiteral("wrong-secret-4711");
     environment.insert(QStringLiteral("TELVA_DB_PASSWORD"), wrong);
     const CliRun run = Cli({QStringLiteral("check")}, environment);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 69);
     EXPECT_TRUE(run.err.contains(kConnectMessage)) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(wrong));
     EXPECT_FALSE(run.out.contains(wrong));

@@ -33,6 +33,10 @@ protected:
             return;
         drive_ = HomeFolder() + QStringLiteral("/disc");
         ASSERT_TRUE(QDir().mkpath(drive_ + QStringLiteral("/Pro Tools")));
+        // The client the licences below are held by; an unknown client is refused.
+        ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_ID, CLIENT_NAME) VALUES (?, ?)"),
+                            {7, QStringLiteral("Client Seven")}),
+                  QString());
     }
 
     void Write(const QString& relative, int bytes)
@@ -97,29 +101,32 @@ TEST_P(ScanAuditTest, ReportsTheAuditOfTheClientInResultOrder)
 
     const CliRun run = Run({QStringLiteral("--client-id"), QStringLiteral("7")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const auto executable = [this](const char* name, const char* path, const char* size) {
-        return QJsonObject{{QStringLiteral("name"), QLatin1String(name)},
-                           {QStringLiteral("path"), Listed(QLatin1String(path))},
-                           {QStringLiteral("size"), QLatin1String(size)}};
+    const auto executable = [this](const char* name, const char* path, const char* size, qint64 bytes) {
+        return QJsonObject {{QStringLiteral("name"), QLatin1String(name)},
+                            {QStringLiteral("path"), Listed(QLatin1String(path))},
+                            {QStringLiteral("size"), QLatin1String(size)},
+                            {QStringLiteral("bytes"), bytes}};
     };
     EXPECT_EQ(run.json.value(QStringLiteral("unlicensed")).toArray(),
-              (QJsonArray{QJsonObject{{QStringLiteral("app"), QStringLiteral("Pro Editor")},
-                                      {QStringLiteral("executables"),
-                                       QJsonArray{executable("EDIT.EXE", "Pro Tools/Edit.exe", "1 KB")}}}}));
+              (QJsonArray {QJsonObject {{QStringLiteral("app"), QStringLiteral("Pro Editor")},
+                                        {QStringLiteral("executables"),
+                                         QJsonArray {executable("EDIT.EXE", "Pro Tools/Edit.exe", "1 KB", 10)}}}}));
     EXPECT_EQ(run.json.value(QStringLiteral("licensed")).toArray(),
-              (QJsonArray{QJsonObject{{QStringLiteral("app"), QStringLiteral("Free Viewer")},
-                                      {QStringLiteral("executables"),
-                                       QJsonArray{executable("VIEWER.EXE", "Viewer.exe", "3 KB")}}},
-                          QJsonObject{{QStringLiteral("app"), QStringLiteral("Mastering Suite")},
-                                      {QStringLiteral("executables"),
-                                       QJsonArray{executable("MASTER.EXE", "Master.exe", "2 KB")}}}}));
+              (QJsonArray {QJsonObject {{QStringLiteral("app"), QStringLiteral("Free Viewer")},
+                                        {QStringLiteral("executables"),
+                                         QJsonArray {executable("VIEWER.EXE", "Viewer.exe", "3 KB", 3000)}}},
+                           QJsonObject {{QStringLiteral("app"), QStringLiteral("Mastering Suite")},
+                                        {QStringLiteral("executables"),
+                                         QJsonArray {executable("MASTER.EXE", "Master.exe", "2 KB", 2048)}}}}));
     EXPECT_EQ(run.json.value(QStringLiteral("unknown")).toArray(),
-              (QJsonArray{QJsonObject{{QStringLiteral("path"), Listed(QStringLiteral("A&B #1.exe"))},
-                                      {QStringLiteral("name"), QStringLiteral("A&B #1.EXE")},
-                                      {QStringLiteral("size"), QStringLiteral("1 KB")}},
-                          QJsonObject{{QStringLiteral("path"), Listed(QStringLiteral("Zeta.exe"))},
-                                      {QStringLiteral("name"), QStringLiteral("ZETA.EXE")},
-                                      {QStringLiteral("size"), QStringLiteral("5 KB")}}}));
+              (QJsonArray {QJsonObject {{QStringLiteral("path"), Listed(QStringLiteral("A&B #1.exe"))},
+                                        {QStringLiteral("name"), QStringLiteral("A&B #1.EXE")},
+                                        {QStringLiteral("size"), QStringLiteral("1 KB")},
+                                        {QStringLiteral("bytes"), 1}},
+                           QJsonObject {{QStringLiteral("path"), Listed(QStringLiteral("Zeta.exe"))},
+                                        {QStringLiteral("name"), QStringLiteral("ZETA.EXE")},
+                                        {QStringLiteral("size"), QStringLiteral("5 KB")},
+                                        {QStringLiteral("bytes"), 5000}}}));
     EXPECT_EQ(run.json.value(QStringLiteral("captions")).toObject(),
               (QJsonObject{{QStringLiteral("unlicensed"), QStringLiteral("Unlicensed Applications - 1")},
                            {QStringLiteral("licensed"), QStringLiteral("Licensed Applications - 2")},
@@ -151,13 +158,19 @@ TEST_P(ScanAuditTest, NoAuditWithoutClientOrWithoutExecutables)
     EXPECT_EQ(chosen.json.value(QStringLiteral("unknown")).toArray().size(), 1);
 }
 
-TEST_P(ScanAuditTest, DatabaseFailuresAreReportedOnStandardErrorWithExitCodeOne)
+TEST_P(ScanAuditTest, DatabaseFailuresAreReportedWithTheDatabaseStatus)
 {
     Write(QStringLiteral("Master.exe"), 10);
     ASSERT_EQ(Db().Exec(QStringLiteral("DROP TABLE TELVA_APP_COMPONENTS")), QString());
     const CliRun failing = Run({QStringLiteral("--client-id"), QStringLiteral("7")});
-    EXPECT_EQ(failing.exitCode, 1);
-    EXPECT_TRUE(failing.json.isEmpty());
+    EXPECT_EQ(failing.exitCode, 69);
+    EXPECT_TRUE(failing.json.value(QStringLiteral("error"))
+                    .toObject()
+                    .value(QStringLiteral("reason"))
+                    .toString()
+                    .toUpper()
+                    .contains(QStringLiteral("TELVA_APP_COMPONENTS")));
+    EXPECT_FALSE(failing.json.contains(QStringLiteral("unknown")));
     EXPECT_TRUE(failing.err.contains("telva-cli scan: ")) << failing.err.toStdString();
     EXPECT_TRUE(failing.err.toUpper().contains("TELVA_APP_COMPONENTS")) << failing.err.toStdString();
 }
@@ -179,8 +192,10 @@ TEST_P(ScanAuditTest, UnreachableDatabaseGivesTheConnectMessage)
                   {QStringLiteral("scan"), QStringLiteral("--drive"), drive_, QStringLiteral("--json"),
                    QStringLiteral("--client-id"), QStringLiteral("7")});
     ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardOutput().trimmed().isEmpty());
+    EXPECT_EQ(process.exitCode(), 69);
+    const QJsonObject error
+        = QJsonDocument::fromJson(process.readAllStandardOutput()).object().value(QStringLiteral("error")).toObject();
+    EXPECT_TRUE(error.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("Could not connect")));
     EXPECT_TRUE(process.readAllStandardError().contains("Could not connect to the TELVA Database."));
 }
 

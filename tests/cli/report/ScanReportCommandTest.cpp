@@ -201,8 +201,8 @@ TEST_P(ScanReportCommandTest, UnknownClientWritesNoReport)
     QStringList arguments = ReportArguments("html");
     arguments[1] = QStringLiteral("987654");
     const CliRun run = Run(arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.json.value(QStringLiteral("report")).isNull());
+    EXPECT_EQ(run.exitCode, 65);
+    EXPECT_TRUE(run.json.contains(QStringLiteral("error")));
     EXPECT_TRUE(run.err.contains(QStringLiteral("987654"))) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(ReportPath("html")));
 }

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -66,7 +65,7 @@ protected:
                 QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOther | QFile::ExeOther);
             program = copy;
         }
-        process.start(program, QStringList{QStringLiteral("scan")} + arguments);
+        process.start(program, QStringList {QStringLiteral("scan")} + arguments);
         CliRun run;
         if (!process.waitForFinished(60000))
             return run;
@@ -89,8 +88,9 @@ TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
     Write(drive + QStringLiteral("/notes.doc"));
     Write(home + QStringLiteral("/extract/stale.txt")); // left over from an earlier run
     QDir(drive).mkdir(QStringLiteral("A"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {QStringLiteral("-q"), drive + QStringLiteral("/A/PACK.ZIP"),
-                                                        drive + QStringLiteral("/notes.doc")}),
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("zip"),
+                  {QStringLiteral("-q"), drive + QStringLiteral("/A/PACK.ZIP"), drive + QStringLiteral("/notes.doc")}),
               0);
 
     // Executables left out: with a client named they would bring in the licence audit and its database.
@@ -111,6 +111,7 @@ TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
     EXPECT_TRUE(external.last().endsWith(QStringLiteral("/NOTES.DOC")));
     EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).isArray());
     EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).toArray().isEmpty());
+    EXPECT_TRUE(run.json.value(QStringLiteral("complete")).toBool());
 }
 
 TEST_F(ScanCommand, EmptyDriveGivesEmptyArrays)
@@ -124,9 +125,10 @@ TEST_F(ScanCommand, EmptyDriveGivesEmptyArrays)
     }
 }
 
-TEST_F(ScanCommand, DriveThatCannotBeReadExitsWithTwo)
+TEST_F(ScanCommand, DriveThatCannotBeReadIsMissingInput)
 {
-    EXPECT_EQ(Run({QStringLiteral("--drive"), drive + QStringLiteral("/absent"), QStringLiteral("--json")}).exitCode, 2);
+    EXPECT_EQ(Run({QStringLiteral("--drive"), drive + QStringLiteral("/absent"), QStringLiteral("--json")}).exitCode,
+              66);
 }
 
 TEST_F(ScanCommand, BadArgumentsAreRefused)
@@ -151,11 +153,16 @@ TEST_F(ScanCommand, UnreadableFolderIsAWarningAndTheRestIsListed)
 
     const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")}, root);
     QFile::setPermissions(drive + QStringLiteral("/B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
-    EXPECT_EQ(Texts(run.json.value(QStringLiteral("warnings"))), QStringList{QStringLiteral("Error 13")});
+    // The scan went on past the folder, and says it is incomplete.
+    ASSERT_EQ(run.exitCode, 3) << run.out.toStdString();
+    EXPECT_FALSE(run.json.value(QStringLiteral("complete")).toBool(true));
+    const QJsonArray warnings = run.json.value(QStringLiteral("warnings")).toArray();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(
+        warnings.first().toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("Error 13")));
     QStringList found = Texts(run.json.value(QStringLiteral("found")));
     found.sort();
-    EXPECT_EQ(found, (QStringList{Listed(QStringLiteral("A/F.TXT")), Listed(QStringLiteral("C/F.TXT"))}));
+    EXPECT_EQ(found, (QStringList {Listed(QStringLiteral("A/F.TXT")), Listed(QStringLiteral("C/F.TXT"))}));
 }
 
 } // namespace

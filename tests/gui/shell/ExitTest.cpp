@@ -1,8 +1,9 @@
+#include "shell/Exit.h"
+
 #include "RecordingServices.h"
 #include "TestMain.h"
-
 #include "shell/AppPaths.h"
-#include "shell/Exit.h"
+#include "shell/ApplicationFiles.h"
 #include "shell/Main.h"
 
 #include <QDir>
