@@ -1,11 +1,11 @@
 #include "Commands.h"
-
 #include "db/Clients.h"
 #include "licence/MatchExecutables.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/ScanEngine.h"
 #include "shell/ExtractFolder.h"
+#include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 
 #include <QCommandLineParser>
@@ -76,11 +76,11 @@ QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
     for (const ApplicationGroup& group : groups) {
         QJsonArray executables;
         for (const AuditedExecutable& executable : group.Executables)
-            executables.append(QJsonObject{{QStringLiteral("name"), executable.ExeName},
-                                           {QStringLiteral("path"), executable.ExePath},
-                                           {QStringLiteral("size"), executable.SizeText}});
-        array.append(QJsonObject{{QStringLiteral("app"), group.AppName},
-                                 {QStringLiteral("executables"), executables}});
+            executables.append(QJsonObject {{QStringLiteral("name"), executable.ExeName},
+                                            {QStringLiteral("path"), executable.ExePath},
+                                            {QStringLiteral("size"), executable.SizeText}});
+        array.append(
+            QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
     }
     return array;
 }
@@ -130,14 +130,14 @@ const std::vector<JsonSection>& JsonSections()
             out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
             QJsonArray unknown;
             for (const UnknownProgram& program : audit.UnknownPrograms)
-                unknown.append(QJsonObject{{QStringLiteral("path"), program.Path},
-                                           {QStringLiteral("name"), program.FileName},
-                                           {QStringLiteral("size"), program.SizeText}});
+                unknown.append(QJsonObject {{QStringLiteral("path"), program.Path},
+                                            {QStringLiteral("name"), program.FileName},
+                                            {QStringLiteral("size"), program.SizeText}});
             out.insert(QStringLiteral("unknown"), unknown);
             out.insert(QStringLiteral("captions"),
-                       QJsonObject{{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
-                                   {QStringLiteral("licensed"), audit.LicensedCaption},
-                                   {QStringLiteral("unknown"), audit.UnknownCaption}});
+                       QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                    {QStringLiteral("licensed"), audit.LicensedCaption},
+                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
     };
@@ -170,11 +170,11 @@ bool ParseKinds(const QString& text, ScanKinds& kinds)
 }
 
 struct ReportArguments {
-    QCommandLineOption Report{QStringLiteral("report"), QStringLiteral("Write the scan report."),
-                              QStringLiteral("html|text")};
-    QCommandLineOption Content{QStringLiteral("content"),
-                               QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
-                               QStringLiteral("all|checked")};
+    QCommandLineOption Report {QStringLiteral("report"), QStringLiteral("Write the scan report."),
+                               QStringLiteral("html|text")};
+    QCommandLineOption Content {QStringLiteral("content"),
+                                QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
+                                QStringLiteral("all|checked")};
 };
 
 bool ReadReportArguments(const QCommandLineParser& parser, const ReportArguments& arguments, ScanOptions& options,
@@ -226,7 +226,7 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
     parser.addOptions({drive, clientId, catalogue, kinds, json});
     const ReportArguments reportArguments;
     parser.addOptions({reportArguments.Report, reportArguments.Content});
-    if (!parser.parse(QStringList{QStringLiteral("telva-cli scan")} + arguments)) {
+    if (!parser.parse(QStringList {QStringLiteral("telva-cli scan")} + arguments)) {
         error = parser.errorText();
         return false;
     }
@@ -257,7 +257,7 @@ ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResul
     if (scanAudit != nullptr)
         audit.Result = *scanAudit;
     else
-        audit = MatchExecutables();
+        audit = MatchExecutables(session, session.CurrentClientCode);
     if (!audit.Succeeded()) {
         report.Error = audit.Error;
         return report;
@@ -302,12 +302,12 @@ void PrintText(const ScanRun& run)
     const ScanSession& session = Session();
     out << "Drive: " << session.ScanDrive << '\n' << "Files Scanned: " << session.FilesScanned << '\n';
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i)
-        out << "found\t" << session.FoundFiles.At(i) << '\n';
+        out << "found\t" << EscapeControlCharacters(session.FoundFiles.At(i)) << '\n';
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
-        out << "external\t" << session.ExternalFiles.At(i) << '\n';
+        out << "external\t" << EscapeControlCharacters(session.ExternalFiles.At(i)) << '\n';
     QTextStream err(stderr);
     for (const QString& warning : run.Engine.Warnings())
-        err << "warning: " << warning << '\n';
+        err << "warning: " << EscapeControlCharacters(warning) << '\n';
 }
 
 } // namespace
@@ -328,16 +328,16 @@ int RunScanCommand(const QStringList& arguments)
     if (!ResetExtractFolder())
         return 1;
 
-    ScanEngine engine;
+    ScanEngine engine(session);
     const ScanOutcome outcome = engine.ScanFiles(options.Drive);
-    ScanRun run{options, engine, outcome};
+    ScanRun run {options, engine, outcome};
     if (outcome == ScanOutcome::DriveNotAvailable)
         QTextStream(stderr) << "Device is not available or media is not loaded.\n";
 
     // As the applications screen does when it is created; a database that cannot be reached
     // has already said so and ended the process.
     if (!options.ClientId.isEmpty() && options.Kinds.Exe && outcome != ScanOutcome::DriveNotAvailable) {
-        LicenceAuditOutcome audit = MatchExecutables();
+        LicenceAuditOutcome audit = MatchExecutables(session, session.CurrentClientCode);
         if (!audit.Succeeded()) {
             QTextStream(stderr) << "telva-cli scan: " << audit.Error << '\n';
             return 1;

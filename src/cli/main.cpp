@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "shell/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -19,6 +20,7 @@ int Usage()
 
 int main(int argc, char* argv[])
 {
+    telva::FixApplicationFolder();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("telva-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);

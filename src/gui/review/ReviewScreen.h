@@ -1,10 +1,12 @@
 #pragma once
 
 #include "review/ReviewKind.h"
+#include "shell/FileHelpers.h"
 #include "shell/Grid.h"
 #include "shell/MenuBar.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -85,6 +87,11 @@ protected:
     [[nodiscard]] QWidget* Body() const { return body_; }
     [[nodiscard]] QLabel* ResultComment() const { return lblResultComment_; }
     [[nodiscard]] QLabel* CurrentPathLabel() const { return lblCurrentPath_; }
+    // The text a grid shows for a listed path, control characters escaped; RowPath gives the
+    // listed path back.
+    QString ShownPath(const QString& listed);
+    // A path a player can open for the listed file, valid until the next file is played.
+    const QString& ReachForPlaying(const QString& listed);
     [[nodiscard]] QPushButton* PreviousButton() const { return cmdPrevious_; }
     [[nodiscard]] QPushButton* NextButton() const { return cmdNext_; }
     [[nodiscard]] const MenuBarActions& Menu() const { return menu_; }
@@ -142,6 +149,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QHash<QString, QString> listedByShown_;
+    ReachedFile playing_;
     void BuildFrame();
     void OnEnterCell();
     void OnMouseMove(Qt::MouseButtons buttons);

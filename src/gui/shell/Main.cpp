@@ -53,7 +53,10 @@ QPoint CentredOnScreen(const QWidget* window)
 
 } // namespace
 
-QString ExtraScanDrive() { return ExtraScanDriveValue(); }
+QString ExtraScanDrive()
+{
+    return ExtraScanDriveValue();
+}
 void SetExtraScanDrive(const QString& path)
 {
     ExtraScanDriveValue() = path;
@@ -85,12 +88,11 @@ bool InstallReportPictures()
 
 int Main(int argc, char* argv[])
 {
+    FixApplicationFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProductName());
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(Version().Major)
-                                            .arg(Version().Minor)
-                                            .arg(Version().Revision));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(Version().Major).arg(Version().Minor).arg(Version().Revision));
     LoadResources();
     QApplication::setWindowIcon(QIcon(Artwork(QStringLiteral("telva.png"))));
     ReadCommandLine(app);

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -66,7 +65,7 @@ protected:
                 QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOther | QFile::ExeOther);
             program = copy;
         }
-        process.start(program, QStringList{QStringLiteral("scan")} + arguments);
+        process.start(program, QStringList {QStringLiteral("scan")} + arguments);
         CliRun run;
         if (!process.waitForFinished(60000))
             return run;
@@ -76,7 +75,7 @@ protected:
         return run;
     }
 
-    QString Listed(const QString& relative) const { return (drive + u'/' + relative).toUpper(); }
+    QString Listed(const QString& relative) const { return drive + u'/' + relative; }
 
     QTemporaryDir root;
     QString drive;
@@ -89,8 +88,9 @@ TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
     Write(drive + QStringLiteral("/notes.doc"));
     Write(home + QStringLiteral("/extract/stale.txt")); // left over from an earlier run
     QDir(drive).mkdir(QStringLiteral("A"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {QStringLiteral("-q"), drive + QStringLiteral("/A/PACK.ZIP"),
-                                                        drive + QStringLiteral("/notes.doc")}),
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("zip"),
+                  {QStringLiteral("-q"), drive + QStringLiteral("/A/PACK.ZIP"), drive + QStringLiteral("/notes.doc")}),
               0);
 
     // Executables left out: with a client named they would bring in the licence audit and its database.
@@ -102,13 +102,13 @@ TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
     EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 4);
     const QStringList found = Texts(run.json.value(QStringLiteral("found")));
     ASSERT_EQ(found.size(), 2);
-    EXPECT_TRUE(found.contains(Listed(QStringLiteral("MOVIE.AVI"))));
+    EXPECT_TRUE(found.contains(Listed(QStringLiteral("movie.avi"))));
     EXPECT_EQ(found.last(), Listed(QStringLiteral("A/PACK.ZIP")));
     const QStringList external = Texts(run.json.value(QStringLiteral("external")));
     ASSERT_EQ(external.size(), 2);
-    EXPECT_EQ(external.first(), Listed(QStringLiteral("NOTES.DOC")));
-    EXPECT_TRUE(external.last().startsWith((home + QStringLiteral("/extract/A/PACK.ZIP/")).toUpper()));
-    EXPECT_TRUE(external.last().endsWith(QStringLiteral("/NOTES.DOC")));
+    EXPECT_EQ(external.first(), Listed(QStringLiteral("notes.doc")));
+    EXPECT_TRUE(external.last().startsWith(home + QStringLiteral("/extract/A/PACK.ZIP/")));
+    EXPECT_TRUE(external.last().endsWith(QStringLiteral("/notes.doc")));
     EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).isArray());
     EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).toArray().isEmpty());
 }
@@ -126,7 +126,8 @@ TEST_F(ScanCommand, EmptyDriveGivesEmptyArrays)
 
 TEST_F(ScanCommand, DriveThatCannotBeReadExitsWithTwo)
 {
-    EXPECT_EQ(Run({QStringLiteral("--drive"), drive + QStringLiteral("/absent"), QStringLiteral("--json")}).exitCode, 2);
+    EXPECT_EQ(Run({QStringLiteral("--drive"), drive + QStringLiteral("/absent"), QStringLiteral("--json")}).exitCode,
+              2);
 }
 
 TEST_F(ScanCommand, BadArgumentsAreRefused)
@@ -152,10 +153,11 @@ TEST_F(ScanCommand, UnreadableFolderIsAWarningAndTheRestIsListed)
     const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")}, root);
     QFile::setPermissions(drive + QStringLiteral("/B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
-    EXPECT_EQ(Texts(run.json.value(QStringLiteral("warnings"))), QStringList{QStringLiteral("Error 13")});
+    EXPECT_EQ(Texts(run.json.value(QStringLiteral("warnings"))),
+              QStringList {QStringLiteral("Error 13 ") + QDir::cleanPath(drive) + QStringLiteral("/B")});
     QStringList found = Texts(run.json.value(QStringLiteral("found")));
     found.sort();
-    EXPECT_EQ(found, (QStringList{Listed(QStringLiteral("A/F.TXT")), Listed(QStringLiteral("C/F.TXT"))}));
+    EXPECT_EQ(found, (QStringList {Listed(QStringLiteral("A/f.txt")), Listed(QStringLiteral("C/f.txt"))}));
 }
 
 } // namespace
