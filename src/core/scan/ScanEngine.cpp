@@ -141,7 +141,10 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     ScanSession& session = session_;
     cancelRequested_ = false;
     ProcessEvents();
+    // What the operator ticked stays theirs until the main menu starts afresh.
+    CheckedFilesList ticked = std::move(session.CheckedFilesLog);
     session.ClearScan();
+    session.CheckedFilesLog = std::move(ticked);
     warnings_.clear();
     AllowOneHandlePerLevel();
     archiveFolders_.clear();

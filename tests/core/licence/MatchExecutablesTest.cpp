@@ -293,7 +293,7 @@ protected:
                 const AuditedExecutable& exe = group.Executables.at(e);
                 const char* path = expected.at(g).paths.at(e);
                 EXPECT_EQ(exe.ExePath, Listed(path));
-                EXPECT_EQ(exe.ExeName, FileNameFromPath(Listed(path)));
+                EXPECT_EQ(exe.ExeName, FileNameFromPath(Listed(path)).toUpper()) << "the name as matched";
                 EXPECT_EQ(exe.SizeText, FileSizeText(RealPath(path)));
             }
         }

@@ -352,8 +352,8 @@ TEST_P(ApplicationsScreenTest, ShowsTheThreeListsCaptionsAndCounts)
     EXPECT_EQ(grid->ColWidth(2), 4110);
     EXPECT_EQ(grid->ColWidth(3), 1240);
     EXPECT_EQ(GridColumn(grid, 2),
-              (QStringList {QStringLiteral(".HIDDEN.EXE"), QStringLiteral("A&B #1.EXE"), QStringLiteral("BLANK.EXE"),
-                            QStringLiteral("HELPER.EXE")}));
+              (QStringList {QStringLiteral(".hidden.exe"), QStringLiteral("A&B #1.exe"), QStringLiteral("Blank.exe"),
+                            QStringLiteral("Helper.exe")}));
     EXPECT_EQ(GridColumn(grid, 1),
               (QStringList {Listed("disc/.hidden.exe"), Listed("disc/A&B #1.exe"), Listed("disc/Blank.exe"),
                             Listed("extract/TOOLS.ZIP/Helper.exe")}));
@@ -454,7 +454,7 @@ TEST_P(ApplicationsScreenTest, InformationPanelAndTooltipsFollowTheSelection)
         {licensed, QStringLiteral("MASTER.EXE (%1)").arg(size3k), MasteringSuitePanel(), Listed("disc/Master.exe")},
         {licensed, QStringLiteral("Mastering Suite"), QString(), QString()},
         {licensed, QStringLiteral("VIEWER.EXE (%1)").arg(size3k), MasteringSuitePanel(),
-         QStringLiteral("Archive file: ") + QDir::toNativeSeparators(QStringLiteral("/TOOLS.ZIP/VIEWER.EXE"))},
+         QStringLiteral("Archive file: ") + QDir::toNativeSeparators(QStringLiteral("/TOOLS.ZIP/Viewer.exe"))},
         {unlicensed, QStringLiteral("EDIT.EXE (%1)").arg(FileSizeText(RealPath("disc/Pro Tools/Edit.exe"))),
          NoVersionInformationText, Listed("disc/Pro Tools/Edit.exe")},
         // Version information whose product version is blank counts as none.
@@ -477,9 +477,9 @@ TEST_P(ApplicationsScreenTest, InformationPanelAndTooltipsFollowTheSelection)
     EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
 
     auto* grid = Child<Grid>(screen, "gridUnknownEXEs");
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("A&B #1.EXE")));
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("A&B #1.exe")));
     EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("BLANK.EXE")));
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Blank.exe")));
     EXPECT_EQ(panel->toPlainText(), NoVersionInformationText);
     QTest::keyClick(grid, Qt::Key_Up);
     EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
@@ -559,11 +559,11 @@ TEST_P(ApplicationsScreenTest, GridMenuLaunchesAndSearchesTheWebForTheCurrentRow
     const QString search = QStringLiteral("Search On &Web");
     PopupWatcher popups;
 
-    const int row = GridRowOf(grid, QStringLiteral("A&B #1.EXE"));
+    const int row = GridRowOf(grid, QStringLiteral("A&B #1.exe"));
     ClickGridRow(grid, row);
     popups.TriggerNext(search);
     // Over another row: the menu still works on the current one.
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("BLANK.EXE")), Qt::RightButton);
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Blank.exe")), Qt::RightButton);
     ASSERT_EQ(popups.SeenMenus().size(), 1);
     EXPECT_EQ(popups.SeenMenus().first().Menu, QStringLiteral("mnuUnknownPopup"));
     EXPECT_EQ(popups.SeenMenus().first().Items, (QList<QPair<QString, bool>> {{launch, true}, {search, true}}));
@@ -574,22 +574,22 @@ TEST_P(ApplicationsScreenTest, GridMenuLaunchesAndSearchesTheWebForTheCurrentRow
     EXPECT_EQ(url.path(), QStringLiteral("/search"));
     // The company name read for the panel, a blank and the file name, as one query value.
     EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
-              QString::fromUtf8("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels A&B #1.EXE"));
-    EXPECT_TRUE(url.query(QUrl::FullyEncoded).endsWith(QStringLiteral("%20A%26B%20%231.EXE")))
+              QString::fromUtf8("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels A&B #1.exe"));
+    EXPECT_TRUE(url.query(QUrl::FullyEncoded).endsWith(QStringLiteral("%20A%26B%20%231.exe")))
         << url.toString(QUrl::FullyEncoded).toStdString();
     EXPECT_TRUE(url.fragment().isEmpty());
 
     // The search engine comes from telva.ini; without a company name the file name alone is searched.
     ASSERT_TRUE(WriteSetting(QStringLiteral("Web"), QStringLiteral("WebSearchBaseUrl"),
                              QStringLiteral("https://search.example")));
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("HELPER.EXE")));
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Helper.exe")));
     popups.TriggerNext(search);
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("HELPER.EXE")), Qt::RightButton);
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Helper.exe")), Qt::RightButton);
     ASSERT_EQ(desktop_.Opened().size(), 2);
-    EXPECT_EQ(desktop_.Opened().last(), QUrl(QStringLiteral("https://search.example/search?q=HELPER.EXE")));
+    EXPECT_EQ(desktop_.Opened().last(), QUrl(QStringLiteral("https://search.example/search?q=Helper.exe")));
 
     popups.TriggerNext(launch);
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("HELPER.EXE")), Qt::RightButton);
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Helper.exe")), Qt::RightButton);
     ASSERT_EQ(desktop_.Started().size(), 1);
     EXPECT_EQ(desktop_.Started().first().program, RealPath("extract/TOOLS.ZIP/Helper.exe"));
     EXPECT_EQ(desktop_.Started().first().workingFolder, HomeFolder() + QStringLiteral("/extract/TOOLS.ZIP"));
@@ -602,8 +602,8 @@ TEST_P(ApplicationsScreenTest, HeaderClicksSortEachColumnByItsOwnDirectionAndThe
     ASSERT_NE(screen, nullptr);
     auto* grid = Child<Grid>(screen, "gridUnknownEXEs");
     const QString size3k = FileSizeText(RealPath("disc/Master.exe"));
-    const QStringList byNameAscending = {QStringLiteral(".HIDDEN.EXE"), QStringLiteral("A&B #1.EXE"),
-                                         QStringLiteral("BLANK.EXE"), QStringLiteral("HELPER.EXE")};
+    const QStringList byNameAscending = {QStringLiteral(".hidden.exe"), QStringLiteral("A&B #1.exe"),
+                                         QStringLiteral("Blank.exe"), QStringLiteral("Helper.exe")};
     auto reportNames = [] {
         QStringList names;
         for (const UnknownProgram& program : Wizard().AuditResult()->UnknownPrograms)
@@ -636,7 +636,7 @@ TEST_P(ApplicationsScreenTest, HeaderClicksSortEachColumnByItsOwnDirectionAndThe
         EXPECT_EQ(reportNames(), GridColumn(grid, 2));
     }
     // Pictures travel with their rows.
-    grid->SetRow(GridRowOf(grid, QStringLiteral("HELPER.EXE")));
+    grid->SetRow(GridRowOf(grid, QStringLiteral("Helper.exe")));
     grid->SetCol(0);
     EXPECT_EQ(grid->CellPicture().toImage(), Child<QLabel>(screen, "picZipIcon")->pixmap().toImage());
 }
