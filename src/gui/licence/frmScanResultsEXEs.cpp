@@ -219,7 +219,7 @@ void frmScanResultsEXEs::BuildControls()
     // The grid's actions work on the current row, which a right click does not move.
     connect(unknownLaunch_, &QAction::triggered, this, [this] {
         if (OnDataRow())
-            LaunchProgram(gridUnknownEXEs_->TextMatrix(gridUnknownEXEs_->Row(), kPathCol));
+            LaunchProgram(UnknownRowPath(gridUnknownEXEs_->Row()));
     });
     connect(unknownSearchWeb_, &QAction::triggered, this, [this] {
         if (OnDataRow())
@@ -286,13 +286,28 @@ void frmScanResultsEXEs::FillTree(QTreeWidget* tree, const QList<ApplicationGrou
     for (const ApplicationGroup& group : groups) {
         auto* application = new QTreeWidgetItem(tree, QStringList {group.AppName});
         for (const AuditedExecutable& executable : group.Executables) {
-            auto* node = new QTreeWidgetItem(
-                application,
-                QStringList {executable.ExeName + QStringLiteral(" (") + executable.SizeText + QLatin1Char(')')});
+            auto* node
+                = new QTreeWidgetItem(application,
+                                      QStringList {EscapeControlCharacters(executable.ExeName) + QStringLiteral(" (")
+                                                   + executable.SizeText + QLatin1Char(')')});
             node->setData(0, kPathRole, executable.ExePath);
         }
     }
     tree->collapseAll();
+}
+
+QString frmScanResultsEXEs::ShownPath(const QString& listed)
+{
+    QString shown = EscapeControlCharacters(listed);
+    if (shown != listed)
+        listedByShown_.insert(shown, listed);
+    return shown;
+}
+
+QString frmScanResultsEXEs::UnknownRowPath(int row) const
+{
+    const QString shown = gridUnknownEXEs_->TextMatrix(row, kPathCol);
+    return listedByShown_.value(shown, shown);
 }
 
 void frmScanResultsEXEs::FillUnknownGrid()
@@ -311,10 +326,10 @@ void frmScanResultsEXEs::FillUnknownGrid()
         grid->SetFixedRows(1);
         grid->AddItem(QStringLiteral("\tPath\tFile Name\tFile Size"));
         for (const UnknownProgram& program : result_.UnknownPrograms)
-            grid->AddItem(QString() + QLatin1Char('\t') + program.Path + QLatin1Char('\t') + program.FileName
-                          + QLatin1Char('\t') + program.SizeText);
+            grid->AddItem(QString() + QLatin1Char('\t') + ShownPath(program.Path) + QLatin1Char('\t')
+                          + EscapeControlCharacters(program.FileName) + QLatin1Char('\t') + program.SizeText);
         for (int row = 1; row < grid->Rows(); ++row) {
-            const QString status = FileStatus(Session(), grid->TextMatrix(row, kPathCol));
+            const QString status = FileStatus(Session(), UnknownRowPath(row));
             const QLabel* icon = status == QLatin1String("Zip") ? picZipIcon_.data()
                 : status == QLatin1String("Hidden")             ? picHiddenIcon_.data()
                                                                 : nullptr;
@@ -400,7 +415,7 @@ void frmScanResultsEXEs::OnGridEnterCell()
     // The screen's own moves (filling, sorting) select nothing.
     if (gridUnknownEXEs_->IsCodeMove() || !OnDataRow())
         return;
-    ShowFileVersionInfo(gridUnknownEXEs_->TextMatrix(gridUnknownEXEs_->Row(), kPathCol));
+    ShowFileVersionInfo(UnknownRowPath(gridUnknownEXEs_->Row()));
 }
 
 void frmScanResultsEXEs::OnGridMouseUp(Qt::MouseButton button, int x, int y)
@@ -416,7 +431,7 @@ void frmScanResultsEXEs::OnGridMouseUp(Qt::MouseButton button, int x, int y)
         unknownPopup_->exec(grid->mapToGlobal(QPoint(x, y)));
     }
     if (OnDataRow())
-        ShowFileVersionInfo(grid->TextMatrix(grid->Row(), kPathCol));
+        ShowFileVersionInfo(UnknownRowPath(grid->Row()));
 }
 
 void frmScanResultsEXEs::SortUnknownGrid(int col)
@@ -444,7 +459,7 @@ void frmScanResultsEXEs::KeepUnknownOrder()
     QList<UnknownProgram> ordered;
     const Grid* grid = gridUnknownEXEs_;
     for (int row = grid->FixedRows(); row < grid->Rows(); ++row)
-        ordered.append(byPath.value(grid->TextMatrix(row, kPathCol)));
+        ordered.append(byPath.value(UnknownRowPath(row)));
     result_.UnknownPrograms = ordered;
 }
 

@@ -124,7 +124,7 @@ void frmScanResultsVideo::PlaySelectedVideo(int row)
     if (path.isEmpty())
         return;
     ShowRowPath(row);
-    const bool movie = path.endsWith(QStringLiteral(".MOV"));
+    const bool movie = path.right(4).toUpper() == QLatin1String(".MOV");
     if (movie) {
         if (!PlayMovie(path))
             return;
