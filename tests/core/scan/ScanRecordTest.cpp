@@ -1,3 +1,4 @@
+#include "DeepTree.h"
 #include "ScanTree.h"
 #include "licence/ApplicationMatching.h"
 #include "report/ReportWriter.h"
@@ -22,29 +23,6 @@ namespace telva {
 namespace {
 
 constexpr int kDeepLevels = 3000;
-
-// Removes a tree of any depth through folder handles; QDir cannot reach below the path limit.
-void RemoveBelow(int folder)
-{
-    DIR* listing = ::fdopendir(folder);
-    if (listing == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        struct stat status { };
-        if (::fstatat(::dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
-            const int child = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-            if (child >= 0)
-                RemoveBelow(child);
-            ::unlinkat(::dirfd(listing), name, AT_REMOVEDIR);
-        } else {
-            ::unlinkat(::dirfd(listing), name, 0);
-        }
-    }
-    ::closedir(listing);
-}
 
 void WriteAt(int folder, const QByteArray& name, qint64 size)
 {
@@ -80,9 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        const int deep = ::open(QFile::encodeName(tree_.Drive()).constData(), O_RDONLY | O_DIRECTORY);
-        if (deep >= 0)
-            RemoveBelow(deep);
+        test::RemoveBelow(QFile::encodeName(tree_.Drive()));
         QDir::setCurrent(savedFolder_);
         qputenv("LANG", savedLang_);
         std::setlocale(LC_ALL, "C");

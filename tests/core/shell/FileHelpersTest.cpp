@@ -1,5 +1,6 @@
 #include "shell/FileHelpers.h"
 
+#include "DeepTree.h"
 #include "RecordingServices.h"
 #include "TestMain.h"
 #include "shell/AppPaths.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,25 +99,10 @@ class ListedFileReach : public TempFolder, public ::testing::WithParamInterface<
 TEST_P(ListedFileReach, SizeExistenceStatusAndOpeningGoThroughTheExactBytes)
 {
     const ReachCase& c = GetParam();
-    QByteArray path = QFile::encodeName(folder_.path());
-    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    const QByteArray part(200, 'd');
-    for (int level = 0; level < c.depth; ++level) {
-        ASSERT_EQ(::mkdirat(fd, part.constData(), 0755), 0);
-        const int next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        ASSERT_GE(fd, 0);
-        path += '/' + part;
-    }
-    const int file = ::openat(fd, c.fileName, O_CREAT | O_WRONLY, 0644);
-    ::close(fd);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::write(file, QByteArray(3000, 'x').constData(), 3000), 3000);
-    ::close(file);
-    path += '/' + QByteArray(c.fileName);
-
+    const QByteArray path = test::MakeDeepFile(QFile::encodeName(folder_.path()), c.depth, QByteArray(200, 'd'),
+                                               c.fileName, QByteArray(3000, 'x'));
+    ASSERT_FALSE(path.isEmpty());
+    const auto removed = qScopeGuard([this] { test::RemoveBelow(QFile::encodeName(folder_.path())); });
     const QString listed = QFile::decodeName(path);
     if (QFile::encodeName(listed) != path)
         Session().FileBytes.insert(listed, path);

@@ -1,5 +1,6 @@
 // The text screen: the preview, its encodings, the default-viewer box and files too large
 // or gone.
+#include "DeepTree.h"
 #include "ReviewFixture.h"
 #include "review/TextDecoding.h"
 #include "review/frmScanResultsText.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace telva;
@@ -218,5 +220,49 @@ TEST_F(TextReviewTest, DoubleClickOpensTheFileWithoutATickOfItsOwn)
     EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(listed));
     EXPECT_EQ(screen->CheckedCount(), 1) << "the click that selected it ticked it";
 }
+
+} // namespace
+
+namespace {
+
+// Names no text reaches, and a path beyond the system's limit: the grid shows the name (control
+// characters escaped, replacement characters for bytes not valid UTF-8) with its real size, and
+// the preview opens the file through the session's exact bytes.
+struct ReachCase {
+    const char* name;
+    QByteArray fileName;
+    int depth; // folders of 200 characters above it
+    const char16_t* shownName;
+};
+
+class TextReachTest : public TextReviewTest, public ::testing::WithParamInterface<ReachCase> { };
+
+TEST_P(TextReachTest, FilesTheTextCannotReachAreSizedAndShown)
+{
+    const ReachCase& c = GetParam();
+    const QByteArray path = MakeDeepFile(QFile::encodeName(disc_.path()), c.depth, QByteArray(200, 'd'), c.fileName,
+                                         QByteArray(2000, 'x') + "\nthe end");
+    ASSERT_FALSE(path.isEmpty());
+    const auto removed = qScopeGuard([this] { RemoveBelow(QFile::encodeName(disc_.path())); });
+    const QString listed = QFile::decodeName(path);
+    if (QFile::encodeName(listed) != path)
+        Session().FileBytes.insert(listed, path);
+    Session().FoundFiles.Append(listed);
+
+    frmScanResultsText* screen = Open();
+    Grid* grid = screen->ResultsGrid();
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, 2), QString::fromUtf16(c.shownName));
+    EXPECT_EQ(grid->TextMatrix(1, 3), QStringLiteral("2 KB"));
+    ClickRow(grid, 1);
+    EXPECT_TRUE(Preview(screen)->toPlainText().endsWith(QStringLiteral("the end")));
+    EXPECT_EQ(screen->CheckedCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TextReachTest,
+                         ::testing::Values(ReachCase {"Latin1", "caf\xe9.txt", 0, u"caf\ufffd.txt"},
+                                           ReachCase {"LineEnd", "notes.txt\nFAKE.TXT", 0, u"notes.txt\\nFAKE.TXT"},
+                                           ReachCase {"Deep", "DEEP.TXT", 25, u"DEEP.TXT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
