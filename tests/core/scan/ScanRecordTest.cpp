@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <clocale>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace telva {
@@ -201,6 +203,62 @@ TEST_P(ScanRecord, IncompleteScanIsWarnedOfInTheReportAndTheSummaryLineAlike)
         EXPECT_EQ(lines.last(), ScanWarningLine(warning) + lineEnd);
     }
     EXPECT_EQ(ScanIncompleteText(session.ScanWarnings.size()), QStringLiteral("Scan incomplete - 1 warning"));
+}
+
+// A folder the scan may not read: root reads mode-000 folders, so as root the scan runs in a
+// child that has dropped to "nobody". The report's section names the folder and the reason and
+// counts as the summary's line does.
+TEST_P(ScanRecord, UnreadableFolderIsWarnedOfInTheReportAsTheSummaryCounts)
+{
+    for (const char* name : {"A", "B", "C"})
+        tree_.File(QString::fromLatin1(name) + QStringLiteral("/f.txt"));
+    const QString top = tree_.Scratch().section(u'/', 0, -2);
+    QFile::setPermissions(top, QFile::permissions(top) | QFile::ReadOther | QFile::ExeOther);
+    const QString locked = tree_.Drive() + QStringLiteral("/B");
+    QFile::setPermissions(locked, {});
+    const auto restored = qScopeGuard(
+        [&locked] { QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+
+    int channel[2] = {-1, -1};
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        ScanSession& session = Session();
+        ScanEngine engine(session);
+        if (engine.ScanFiles(tree_.Drive()) != ScanOutcome::Completed)
+            ::_exit(4);
+        ReportContent content;
+        content.Type = ReportType::PlainText;
+        QStringList lines = ReportLines(content, session, CountsFoundByScan(session), LicenceAuditResult());
+        lines.prepend(QString::number(session.FoundFiles.Count()));
+        lines.prepend(ScanIncompleteText(session.ScanWarnings.size()));
+        const QByteArray out = lines.join(u'\n').toUtf8();
+        const bool written = ::write(channel[1], out.constData(), out.size()) == out.size();
+        ::_exit(written ? 0 : 5);
+    }
+    ::close(channel[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const QStringList lines = QString::fromUtf8(out).split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Scan incomplete - 1 warning")) << "the summary's line";
+    EXPECT_EQ(lines.at(1), QStringLiteral("2")) << "the folders beside it are listed";
+    const qsizetype section = lines.indexOf(QStringLiteral("SCAN WARNINGS"));
+    ASSERT_GE(section, 0);
+    EXPECT_EQ(lines.mid(section),
+              (QStringList {QStringLiteral("SCAN WARNINGS"), QStringLiteral("-------------"), lines.at(0),
+                            QStringLiteral("Error 13 ") + locked + QStringLiteral(" (permission denied)")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ScanRecord, ::testing::Values(LocaleCase {"C", "C"}, LocaleCase {"CUtf8", "C.UTF-8"}),
