@@ -9,7 +9,7 @@ namespace telva {
 struct ScanSession;
 
 // Path texts use the platform's separator; paths from the scan are real paths, as the file
-// system spells them. The tests on their endings take an upper-case copy, as the caller gives.
+// system spells them. The tests on their endings (IsVideoFile ...) take an upper-case copy.
 QString FileNameFromPath(const QString& path);
 // Sizes and tests by the exact bytes of a path, of any length: paths beyond the system's limit
 // are reached folder by folder through open folder handles.

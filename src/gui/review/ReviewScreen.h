@@ -44,8 +44,9 @@ namespace telva {
 //   BeforeSwitch / AfterSwitch around the switch (the players stop there).
 //
 // Everything reads the path of a row from column 1; CurrentPath() is empty while no data row
-// is current, and the context-menu helpers then do nothing. The real file of a listed path is
-// Session().DiskPath(listed).
+// is current, and the context-menu helpers then do nothing. Column 1 shows the listed path with
+// control characters escaped; RowPath gives the listed path, and files are reached through it
+// (ReachedFile, ListedFileSizeText).
 class ReviewScreen : public QMainWindow {
     Q_OBJECT
 public:

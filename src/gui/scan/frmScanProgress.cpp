@@ -243,10 +243,11 @@ void frmScanProgress::ProcessEvents()
 
 void frmScanProgress::Problem(const ScanMessage& message)
 {
+    // A name in a warning may hold a line end; one warning stays one line of the box.
     if (ShownAtOnce(message))
-        ShowMessage(message.Text, message.Icon);
+        ShowMessage(EscapeControlCharacters(message.Text), message.Icon);
     else
-        gatheredWarnings_.append(message.Text);
+        gatheredWarnings_.append(EscapeControlCharacters(message.Text));
 }
 
 void frmScanProgress::closeEvent(QCloseEvent* event)
