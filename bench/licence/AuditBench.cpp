@@ -1,7 +1,6 @@
 // A whole audit against a real database: the two reference reads, the matching, the
 // inserts of every recognised executable, the read-back, the delete and the commit.
 #include "TestDatabase.h"
-
 #include "licence/MatchExecutables.h"
 #include "shell/ScanSession.h"
 
@@ -9,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -85,7 +83,7 @@ void BM_WholeAudit(benchmark::State& state, Engine engine)
     qsizetype recognised = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const LicenceAuditOutcome outcome = MatchExecutables();
+        const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
         if (!outcome.Succeeded()) {
             state.SkipWithError(outcome.Error.toStdString().c_str());
             return;
@@ -118,9 +116,9 @@ int main(int argc, char** argv)
     for (const auto& [engine, seconds] : telva::secondsPerRun) {
         std::printf("whole audit of 10,000 recognised executables on %s: %.0f ms%s\n",
                     telva::db::EngineName(engine).toStdString().c_str(), seconds * 1000,
-                    engine == telva::db::Engine::PostgreSQL ? (seconds < 3.0 ? " (goal under 3 s: met)"
-                                                                             : " (goal under 3 s: NOT met)")
-                                                            : "");
+                    engine == telva::db::Engine::PostgreSQL
+                        ? (seconds < 3.0 ? " (goal under 3 s: met)" : " (goal under 3 s: NOT met)")
+                        : "");
     }
     if (telva::secondsPerRun.count(telva::db::Engine::PostgreSQL) == 0)
         std::printf("whole audit on PostgreSQL skipped: TELVA_TEST_PG_PORT is unset\n");

@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,9 +51,8 @@ struct LargeDisc {
                 std::fprintf(stderr, "cannot create %s\n", qPrintable(real));
                 std::exit(1);
             }
-            const QString listed = real.toUpper();
+            const QString& listed = real;
             (kind == 4 ? session.ExternalFiles : session.FoundFiles).Append(listed);
-            session.DiskPaths.insert(listed, real);
             ++found[kind];
             if (i % (kFiles / kChecked) == 0) {
                 session.CheckedFilesLog.Append(
@@ -104,14 +102,20 @@ void BM_SizeTextsAlone(benchmark::State& state)
         qsizetype length = 0;
         for (const telva::SessionList* list : {&disc.session.FoundFiles, &disc.session.ExternalFiles}) {
             for (const QString& path : list->Entries())
-                length += telva::FileSizeText(disc.session.DiskPath(path)).size();
+                length += telva::ListedFileSizeText(disc.session, path).size();
         }
         benchmark::DoNotOptimize(length);
     }
 }
 
-void BM_HtmlReportAllFiles(benchmark::State& state) { WriteFullReport(state, telva::ReportType::Html); }
-void BM_TextReportAllFiles(benchmark::State& state) { WriteFullReport(state, telva::ReportType::PlainText); }
+void BM_HtmlReportAllFiles(benchmark::State& state)
+{
+    WriteFullReport(state, telva::ReportType::Html);
+}
+void BM_TextReportAllFiles(benchmark::State& state)
+{
+    WriteFullReport(state, telva::ReportType::PlainText);
+}
 
 // Goal: under 0.5 s per report.
 BENCHMARK(BM_HtmlReportAllFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);

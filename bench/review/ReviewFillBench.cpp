@@ -46,7 +46,7 @@ Disc& TheDisc()
     static std::unique_ptr<Disc> disc = [] {
         auto made = std::make_unique<Disc>();
         qputenv("TELVA_HOME", QFile::encodeName(made->home.path()));
-        for (const char* kind : { "PICS", "DATA" }) {
+        for (const char* kind : {"PICS", "DATA"}) {
             const bool images = QByteArrayView(kind) == "PICS";
             for (int i = 0; i < kFiles; ++i) {
                 const QString folder
@@ -60,8 +60,7 @@ Disc& TheDisc()
                 QFile file(real);
                 if (!file.open(QIODevice::WriteOnly))
                     std::fprintf(stderr, "cannot make %s\n", qPrintable(real));
-                const QString listed = real.toUpper();
-                Session().DiskPaths.insert(listed, real);
+                const QString& listed = real;
                 (images ? made->images : made->others).append(listed);
             }
         }

@@ -9,9 +9,8 @@
 #include <QProcess>
 #include <QString>
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -40,8 +39,8 @@ QString MakeTree(const QString& name, int folders, int subfolders, int filesPerF
     static constexpr std::array endings = {".txt", ".jpg", ".doc", ".exe", ".mpg", ".dat", ".bin", ".readme"};
     for (int f = 0; f < folders; ++f) {
         for (int s = 0; s < subfolders; ++s) {
-            const QByteArray folder = QFile::encodeName(root) + "/top" + QByteArray::number(f) + "/sub"
-                                      + QByteArray::number(s);
+            const QByteArray folder
+                = QFile::encodeName(root) + "/top" + QByteArray::number(f) + "/sub" + QByteArray::number(s);
             QDir().mkpath(QFile::decodeName(folder));
             for (int i = 0; i < filesPerFolder; ++i) {
                 const QByteArray file = folder + "/file" + QByteArray::number(i) + endings[i % endings.size()];
@@ -58,16 +57,17 @@ QString MakeZip()
     const QString zip = CacheFolder() + QStringLiteral("/small-files.zip");
     if (QFile::exists(zip))
         return zip;
-    const QString script = QStringLiteral(
-        "import zipfile, random\n"
-        "random.seed(1)\n"
-        "words = [bytes(random.choice(b'abcdefghijklmnopqrstuvwxyz') for _ in range(random.randint(2, 9))) "
-        "for _ in range(5000)]\n"
-        "with zipfile.ZipFile('%1.part', 'w', zipfile.ZIP_DEFLATED) as z:\n"
-        "    for i in range(20000):\n"
-        "        text = b' '.join(random.choice(words) for _ in range(1700))[:10240]\n"
-        "        z.writestr('d%2d/file%d.txt' % (i % 100, i), text)\n")
-                               .arg(zip);
+    const QString script
+        = QStringLiteral(
+              "import zipfile, random\n"
+              "random.seed(1)\n"
+              "words = [bytes(random.choice(b'abcdefghijklmnopqrstuvwxyz') for _ in range(random.randint(2, 9))) "
+              "for _ in range(5000)]\n"
+              "with zipfile.ZipFile('%1.part', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+              "    for i in range(20000):\n"
+              "        text = b' '.join(random.choice(words) for _ in range(1700))[:10240]\n"
+              "        z.writestr('d%2d/file%d.txt' % (i % 100, i), text)\n")
+              .arg(zip);
     QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script});
     QFile::rename(zip + QStringLiteral(".part"), zip);
     return zip;
@@ -96,7 +96,7 @@ void WalkAndClassify(benchmark::State& state)
 {
     const QString tree = MakeTree(QStringLiteral("tree-100k"), 50, 100, 20);
     Home();
-    telva::ScanEngine engine;
+    telva::ScanEngine engine(telva::Session());
     engine.ScanFiles(tree); // warm the cache
     for (auto _ : state)
         engine.ScanFiles(tree);
@@ -113,8 +113,7 @@ void FindTypeF(benchmark::State& state)
 }
 BENCHMARK(FindTypeF)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-template <typename Expand>
-void ExpandIntoFreshFolder(benchmark::State& state, Expand expand)
+template<typename Expand> void ExpandIntoFreshFolder(benchmark::State& state, Expand expand)
 {
     const QString zip = MakeZip();
     const QString target = CacheFolder() + QStringLiteral("/expanded");
@@ -163,7 +162,7 @@ void PeakMemoryOfAMillionFiles(benchmark::State& state)
             state.SkipWithError("pipe");
         const pid_t child = ::fork();
         if (child == 0) {
-            telva::ScanEngine engine;
+            telva::ScanEngine engine(telva::Session());
             engine.ScanFiles(tree);
             rusage usage {};
             ::getrusage(RUSAGE_SELF, &usage);

@@ -45,12 +45,12 @@ int Report(const QString& command, const Failure& failure)
 {
     QTextStream err(stderr);
     if (!failure.Message.isEmpty())
-        err << command << ": " << EscapeControl(failure.Message) << '\n';
+        err << command << ": " << EscapeControlCharacters(failure.Message) << '\n';
     QStringList detail;
     if (!failure.Path.isEmpty())
-        detail.append(EscapeControl(failure.Path));
+        detail.append(EscapeControlCharacters(failure.Path));
     if (!failure.Reason.isEmpty())
-        detail.append(EscapeControl(failure.Reason));
+        detail.append(EscapeControlCharacters(failure.Reason));
     if (!detail.isEmpty())
         err << command << ": " << detail.join(QStringLiteral(": ")) << '\n';
     return failure.Status;
@@ -89,7 +89,7 @@ int UsageError(const QString& command, const QString& error, bool json)
         AddError(failure, out);
         PrintJson(out);
     }
-    QTextStream(stderr) << command << ": " << EscapeControl(error) << '\n'
+    QTextStream(stderr) << command << ": " << EscapeControlCharacters(error) << '\n'
                         << "Try '" << command << " --help' for more information.\n";
     return ExitUsage;
 }
@@ -134,33 +134,6 @@ void UseWritableApplicationFolder()
     qputenv("TELVA_HOME", QFile::encodeName(home));
 }
 
-QString EscapeControl(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code >= 0x20 && code != 0x7f && (code < 0x80 || code > 0x9f)) {
-            escaped += c;
-            continue;
-        }
-        switch (code) {
-        case '\n':
-            escaped += QLatin1String("\\n");
-            break;
-        case '\t':
-            escaped += QLatin1String("\\t");
-            break;
-        case '\r':
-            escaped += QLatin1String("\\r");
-            break;
-        default:
-            escaped += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
-        }
-    }
-    return escaped;
-}
-
 QString ErrorText(int errorNumber)
 {
     // strerrordesc_np ignores the locale; its English text is what a log reader searches for.
@@ -179,7 +152,7 @@ CommandLineServices::~CommandLineServices()
 {
     // What no failure took is still worth reading.
     for (const QString& message : std::as_const(messages_))
-        QTextStream(stderr) << EscapeControl(message) << '\n';
+        QTextStream(stderr) << EscapeControlCharacters(message) << '\n';
     InstallMessageService(nullptr);
     InstallDesktopService(nullptr);
     installed = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/FileHelpers.h"
 #include "shell/Services.h"
 
 #include <QCommandLineParser>
@@ -45,9 +46,6 @@ QString HelpText(const QCommandLineParser& parser, const QString& synopsis);
 // launcher's application folder, ${XDG_DATA_HOME:-~/.local/share}/telva, creating it.
 void UseWritableApplicationFolder();
 
-// Control characters of a name written as \n, \t, \r or \xHH, so that a file name can forge
-// no line of the output and send nothing to the terminal.
-QString EscapeControl(const QString& text);
 
 // The strerror text of an errno value, the same whatever the process locale.
 QString ErrorText(int errorNumber);

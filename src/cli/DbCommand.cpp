@@ -24,7 +24,7 @@ int Init(QTextStream& out, QTextStream& err)
 {
     const QString error = db::CreateMissingTables(db::DbConnection());
     if (!error.isEmpty()) {
-        err << "telva-cli db init: " << EscapeControl(error) << '\n';
+        err << "telva-cli db init: " << EscapeControlCharacters(error) << '\n';
         return ExitUnavailable;
     }
     out << "The TELVA database holds its six tables.\n";
@@ -43,7 +43,7 @@ int Check(QTextStream& out, QTextStream& err)
     for (const QString& column : status.MissingColumns)
         err << "telva-cli db check: missing column " << column << '\n';
     if (!status.Error.isEmpty()) {
-        err << "telva-cli db check: " << EscapeControl(status.Error) << '\n';
+        err << "telva-cli db check: " << EscapeControlCharacters(status.Error) << '\n';
         return ExitUnavailable;
     }
     return ExitDataError;
@@ -62,7 +62,7 @@ int Example(QTextStream& out, QTextStream& err)
     case db::ExampleOutcome::Failed:
         break;
     }
-    err << "telva-cli db example: " << EscapeControl(result.Error) << '\n';
+    err << "telva-cli db example: " << EscapeControlCharacters(result.Error) << '\n';
     return ExitUnavailable;
 }
 

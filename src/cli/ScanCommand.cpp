@@ -85,10 +85,10 @@ struct ScanRun {
 // The size on disk of a listed file, by the exact bytes of its name; null when it cannot be read.
 QJsonValue FileBytes(const QString& listedPath)
 {
-    struct stat status { };
-    if (::stat(Session().DiskPathBytes(listedPath).constData(), &status) != 0)
+    const qint64 length = ListedFileLength(Session(), listedPath);
+    if (length < 0)
         return {};
-    return qint64(status.st_size);
+    return length;
 }
 
 // The kind a found file is reviewed or audited as; the tests of the endings are made on an
@@ -407,7 +407,7 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     if (run.Audit)
         audit.Result = *run.Audit;
     else
-        audit = MatchExecutables();
+        audit = MatchExecutables(session, session.CurrentClientCode);
     if (!audit.Succeeded())
         return DatabaseFailure(audit.Error);
 
@@ -438,17 +438,17 @@ void PrintText(const ScanRun& run)
 {
     QTextStream out(stdout);
     const ScanSession& session = Session();
-    out << "Drive: " << EscapeControl(session.ScanDrive) << '\n' << "Files Scanned: " << session.FilesScanned << '\n';
+    out << "Drive: " << EscapeControlCharacters(session.ScanDrive) << '\n' << "Files Scanned: " << session.FilesScanned << '\n';
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i)
-        out << "found\t" << EscapeControl(session.FoundFiles.At(i)) << '\n';
+        out << "found\t" << EscapeControlCharacters(session.FoundFiles.At(i)) << '\n';
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
-        out << "external\t" << EscapeControl(session.ExternalFiles.At(i)) << '\n';
+        out << "external\t" << EscapeControlCharacters(session.ExternalFiles.At(i)) << '\n';
     if (run.Report)
-        out << "Report: " << EscapeControl(run.Report->Path) << '\n';
+        out << "Report: " << EscapeControlCharacters(run.Report->Path) << '\n';
     out.flush();
     QTextStream err(stderr);
     for (const ScanWarning& warning : session.ScanWarnings)
-        err << "warning: " << EscapeControl(warning.Text) << '\n';
+        err << "warning: " << EscapeControlCharacters(warning.Text) << '\n';
 }
 
 int Finish(ScanRun& run)
@@ -503,7 +503,7 @@ int RunScanCommand(const QStringList& arguments)
         return fail(ExtractFolderFailureOf(failure, ExitCannotCreate));
 
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
-    ScanEngine engine(&progress);
+    ScanEngine engine(session, &progress);
     ScanRun run {options, engine.ScanFiles(options.Drive)};
     progress.Finish();
     if (run.Outcome == ScanOutcome::DriveNotAvailable) {
@@ -514,7 +514,7 @@ int RunScanCommand(const QStringList& arguments)
 
     // As the applications screen does when it is created.
     if (audits) {
-        LicenceAuditOutcome audit = MatchExecutables();
+        LicenceAuditOutcome audit = MatchExecutables(session, session.CurrentClientCode);
         if (audit.Succeeded())
             run.Audit = std::move(audit.Result);
         else

@@ -49,8 +49,7 @@ void ScanProgress::ArchiveStarted(const QString& listedPath)
 {
     archive_ = listedPath;
     archivePercent_ = 0;
-    struct stat status { };
-    archiveBytes_ = ::stat(Session().DiskPathBytes(listedPath).constData(), &status) == 0 ? qint64(status.st_size) : -1;
+    archiveBytes_ = ListedFileLength(Session(), listedPath);
     Show(true);
 }
 
@@ -75,12 +74,12 @@ QString ScanProgress::Line() const
 {
     QString line = QStringLiteral("%1 files listed, %2").arg(files_).arg(Elapsed(elapsed_.elapsed()));
     if (!archive_.isEmpty()) {
-        line += QStringLiteral(", expanding ") + EscapeControl(archive_);
+        line += QStringLiteral(", expanding ") + EscapeControlCharacters(archive_);
         if (archiveBytes_ >= 0)
             line += QStringLiteral(" (%1 bytes)").arg(archiveBytes_);
         line += QStringLiteral(" %1%").arg(archivePercent_);
     } else if (!folder_.isEmpty()) {
-        line += QStringLiteral(", in ") + EscapeControl(folder_);
+        line += QStringLiteral(", in ") + EscapeControlCharacters(folder_);
     }
     return line;
 }

@@ -80,7 +80,7 @@ int RunVersionInfoCommand(const QStringList& arguments)
     for (const QString& file : files) {
         const VersionInfoReading reading = ReadVersionInfoFromFile(file);
         if (!reading.FileReadable) {
-            err << "telva-cli version-info: cannot read " << EscapeControl(file) << '\n';
+            err << "telva-cli version-info: cannot read " << EscapeControlCharacters(file) << '\n';
             exitCode = ExitNoInput;
         }
         out << JsonLine(file, reading) << '\n';

@@ -167,7 +167,7 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
         = QDir(HomeFolder()).filePath(QStringLiteral("reports/") + kCatalogue + QStringLiteral(".txt"));
     ASSERT_TRUE(QFile::exists(written));
     ReportPlaceholders placeholders {
-        QDir::toNativeSeparators(disc_->Root()).toUpper(), QDir::toNativeSeparators(HomeFolder()).toUpper(), {}};
+        QDir::toNativeSeparators(disc_->Root()), QDir::toNativeSeparators(HomeFolder()), {}};
     for (const QString& made :
          {QStringLiteral("SETUP.EXE"), QStringLiteral("Music/Song.mp3"), QStringLiteral("Pics/photo.bmp")}) {
         const QString name = FileNameFromPath(disc_->Listed(made));
@@ -240,8 +240,7 @@ TEST_P(ChosenKindsJourney, ExitFromAReviewScreenEmptiesTheExtractFolder)
     const QString extract = QDir(HomeFolder()).filePath(QStringLiteral("extract"));
     ASSERT_FALSE(QDir(extract).isEmpty());
     const QString archived
-        = QDir::toNativeSeparators(QDir(extract).filePath(QStringLiteral("Extras/bundle.zip/images/Pic.jpg")))
-              .toUpper();
+        = FixtureDisc::RealBelow(QDir::toNativeSeparators(extract), QStringLiteral("Extras/bundle.zip/images/Pic.jpg"));
     Select(images, "gridImageResults", archived);
     EXPECT_TRUE(Ticked(images, "gridImageResults", archived));
 

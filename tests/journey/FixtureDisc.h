@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,8 +29,28 @@ public:
     [[nodiscard]] QString Root() const { return root_; }
     // The real path of a file on the disc.
     [[nodiscard]] QString Real(const QString& relative) const;
-    // The path as the scan lists it: upper case.
-    [[nodiscard]] QString Listed(const QString& relative) const { return Real(relative).toUpper(); }
+    // The path as the scan lists it: the real path, as the file system spells it.
+    [[nodiscard]] QString Listed(const QString& relative) const { return Real(relative); }
+    // The real path below a folder of a file named without regard to case (the given spelling
+    // where nothing is there): for files whose spelling an archive decides.
+    static QString RealBelow(const QString& folder, const QString& relative)
+    {
+        QString path = folder;
+        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            QString spelled = part;
+            for (const QString& entry :
+                 QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    spelled = entry;
+                    break;
+                }
+            }
+            if (!path.endsWith(QDir::separator()))
+                path += QDir::separator();
+            path += spelled;
+        }
+        return path;
+    }
 
 private:
     bool Run(const QString& program, const QStringList& arguments, const QString& folder);

@@ -94,7 +94,7 @@ protected:
     ReportPlaceholders Placeholders() const
     {
         ReportPlaceholders placeholders {
-            QDir::toNativeSeparators(disc_->Root()).toUpper(), QDir::toNativeSeparators(HomeFolder()).toUpper(), {}};
+            QDir::toNativeSeparators(disc_->Root()), QDir::toNativeSeparators(HomeFolder()), {}};
         // What the encoders and unzipsfx make differs in size from one machine's tools to the
         // next; the sizes of the files written byte by byte stay in the comparison.
         for (const QString& made :
@@ -155,8 +155,8 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     for (int row = unknown->FixedRows(); row < unknown->Rows(); ++row)
         unknownNames.append(unknown->TextMatrix(row, 0) + QLatin1Char('|') + unknown->TextMatrix(row, 1));
     EXPECT_EQ(unknownNames.size(), 2) << unknownNames.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(unknownNames.join(QLatin1Char(' ')).contains(QLatin1String("MYSTERY.EXE")));
-    EXPECT_TRUE(unknownNames.join(QLatin1Char(' ')).contains(QLatin1String("SETUP.EXE")));
+    EXPECT_TRUE(unknownNames.join(QLatin1Char(' ')).contains(QLatin1String("MYSTERY.EXE"), Qt::CaseInsensitive));
+    EXPECT_TRUE(unknownNames.join(QLatin1Char(' ')).contains(QLatin1String("SETUP.EXE"), Qt::CaseInsensitive));
     // The burner's own version information, read from the real PE file on the disc.
     ASSERT_NE(licensed, nullptr);
     ASSERT_GE(licensed->topLevelItemCount(), 1);
@@ -195,13 +195,12 @@ TEST_P(WholeScanJourney, CatalogueEnteredOnTheScreensThenOneDiscScannedToItsRepo
     ASSERT_TRUE(Click(applications, "cmdNext"));
 
     // Video: both clips play, the Video CD track through the MPEG-1 program-stream demuxer.
-    const QString extract = QDir::toNativeSeparators(HomeFolder()).toUpper() + QDir::separator()
-        + QStringLiteral("EXTRACT") + QDir::separator();
-    const QString discRoot = QDir::toNativeSeparators(disc_->Root()).toUpper() + QDir::separator();
+    const QString extract
+        = QDir::toNativeSeparators(HomeFolder()) + QDir::separator() + QStringLiteral("extract") + QDir::separator();
+    const QString discRoot = QDir::toNativeSeparators(disc_->Root()) + QDir::separator();
     const QString archived = extract + discRoot.mid(DriveList::RootPath(DriveText()).size());
     const auto inDisc = [&](const QString& relative) { return disc_->Listed(relative); };
-    const auto inArchive
-        = [&](const QString& relative) { return QDir::toNativeSeparators(archived + relative.toUpper()); };
+    const auto inArchive = [&](const QString& relative) { return FixtureDisc::RealBelow(archived, relative); };
     // The session lists: the DVD title file is found but belongs to no review screen; the
     // nested archive and the self-extracting program were expanded.
     EXPECT_TRUE(Session().FoundFiles.Entries().contains(inDisc(QStringLiteral("VIDEO_TS/VTS_01_1.VOB"))));

@@ -69,14 +69,13 @@ size_t qHash(const ComponentIndex::NameKey& key, size_t seed) noexcept
 }
 
 ComponentIndex::ComponentIndex(const QList<CatalogueRow>& catalogue)
-    : catalogue_(catalogue)
-    , nextRow_(static_cast<std::size_t>(catalogue.size()), -1)
+    : catalogue_(catalogue), nextRow_(static_cast<std::size_t>(catalogue.size()), -1)
 {
     firstRowByName_.reserve(catalogue_.size());
     for (qsizetype row = 0; row < catalogue_.size(); ++row) {
         // ASCII names need no copy: the key compares their letters without regard to case.
         const QString& name = catalogue_.at(row).ExeName;
-        Chain& chain = firstRowByName_[NameKey{IsAscii(name) ? name : name.toUpper()}];
+        Chain& chain = firstRowByName_[NameKey {IsAscii(name) ? name : name.toUpper()}];
         if (chain.Last < 0)
             chain.First = row;
         else
@@ -91,7 +90,8 @@ QStringList ExecutablesIn(const SessionList& foundFiles)
     if (foundFiles.IsEmpty())
         return executables;
     for (const QString& entry : foundFiles.Entries()) {
-        if (entry.endsWith(QLatin1String(".EXE"), Qt::CaseSensitive))
+        // Lists hold real paths; the test is on an upper-case copy of the ending.
+        if (entry.right(4).toUpper() == QLatin1String(".EXE"))
             executables.append(entry);
     }
     return executables;
@@ -121,12 +121,7 @@ QList<ExecutableMatch> MatchAgainstCatalogue(const QStringList& executables, con
     return matches;
 }
 
-QString ListedFileSizeText(const QString& listedPath)
-{
-    return FileSizeText(Session().DiskPath(listedPath));
-}
-
-void AddApplicationGroups(const QList<ResultRow>& rows, LicenceAuditResult& result)
+void AddApplicationGroups(const QList<ResultRow>& rows, const ScanSession& found, LicenceAuditResult& result)
 {
     for (const ResultRow& row : rows) {
         QList<ApplicationGroup>& groups = row.Licensed ? result.LicensedGroups : result.UnlicensedGroups;
@@ -134,23 +129,23 @@ void AddApplicationGroups(const QList<ResultRow>& rows, LicenceAuditResult& resu
             groups.append({row.AppName, row.Licensed, {}});
             ++(row.Licensed ? result.LicensedCount : result.UnlicensedCount);
         }
-        groups.last().Executables.append({row.ExeName, row.ExePath, ListedFileSizeText(row.ExePath)});
+        groups.last().Executables.append({row.ExeName, row.ExePath, ListedFileSizeText(found, row.ExePath)});
     }
     result.UnlicensedCaption = QStringLiteral("Unlicensed Applications - ") + QString::number(result.UnlicensedCount);
     result.LicensedCaption = QStringLiteral("Licensed Applications - ") + QString::number(result.LicensedCount);
     result.GroupCountsWritten = true;
 }
 
-void SetUnknownPrograms(const QList<ExecutableMatch>& matches, LicenceAuditResult& result)
+void SetUnknownPrograms(const QList<ExecutableMatch>& matches, const ScanSession& found, LicenceAuditResult& result)
 {
     for (const ExecutableMatch& match : matches) {
         if (!match.Known)
-            result.UnknownPrograms.append({match.Path, FileNameFromPath(match.Path), ListedFileSizeText(match.Path)});
+            result.UnknownPrograms.append(
+                {match.Path, FileNameFromPath(match.Path), ListedFileSizeText(found, match.Path)});
     }
-    std::stable_sort(result.UnknownPrograms.begin(), result.UnknownPrograms.end(),
-                     [](const UnknownProgram& a, const UnknownProgram& b) {
-                         return GenericCompare(a.FileName, b.FileName) < 0;
-                     });
+    std::stable_sort(
+        result.UnknownPrograms.begin(), result.UnknownPrograms.end(),
+        [](const UnknownProgram& a, const UnknownProgram& b) { return GenericCompare(a.FileName, b.FileName) < 0; });
     result.UnknownCount = static_cast<int>(result.UnknownPrograms.size());
     result.UnknownCaption = QStringLiteral("Unknown Programs - ") + QString::number(result.UnknownCount);
 }

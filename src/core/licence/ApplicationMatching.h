@@ -13,6 +13,7 @@
 namespace telva {
 
 class SessionList;
+struct ScanSession;
 
 // One row of the component catalogue: a component joined to its application.
 struct CatalogueRow {
@@ -30,10 +31,9 @@ public:
 
     // Calls visit(const CatalogueRow&) for every row whose EXE_NAME equals the upper-case
     // name without regard to case, in catalogue order.
-    template <typename Visit>
-    void ForEachRowNamed(const QString& upperName, Visit visit) const
+    template<typename Visit> void ForEachRowNamed(const QString& upperName, Visit visit) const
     {
-        const auto found = firstRowByName_.constFind(NameKey{upperName});
+        const auto found = firstRowByName_.constFind(NameKey {upperName});
         if (found == firstRowByName_.cend())
             return;
         for (qsizetype row = found->First; row >= 0; row = nextRow_[static_cast<std::size_t>(row)])
@@ -65,14 +65,14 @@ size_t qHash(const ComponentIndex::NameKey& key, size_t seed = 0) noexcept;
 
 // How one found executable was classed.
 struct ExecutableMatch {
-    QString Path;     // as listed in FoundFiles
+    QString Path; // as listed in FoundFiles
     QString FileName; // file name part of the path, upper case
     bool Known = false;
     bool Licensed = false;
     QString AppName; // of the last matching row; empty when unknown
 };
 
-// The FoundFiles entries that take part: those whose last four characters are exactly ".EXE".
+// The FoundFiles entries that take part: those whose last four characters, upper-cased, are ".EXE".
 QStringList ExecutablesIn(const SessionList& foundFiles);
 
 // Classes each executable, in the order given. The last matching catalogue row names the
@@ -92,13 +92,11 @@ struct ResultRow {
 
 // Groups rows already ordered by application name into the two group lists, counts the
 // groups and sets the two group captions; the group counts are then to be written.
-void AddApplicationGroups(const QList<ResultRow>& rows, LicenceAuditResult& result);
+// Sizes are of the files of found, the session whose files were matched.
+void AddApplicationGroups(const QList<ResultRow>& rows, const ScanSession& found, LicenceAuditResult& result);
 
 // Every executable no catalogue row names becomes an unknown program, ordered by file
 // name in generic order (equal names keep their listed order); sets the count and caption.
-void SetUnknownPrograms(const QList<ExecutableMatch>& matches, LicenceAuditResult& result);
-
-// FileSizeText of the file on disk behind a listed (upper-case) path.
-QString ListedFileSizeText(const QString& listedPath);
+void SetUnknownPrograms(const QList<ExecutableMatch>& matches, const ScanSession& found, LicenceAuditResult& result);
 
 } // namespace telva

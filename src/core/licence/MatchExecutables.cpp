@@ -13,7 +13,7 @@ namespace {
 
 // Inserts, read-back and delete in one transaction: other sessions never see this run's
 // rows, and a failure rolls back everything the run wrote.
-QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMatch>& matches,
+QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMatch>& matches, const ScanSession& found,
                        LicenceAuditResult& result)
 {
     QSqlDatabase database = connection;
@@ -23,7 +23,7 @@ QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMat
     AppResultsTable table(connection, runToken);
     QString error = table.Insert(matches);
     if (error.isEmpty())
-        error = FillApplicationTrees(connection, runToken, result);
+        error = FillApplicationTrees(connection, runToken, found, result);
     if (error.isEmpty())
         error = table.DeleteRun();
     if (error.isEmpty() && !database.commit())
@@ -33,48 +33,49 @@ QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMat
     return error;
 }
 
-QString Audit(const QSqlDatabase& connection, LicenceAuditResult& result)
+QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QString& clientCode,
+              LicenceAuditResult& result)
 {
     QList<CatalogueRow> catalogue;
     QString error = ReadComponentCatalogue(connection, catalogue);
     QSet<qint64> licensedApps;
     if (error.isEmpty())
-        error = ReadClientLicences(connection, Session().CurrentClientCode, licensedApps);
+        error = ReadClientLicences(connection, clientCode, licensedApps);
     if (!error.isEmpty())
         return error;
 
     const ComponentIndex index(catalogue);
     catalogue.clear();
-    const QList<ExecutableMatch> matches =
-        MatchAgainstCatalogue(ExecutablesIn(Session().FoundFiles), index, licensedApps);
+    const QList<ExecutableMatch> matches = MatchAgainstCatalogue(ExecutablesIn(found.FoundFiles), index, licensedApps);
     // With no catalogue every executable is unknown and the group lists keep their first captions.
     if (!index.IsEmpty())
-        error = RecordAndGroup(connection, matches, result);
+        error = RecordAndGroup(connection, matches, found, result);
     if (error.isEmpty())
-        SetUnknownPrograms(matches, result);
+        SetUnknownPrograms(matches, found, result);
     return error;
 }
 
 } // namespace
 
-QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken, LicenceAuditResult& result)
+QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken, const ScanSession& found,
+                             LicenceAuditResult& result)
 {
     QList<ResultRow> rows;
     AppResultsTable table(connection, runToken);
     const QString error = table.ReadBack(rows);
     if (error.isEmpty())
-        AddApplicationGroups(rows, result);
+        AddApplicationGroups(rows, found, result);
     return error;
 }
 
-LicenceAuditOutcome MatchExecutables()
+LicenceAuditOutcome MatchExecutables(const ScanSession& found, const QString& clientCode)
 {
     LicenceAuditOutcome outcome;
     if (!db::OpenDatabase()) {
         outcome.Error = QStringLiteral("Could not connect to the TELVA database");
         return outcome;
     }
-    outcome.Error = Audit(db::DbConnection(), outcome.Result);
+    outcome.Error = Audit(db::DbConnection(), found, clientCode, outcome.Result);
     if (!db::CloseDatabase() && outcome.Error.isEmpty())
         outcome.Error = QStringLiteral("Could not disconnect from the TELVA database");
     if (!outcome.Succeeded())

@@ -8,6 +8,7 @@
 namespace telva {
 
 struct SummaryCounts;
+struct ScanSession;
 
 // What one audit run gives: the result, or what failed (with the database's description)
 // when a statement failed or the database could not be reached. A failed run leaves
@@ -19,17 +20,17 @@ struct LicenceAuditOutcome {
     [[nodiscard]] bool Succeeded() const { return Error.isEmpty(); }
 };
 
-// Classes the executables of Session().FoundFiles as licensed, unlicensed or unknown for
-// Session().CurrentClientCode, on a connection of its own (OpenDatabase / CloseDatabase,
+// Classes the executables of found.FoundFiles as licensed, unlicensed or unknown for the
+// client of clientCode, on a connection of its own (OpenDatabase / CloseDatabase,
 // which show their own message when the database cannot be reached). The recognised
 // executables pass through TELVA_APP_RESULTS inside one transaction, so concurrent runs on
 // other workstations neither see nor delete this run's rows.
-LicenceAuditOutcome MatchExecutables();
+LicenceAuditOutcome MatchExecutables(const ScanSession& found, const QString& clientCode);
 
 // Builds the two group lists, their counts and captions from the rows the run identified
 // by runToken wrote to TELVA_APP_RESULTS, on the open connection. Empty text on success.
 [[nodiscard]] QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken,
-                                           LicenceAuditResult& result);
+                                           const ScanSession& found, LicenceAuditResult& result);
 
 // Hands the audit's counts to the summary: the unknown count always, the two group counts
 // only when the run wrote them (not when the catalogue was empty).

@@ -43,8 +43,8 @@ const KindTexts kKinds[] = {
      &IsImageFile, &SummaryCounts::lblImagesTotal, &SummaryCounts::lblImagesChecked},
     {QLatin1String("Text"), QLatin1String("TEXT RESULTS"), QLatin1String("Total Text Files - "),
      QLatin1String("Text Files Checked - "), QLatin1String("List of All Text Files:"),
-     QLatin1String("List of Checked Text Files:"), QLatin1String("<I>List of Checked Text Files:</I><BR>"),
-     &IsTextFile, &SummaryCounts::lblTextTotal, &SummaryCounts::lblTextChecked},
+     QLatin1String("List of Checked Text Files:"), QLatin1String("<I>List of Checked Text Files:</I><BR>"), &IsTextFile,
+     &SummaryCounts::lblTextTotal, &SummaryCounts::lblTextChecked},
     {QLatin1String("External"), QLatin1String("EXTERNAL FILE RESULTS"), QLatin1String("Total External Files - "),
      QLatin1String("External Files Checked - "), QLatin1String("List of All External Files:"),
      QLatin1String("List of Checked External Files:"), QLatin1String("<I>List of Checked External Files:</I><BR>"),
@@ -62,6 +62,12 @@ QString Escaped(const QString& value, ReportType type)
         return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"');
     });
     return plain ? value : value.toHtmlEscaped();
+}
+
+// A name from the disc on a line of its own: no control character can break or forge a line.
+QString Shown(const QString& name)
+{
+    return EscapeControlCharacters(name);
 }
 
 // The summary's count text read as a number; a text that is no number counts 0.
@@ -82,10 +88,9 @@ void WriteHtmlHeader(QStringList& lines, const ReportContent& content, const Sca
           << QStringLiteral("<table width='90%' border=0 cellpadding='3' cellspacing=2 align='center'>")
           << QStringLiteral("<TR>") << QStringLiteral("<IMG src='htmlicon.jpg'> <BR>")
           << QStringLiteral("<B><FONT color='#000000' face=arial size=3>") + ReportTitle(html, content.Version)
-                 + QStringLiteral("</FONT></B>")
+            + QStringLiteral("</FONT></B>")
           << QStringLiteral("<BR><B><FONT face=arial size=2>Catalogue Code: ") + Escaped(session.CatalogueNumber, html)
-                 + QStringLiteral(" Client: ") + Escaped(session.CurrentClientName, html)
-                 + QStringLiteral("</FONT></B><BR>")
+            + QStringLiteral(" Client: ") + Escaped(session.CurrentClientName, html) + QStringLiteral("</FONT></B><BR>")
           << QStringLiteral("<hr noshade color='000000'>") << QStringLiteral("</TR>") << QStringLiteral("<TR>")
           << QStringLiteral("<FONT size=1>") + Escaped(content.WrittenAt, html) + QStringLiteral("</FONT><BR><BR>")
           << QStringLiteral("</TR>");
@@ -97,19 +102,19 @@ void WriteHtmlApplications(QStringList& lines, const LicenceAuditResult& audit)
     lines << QStringLiteral("<FONT size=2 face=arial>") << QStringLiteral("<TR BGCOLOR='003399'>")
           << QStringLiteral("<B><FONT color='#FFFFFF'>APPLICATION RESULTS</FONT></B><BR>") << QStringLiteral("</TR>");
     lines << QStringLiteral("<B><FONT color='#FF0000'>") + Escaped(audit.UnlicensedCaption, html)
-                 + QStringLiteral("</FONT></B><BR>");
+            + QStringLiteral("</FONT></B><BR>");
     for (const ApplicationGroup& group : audit.UnlicensedGroups)
         lines << Escaped(group.AppName, html) + QStringLiteral("<BR>");
     lines << QStringLiteral("<B><BR><FONT color='#0000FF'>") + Escaped(audit.LicensedCaption, html)
-                 + QStringLiteral("</FONT></B><BR>");
+            + QStringLiteral("</FONT></B><BR>");
     for (const ApplicationGroup& group : audit.LicensedGroups)
         lines << Escaped(group.AppName, html) + QStringLiteral("<BR>");
     lines << QStringLiteral("<BR><B>") + Escaped(audit.UnknownCaption, html) + QStringLiteral("</B><BR>");
     for (const UnknownProgram& program : audit.UnknownPrograms)
-        lines << Escaped(ChangePathIfCompressed(program.Path) + QStringLiteral(" (") + program.SizeText
+        lines << Escaped(Shown(ChangePathIfCompressed(program.Path)) + QStringLiteral(" (") + program.SizeText
                              + QStringLiteral(")"),
                          html)
-                     + QStringLiteral("<BR>");
+                + QStringLiteral("<BR>");
 }
 
 void WriteTextHeaderAndApplications(QStringList& lines, const ReportContent& content, const ScanSession& session,
@@ -118,8 +123,8 @@ void WriteTextHeaderAndApplications(QStringList& lines, const ReportContent& con
     const QString title = ReportTitle(ReportType::PlainText, content.Version);
     const QString plusRow = RepeatText(title, QStringLiteral("+"));
     lines << plusRow << title << plusRow
-          << QStringLiteral("Catalogue Number: ") + session.CatalogueNumber + QStringLiteral(" Client: ")
-                 + session.CurrentClientName
+          << QStringLiteral("Catalogue Number: ") + Shown(session.CatalogueNumber) + QStringLiteral(" Client: ")
+            + Shown(session.CurrentClientName)
           << QString() << content.WrittenAt << QStringLiteral("APPLICATION RESULTS")
           << QStringLiteral("-------------------");
     lines << audit.UnlicensedCaption;
@@ -130,7 +135,8 @@ void WriteTextHeaderAndApplications(QStringList& lines, const ReportContent& con
         lines << group.AppName;
     lines << QString() << audit.UnknownCaption;
     for (const UnknownProgram& program : audit.UnknownPrograms)
-        lines << ChangePathIfCompressed(program.Path) + QStringLiteral(" (") + program.SizeText + QStringLiteral(")");
+        lines << Shown(ChangePathIfCompressed(program.Path)) + QStringLiteral(" (") + program.SizeText
+                + QStringLiteral(")");
 }
 
 void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportContent& content,
@@ -161,8 +167,9 @@ void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportCon
         for (const QString& path : source.Entries()) {
             if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
                 continue;
-            const QString sizeText = FileSizeText(session.DiskPath(path));
-            lines << Escaped(path + QStringLiteral(" (") + sizeText + QStringLiteral(")"), content.Type) + lineEnd;
+            const QString sizeText = ListedFileSizeText(session, path);
+            lines << Escaped(Shown(path) + QStringLiteral(" (") + sizeText + QStringLiteral(")"), content.Type)
+                    + lineEnd;
         }
     }
 
@@ -175,12 +182,33 @@ void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportCon
     }
 }
 
+// After the last section, and only when the scan had warnings: a complete scan's report is
+// as it always was.
+void WriteScanWarnings(QStringList& lines, ReportType type, const std::vector<ScanWarning>& warnings)
+{
+    if (warnings.empty())
+        return;
+    const QString heading = QStringLiteral("SCAN WARNINGS");
+    const QString countLine = ScanIncompleteText(warnings.size());
+    if (type == ReportType::Html) {
+        lines << QStringLiteral("<BR>") << QStringLiteral("<TR BGCOLOR='003399'>")
+              << QStringLiteral("<B><FONT color='FFFFFF'>") + heading + QStringLiteral("</FONT></B><BR>")
+              << QStringLiteral("</TR>") << countLine + QStringLiteral("<BR>");
+        for (const ScanWarning& warning : warnings)
+            lines << Escaped(Shown(ScanWarningLine(warning)), type) + QStringLiteral("<BR>");
+    } else {
+        lines << QString() << heading << RepeatText(heading, QStringLiteral("-")) << countLine;
+        for (const ScanWarning& warning : warnings)
+            lines << Shown(ScanWarningLine(warning));
+    }
+}
+
 QString FailureMessage(const ReportError& error, bool fromWriteReport)
 {
     // WriteReport's own message has no blank between the number and "occured".
     return QStringLiteral("Error ") + QString::number(error.Number)
-           + (fromWriteReport ? QStringLiteral("occured") : QStringLiteral(" occured"))
-           + QStringLiteral(" while saving report.  Can not display report.");
+        + (fromWriteReport ? QStringLiteral("occured") : QStringLiteral(" occured"))
+        + QStringLiteral(" while saving report.  Can not display report.");
 }
 
 std::optional<ReportError> WriteLines(const QString& path, const QStringList& lines, ReportType type)
@@ -203,15 +231,15 @@ std::optional<ReportError> WriteLines(const QString& path, const QStringList& li
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return ReportError{ReportAccessError,
-                           QStringLiteral("cannot create ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                               + file.errorString()};
+        return ReportError {ReportAccessError,
+                            QStringLiteral("cannot create ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                + file.errorString()};
     const qint64 written = file.write(bytes);
     const bool flushed = file.flush();
     if (written != bytes.size() || !flushed)
-        return ReportError{ReportWriteError,
-                           QStringLiteral("cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                               + file.errorString()};
+        return ReportError {ReportWriteError,
+                            QStringLiteral("cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                + file.errorString()};
     file.close();
     return std::nullopt;
 }
@@ -220,17 +248,12 @@ std::optional<ReportError> WriteLines(const QString& path, const QStringList& li
 
 AuditSource FixedAudit(const LicenceAuditResult& result)
 {
-    return [&result] { return AuditForReport{&result, {}}; };
+    return [&result] { return AuditForReport {&result, {}}; };
 }
 
-QString RepeatText(const QString& text, const QString& piece) { return piece.repeated(text.size()); }
-
-QString ChangePathIfCompressed(const QString& path)
+QString RepeatText(const QString& text, const QString& piece)
 {
-    const QString prefix = ExtractFolder().toUpper();
-    if (path.startsWith(prefix))
-        return QStringLiteral("Archive file: ") + path.mid(prefix.size());
-    return path;
+    return piece.repeated(text.size());
 }
 
 void WriteCheckedFiles(QStringList& lines, const CheckedFilesList& log, const QString& kindWord, ReportType type)
@@ -241,9 +264,9 @@ void WriteCheckedFiles(QStringList& lines, const CheckedFilesList& log, const QS
         if (entry.Kind != kindWord)
             continue;
         if (type == ReportType::Html)
-            lines << Escaped(ChangePathIfCompressed(entry.Description), type) + QStringLiteral("<BR>");
+            lines << Escaped(Shown(ChangePathIfCompressed(entry.Description)), type) + QStringLiteral("<BR>");
         else
-            lines << ChangePathIfCompressed(entry.Description);
+            lines << Shown(ChangePathIfCompressed(entry.Description));
     }
 }
 
@@ -252,22 +275,21 @@ QString ReportTitle(ReportType type, const ProgramVersion& version)
     if (type == ReportType::Html)
         return QStringLiteral("Full Scan Report");
     return QStringLiteral("TELVA v") + QString::number(version.Major) + QStringLiteral(".")
-           + QString::number(version.Minor) + QString::number(version.Revision)
-           + QStringLiteral(" Full Scan Report");
+        + QString::number(version.Minor) + QString::number(version.Revision) + QStringLiteral(" Full Scan Report");
 }
 
 QString ReportDateTimeText(const QDateTime& moment)
 {
     const QLocale locale = QLocale::system();
     return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral(" ")
-           + locale.toString(moment.time(), QLocale::LongFormat);
+        + locale.toString(moment.time(), QLocale::LongFormat);
 }
 
 bool ReportAllFilesMode()
 {
     // Looked up with a trailing blank, as every reader of telva.ini does.
-    const QString value =
-        ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
+    const QString value
+        = ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
     return value.left(3).toUpper() == QLatin1String("ALL");
 }
 
@@ -283,6 +305,7 @@ QStringList ReportLines(const ReportContent& content, const ScanSession& session
     }
     for (const KindTexts& kind : kKinds)
         WriteKindSection(lines, kind, content, session, counts);
+    WriteScanWarnings(lines, content.Type, session.ScanWarnings);
     return lines;
 }
 
@@ -297,13 +320,12 @@ std::optional<ReportError> MakeReportsFolder()
     const QString folder = ReportsFolder();
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
         return std::nullopt;
-    return ReportError{ReportAccessError,
-                       QStringLiteral("cannot create the reports folder ") + QDir::toNativeSeparators(folder)};
+    return ReportError {ReportAccessError,
+                        QStringLiteral("cannot create the reports folder ") + QDir::toNativeSeparators(folder)};
 }
 
 std::optional<ReportError> WriteReportFile(const QString& path, const ScanSession& session, ReportType type,
-                                           bool allFiles, const SummaryCounts& counts,
-                                           const LicenceAuditResult& audit)
+                                           bool allFiles, const SummaryCounts& counts, const LicenceAuditResult& audit)
 {
     ReportContent content;
     content.Type = type;
@@ -318,11 +340,11 @@ bool WriteReport(const QString& path, const ScanSession& session, ReportType typ
     const bool allFiles = ReportAllFilesMode();
     // The matching may have to run first; it runs before the file is touched, so a
     // failing match leaves an earlier report whole.
-    const AuditForReport found = audit ? audit() : AuditForReport{};
+    const AuditForReport found = audit ? audit() : AuditForReport {};
     std::optional<ReportError> failure;
     if (found.Result == nullptr)
         failure = found.Error.Number != 0 ? found.Error
-                                          : ReportError{ReportAccessError, QStringLiteral("no application results")};
+                                          : ReportError {ReportAccessError, QStringLiteral("no application results")};
     else
         failure = WriteReportFile(path, session, type, allFiles, counts, *found.Result);
     if (failure) {

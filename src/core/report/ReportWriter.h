@@ -17,9 +17,9 @@ namespace telva {
 enum class ReportType { Html, PlainText };
 
 enum class SaveOutcome {
-    Written,          // written and handed to the default program
+    Written, // written and handed to the default program
     OverwriteRefused, // the operator kept the existing report; nothing written
-    Failed            // the failure's message has been shown
+    Failed // the failure's message has been shown
 };
 
 // Why a report could not be written: the number the operator's message carries and a
@@ -31,14 +31,14 @@ struct ReportError {
 
 // Failure numbers of the report writer's own steps.
 inline constexpr int ReportAccessError = 75; // folder or file cannot be created
-inline constexpr int ReportWriteError = 61;  // the file took less than was written (disc full)
+inline constexpr int ReportWriteError = 61; // the file took less than was written (disc full)
 
 // The application results the report reads. The source is asked only when a report is
 // actually written; when executables were not part of the scan it runs the matching
 // first (the screen creates the applications screen hidden, the command line matches).
 struct AuditForReport {
     const LicenceAuditResult* Result = nullptr; // not owned; must outlive the write
-    ReportError Error;                          // why the matching failed, when Result is null
+    ReportError Error; // why the matching failed, when Result is null
 };
 using AuditSource = std::function<AuditForReport()>;
 // A source that gives a result the caller already holds; the result must outlive it.
@@ -57,8 +57,7 @@ std::optional<ReportError> MakeReportsFolder();
 // ReportsFolder, the separator and the catalogue number made safe, with the type's extension.
 QString ReportFilePath(const QString& catalogueNumber, ReportType type);
 std::optional<ReportError> WriteReportFile(const QString& path, const ScanSession& session, ReportType type,
-                                           bool allFiles, const SummaryCounts& counts,
-                                           const LicenceAuditResult& audit);
+                                           bool allFiles, const SummaryCounts& counts, const LicenceAuditResult& audit);
 
 // True when DefaultReportContent asks for the lists of all files; read afresh each time.
 bool ReportAllFilesMode();
@@ -75,9 +74,6 @@ QStringList ReportLines(const ReportContent& content, const ScanSession& session
 QString ReportTitle(ReportType type, const ProgramVersion& version);
 QString ReportDateTimeText(const QDateTime& moment);
 
-// "Archive file: " and the path below the extract folder for a file expanded from an
-// archive; any other path unchanged.
-QString ChangePathIfCompressed(const QString& path);
 // Appends the checked-file lines of one kind word, in ticking order.
 void WriteCheckedFiles(QStringList& lines, const CheckedFilesList& log, const QString& kindWord, ReportType type);
 // piece repeated as many times as text has characters.

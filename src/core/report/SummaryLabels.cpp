@@ -19,24 +19,24 @@ QString CountOf(const SessionList& list, bool (*isOfKind)(const QString&))
 
 const std::array<SummaryLabel, 16>& SummaryLabels()
 {
-    static const std::array<SummaryLabel, 16> labels = { {
-        { QLatin1String("lblUnlicensedTotal"), &SummaryCounts::lblUnlicensedTotal },
-        { QLatin1String("lblUnlicensedChecked"), nullptr },
-        { QLatin1String("lblLicensedTotal"), &SummaryCounts::lblLicensedTotal },
-        { QLatin1String("lblLicensedChecked"), nullptr },
-        { QLatin1String("lblUnknownTotal"), &SummaryCounts::lblUnknownTotal },
-        { QLatin1String("lblUnknownChecked"), nullptr },
-        { QLatin1String("lblVideoTotal"), &SummaryCounts::lblVideoTotal },
-        { QLatin1String("lblVideoChecked"), &SummaryCounts::lblVideoChecked },
-        { QLatin1String("lblAudioTotal"), &SummaryCounts::lblAudioTotal },
-        { QLatin1String("lblAudioChecked"), &SummaryCounts::lblAudioChecked },
-        { QLatin1String("lblImagesTotal"), &SummaryCounts::lblImagesTotal },
-        { QLatin1String("lblImagesChecked"), &SummaryCounts::lblImagesChecked },
-        { QLatin1String("lblTextTotal"), &SummaryCounts::lblTextTotal },
-        { QLatin1String("lblTextChecked"), &SummaryCounts::lblTextChecked },
-        { QLatin1String("lblExternalTotal"), &SummaryCounts::lblExternalTotal },
-        { QLatin1String("lblExternalChecked"), &SummaryCounts::lblExternalChecked },
-    } };
+    static const std::array<SummaryLabel, 16> labels = {{
+        {QLatin1String("lblUnlicensedTotal"), &SummaryCounts::lblUnlicensedTotal},
+        {QLatin1String("lblUnlicensedChecked"), nullptr},
+        {QLatin1String("lblLicensedTotal"), &SummaryCounts::lblLicensedTotal},
+        {QLatin1String("lblLicensedChecked"), nullptr},
+        {QLatin1String("lblUnknownTotal"), &SummaryCounts::lblUnknownTotal},
+        {QLatin1String("lblUnknownChecked"), nullptr},
+        {QLatin1String("lblVideoTotal"), &SummaryCounts::lblVideoTotal},
+        {QLatin1String("lblVideoChecked"), &SummaryCounts::lblVideoChecked},
+        {QLatin1String("lblAudioTotal"), &SummaryCounts::lblAudioTotal},
+        {QLatin1String("lblAudioChecked"), &SummaryCounts::lblAudioChecked},
+        {QLatin1String("lblImagesTotal"), &SummaryCounts::lblImagesTotal},
+        {QLatin1String("lblImagesChecked"), &SummaryCounts::lblImagesChecked},
+        {QLatin1String("lblTextTotal"), &SummaryCounts::lblTextTotal},
+        {QLatin1String("lblTextChecked"), &SummaryCounts::lblTextChecked},
+        {QLatin1String("lblExternalTotal"), &SummaryCounts::lblExternalTotal},
+        {QLatin1String("lblExternalChecked"), &SummaryCounts::lblExternalChecked},
+    }};
     return labels;
 }
 
@@ -55,7 +55,7 @@ SummaryCounts CountsFoundByScan(const ScanSession& session)
     // The external screen lists only the files still there.
     qsizetype external = 0;
     for (const QString& path : session.ExternalFiles.Entries()) {
-        if (!path.isEmpty() && FileExists(session.DiskPath(path)))
+        if (ListedFileExists(session, path))
             ++external;
     }
     counts.lblExternalTotal = QString::number(external);

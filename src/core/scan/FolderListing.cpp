@@ -1,14 +1,17 @@
 #include "scan/FolderListing.h"
 
+#include <QList>
 #include <QtGlobal>
 
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #else
 #include <QDirIterator>
 #include <QFile>
@@ -29,12 +32,19 @@ void AddFile(FolderListing& listing, QByteArrayView name, bool regular)
 
 #ifdef Q_OS_UNIX
 
-FolderListing ListFolder(const QByteArray& folder)
+namespace {
+
+FolderListing ListOpenFolder(int fd)
 {
     FolderListing listing;
-    DIR* dir = ::opendir(folder.constData());
+    if (fd < 0) {
+        listing.Failure = errno;
+        return listing;
+    }
+    DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         listing.Failure = errno;
+        ::close(fd);
         return listing;
     }
     const int dirFd = ::dirfd(dir);
@@ -52,7 +62,7 @@ FolderListing ListFolder(const QByteArray& folder)
             continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat status {};
+            struct stat status { };
             if (::fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // gone between the listing and the look
             type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_LNK;
@@ -64,6 +74,46 @@ FolderListing ListFolder(const QByteArray& folder)
     }
     listing.Handle = dir;
     return listing;
+}
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+} // namespace
+
+FolderListing ListFolder(const QByteArray& folder)
+{
+    if (folder.size() < PATH_MAX)
+        return ListOpenFolder(::open(folder.constData(), FolderFlags & ~O_NOFOLLOW));
+    // Opened part by part from the root: each part is a folder name the walk met.
+    int fd = ::open(folder.startsWith('/') ? "/" : ".", FolderFlags);
+    for (const QByteArray& part : folder.split('/')) {
+        if (part.isEmpty() || fd < 0)
+            continue;
+        const int next = ::openat(fd, part.constData(), FolderFlags);
+        const int error = errno;
+        ::close(fd);
+        fd = next;
+        errno = error;
+    }
+    return ListOpenFolder(fd);
+}
+
+FolderListing ListFolderAt(int parentFd, const QByteArray& name)
+{
+    return ListOpenFolder(::openat(parentFd, name.constData(), FolderFlags));
+}
+
+int FolderListing::KeepFolderFd()
+{
+    const int kept = Handle != nullptr ? ::fcntl(FolderFd(), F_DUPFD_CLOEXEC, 0) : -1;
+    CloseFolder();
+    return kept;
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 FolderListing::FolderListing(FolderListing&& other) noexcept
@@ -78,7 +128,10 @@ void FolderListing::CloseFolder()
         ::closedir(static_cast<DIR*>(std::exchange(Handle, nullptr)));
 }
 
-int FolderListing::FolderFd() const { return Handle != nullptr ? ::dirfd(static_cast<DIR*>(Handle)) : -1; }
+int FolderListing::FolderFd() const
+{
+    return Handle != nullptr ? ::dirfd(static_cast<DIR*>(Handle)) : -1;
+}
 
 #else
 
@@ -109,9 +162,24 @@ FolderListing::FolderListing(FolderListing&& other) noexcept
 {
 }
 
-void FolderListing::CloseFolder() {}
+void FolderListing::CloseFolder() { }
 
-int FolderListing::FolderFd() const { return -1; }
+int FolderListing::FolderFd() const
+{
+    return -1;
+}
+
+int FolderListing::KeepFolderFd()
+{
+    return -1;
+}
+
+FolderListing ListFolderAt(int, const QByteArray&)
+{
+    return {};
+}
+
+FolderHandle::~FolderHandle() = default;
 
 #endif
 

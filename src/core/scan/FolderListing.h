@@ -26,12 +26,15 @@ struct FolderListing {
     // the walk closes it before it goes deeper, so open folders never pile up.
     void CloseFolder();
     [[nodiscard]] int FolderFd() const;
+    // Closes the listing but keeps a handle of the folder, so that its subfolders can be opened
+    // below it whatever the length of their paths; the caller closes it (FolderHandle).
+    [[nodiscard]] int KeepFolderFd();
 
     void* Handle = nullptr;
     QByteArray Names;
-    std::vector<ListedEntry> Files;  // everything that is not a folder, symbolic links included
+    std::vector<ListedEntry> Files; // everything that is not a folder, symbolic links included
     std::vector<QByteArray> Folders; // subfolder names, hidden ones included
-    int Failure = 0;                 // the system's error number when the folder could not be listed
+    int Failure = 0; // the system's error number when the folder could not be listed
 
     [[nodiscard]] QByteArrayView Name(const ListedEntry& entry) const
     {
@@ -41,6 +44,22 @@ struct FolderListing {
 
 // Lists one folder in the order the file system gives, without following symbolic links and
 // without a per-entry status call where the listing already tells the entry's type.
+// A path of any length: beyond the system's limit it is opened folder by folder.
 FolderListing ListFolder(const QByteArray& folder);
+// The subfolder name of the folder open as parentFd, never through a link.
+FolderListing ListFolderAt(int parentFd, const QByteArray& name);
+
+// An open folder handle, closed when it goes.
+class FolderHandle final {
+public:
+    explicit FolderHandle(int fd = -1) : fd_(fd) { }
+    ~FolderHandle();
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    [[nodiscard]] int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 } // namespace telva

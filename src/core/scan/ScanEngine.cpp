@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <cerrno>
 #include <sys/stat.h>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace telva {
 
@@ -68,35 +72,83 @@ QString NativeFolderText(const QByteArray& folder)
     return QDir::toNativeSeparators(QFile::decodeName(folder));
 }
 
+// The cause of a folder the walk could not read, in the operator's words.
+QString FolderFailureReason(int failure)
+{
+    switch (failure) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case ENOENT:
+        return QStringLiteral("no longer there");
+    case ENOTDIR:
+        return QStringLiteral("no longer a folder");
+    case ENAMETOOLONG:
+        return QStringLiteral("path too long");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("too many open folders");
+    case EIO:
+        return QStringLiteral("read error");
+    case ELOOP:
+        return QStringLiteral("link instead of a folder");
+    default:
+        return QStringLiteral("system error ") + QString::number(failure);
+    }
+}
+
+// A deep tree holds one folder handle for each level being walked: the limit is raised from
+// the usual 1,024 to what the system allows, once.
+void AllowOneHandlePerLevel()
+{
+#ifdef Q_OS_UNIX
+    struct rlimit limit { };
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif
+}
+
 const QChar Separator = QDir::separator();
 
 } // namespace
 
-ScanEngine::ScanEngine(ScanObserver* observer) : observer_(observer != nullptr ? observer : &silent_) {}
+ScanEngine::ScanEngine(ScanSession& session, ScanObserver* observer)
+    : session_(session), observer_(observer != nullptr ? observer : &silent_)
+{
+}
 
 ScanEngine::~ScanEngine() = default;
 
-void ScanEngine::ProcessEvents() { observer_->ProcessEvents(); }
+void ScanEngine::ProcessEvents()
+{
+    observer_->ProcessEvents();
+}
 
-void ScanEngine::Report(const QString& text, const QString& path, MessageIcon icon, const QString& reason)
+void ScanEngine::Report(const QString& text, const QString& path, MessageIcon icon)
+{
+    Report(text, path, QString(), icon);
+}
+
+void ScanEngine::Report(const QString& text, const QString& path, const QString& reason, MessageIcon icon)
 {
     warnings_.append(text);
-    Session().ScanWarnings.push_back({path, reason, text});
+    session_.ScanWarnings.push_back({path, reason, text});
     observer_->Problem({text, icon, path});
 }
 
 ScanOutcome ScanEngine::ScanFiles(const QString& drive)
 {
-    ScanSession& session = Session();
+    ScanSession& session = session_;
     cancelRequested_ = false;
     ProcessEvents();
-    session.FilesScanned = 0;
-    session.FoundFiles.Clear();
-    session.ExternalFiles.Clear();
-    session.DiskPaths.clear();
-    session.RawDiskPaths.clear();
+    // What the operator ticked stays theirs until the main menu starts afresh.
+    CheckedFilesList ticked = std::move(session.CheckedFilesLog);
+    session.ClearScan();
+    session.CheckedFilesLog = std::move(ticked);
     warnings_.clear();
-    session.ScanWarnings.clear();
+    AllowOneHandlePerLevel();
     archiveFolders_.clear();
     archivesToWalk_.clear();
     ResetArchiveLimits();
@@ -106,12 +158,13 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     driveRoot_ = WithSeparator(driveFolder);
     extractFolder_ = AbsoluteFolder(ExtractFolder());
     session.ScanDrive = NativeFolderText(driveFolder);
-    extractOnDrive_ = WithSeparator(extractFolder_).startsWith(driveRoot_) ? WithSeparator(extractFolder_) : QByteArray();
+    extractOnDrive_
+        = WithSeparator(extractFolder_).startsWith(driveRoot_) ? WithSeparator(extractFolder_) : QByteArray();
 
     // Pre-scan: the root must be readable, or the drive is not ready.
     pass_ = ScanPass::PreScan;
     observer_->PassStarted(pass_, QStringLiteral("Pre-scanning media..."));
-    struct stat rootStatus {};
+    struct stat rootStatus { };
     if (::stat(driveRoot_.constData(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
         return ScanOutcome::DriveNotAvailable;
     driveDevice_ = rootStatus.st_dev;
@@ -120,7 +173,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         return ScanOutcome::DriveNotAvailable;
     bool lossy = false;
     const QString rootText = QDir::toNativeSeparators(DecodeName(driveRoot_, lossy));
-    const Folder root{driveRoot_, rootText, rootText.toUpper(), 0, lossy};
+    const Folder root {driveRoot_, rootText, 0, lossy};
     CollectTopFolders(root, rootListing);
 
     pass_ = ScanPass::Disc;
@@ -135,7 +188,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     if (extractListing.Failure != 0)
         return ScanOutcome::DriveNotAvailable;
     const QString extractText = QDir::toNativeSeparators(DecodeName(extractRoot, lossy));
-    const Folder extract{extractRoot, extractText, extractText.toUpper(), 0, lossy};
+    const Folder extract {extractRoot, extractText, 0, lossy};
     CollectTopFolders(extract, extractListing);
     foldersDone_ = 0;
     ScanFolder(extract, extractListing);
@@ -149,8 +202,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         if (state.Visited)
             continue;
         state.Visited = true;
-        Folder folder{real, QDir::toNativeSeparators(DecodeName(real, lossy)), {}, state.Depth, lossy};
-        folder.Listed = folder.RealText.toUpper();
+        const Folder folder {real, QDir::toNativeSeparators(DecodeName(real, lossy)), state.Depth, lossy};
         FolderListing listing = ListFolder(real);
         if (listing.Failure != 0) {
             FolderFailed(folder, listing.Failure);
@@ -176,29 +228,29 @@ ScanEngine::Folder ScanEngine::ChildFolder(const Folder& parent, const QByteArra
 {
     bool lossy = false;
     const QString decoded = DecodeName(name, lossy);
-    Folder child{parent.Real + name + '/', parent.RealText + decoded + Separator, {}, parent.Depth,
-                 parent.Lossy || lossy, lossy};
-    child.Listed = parent.Listed + decoded.toUpper() + Separator;
-    return child;
+    return {parent.Real + name + '/', parent.Listed + decoded + Separator, parent.Depth, parent.Lossy || lossy};
 }
 
-void ScanEngine::ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing)
+int ScanEngine::ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing)
 {
     for (const ListedFile& file : files)
         ClassifyFile(file, folder.Depth, listing.FolderFd());
-    listing.CloseFolder();
+    // The listing's buffer goes before the walk goes deeper; only the folder's handle stays.
+    return listing.KeepFolderFd();
 }
 
 void ScanEngine::ScanFolder(const Folder& root, FolderListing& listing)
 {
     observer_->BusyChanged(true);
-    ClassifyFiles(AllFiles(root, listing), root, listing);
-    observer_->FilesScannedShown(Session().FilesScanned);
-    ScanSubfolders(root, listing.Folders, pass_ != ScanPass::Archives || root.Real == WithSeparator(extractFolder_));
+    const FolderHandle handle(ClassifyFiles(AllFiles(root, listing), root, listing));
+    observer_->FilesScannedShown(session_.FilesScanned);
+    ScanSubfolders(root, handle.Fd(), listing.Folders,
+                   pass_ != ScanPass::Archives || root.Real == WithSeparator(extractFolder_));
     observer_->BusyChanged(false);
 }
 
-void ScanEngine::ScanSubfolders(const Folder& current, const std::vector<QByteArray>& names, bool passRoot)
+void ScanEngine::ScanSubfolders(const Folder& current, int currentFd, const std::vector<QByteArray>& names,
+                                bool passRoot)
 {
     std::vector<Folder> subfolders;
     subfolders.reserve(names.size());
@@ -206,7 +258,8 @@ void ScanEngine::ScanSubfolders(const Folder& current, const std::vector<QByteAr
         subfolders.push_back(ChildFolder(current, name));
     ProcessEvents();
 
-    for (Folder& folder : subfolders) {
+    for (std::size_t at = 0; at < subfolders.size(); ++at) {
+        Folder& folder = subfolders[at];
         if (cancelRequested_ || driveLost_)
             return;
         // The extract folder on the scanned drive is the archive pass's, not the disc's.
@@ -219,24 +272,23 @@ void ScanEngine::ScanSubfolders(const Folder& current, const std::vector<QByteAr
                 archive->Visited = true;
             }
         }
-        if (folder.NameLossy)
-            ReportLossyName(folder.RealText);
-        FolderListing listing = ListFolder(folder.Real);
+        // Below its parent's handle, a folder is reached whatever the length of its path.
+        FolderListing listing = currentFd >= 0 ? ListFolderAt(currentFd, names[at]) : ListFolder(folder.Real);
         // An unreadable folder is passed over; its siblings are still walked.
         if (listing.Failure != 0) {
             if (!FolderFailed(folder, listing.Failure))
                 return;
             continue;
         }
-        ClassifyFiles(AllFiles(folder, listing), folder, listing);
+        const FolderHandle handle(ClassifyFiles(AllFiles(folder, listing), folder, listing));
         if (passRoot) {
             const qsizetype count = topFolders_.size();
             if (count > 0)
                 observer_->MainProgress(static_cast<int>(qMin<qint64>(100, qint64(foldersDone_) * 100 / count)));
             ++foldersDone_;
         }
-        ScanSubfolders(folder, listing.Folders, false);
-        observer_->FilesScannedShown(Session().FilesScanned);
+        ScanSubfolders(folder, handle.Fd(), listing.Folders, false);
+        observer_->FilesScannedShown(session_.FilesScanned);
     }
 }
 
@@ -248,47 +300,39 @@ bool ScanEngine::FolderFailed(const Folder& folder, int failure)
         if (!driveLost_) {
             driveLost_ = true;
             Report(QStringLiteral("Drive %1 is no longer available; the files found until then are listed.")
-                       .arg(Session().ScanDrive),
-                   Session().ScanDrive);
+                       .arg(session_.ScanDrive),
+                   session_.ScanDrive, QStringLiteral("drive no longer available"));
         }
         return false;
     }
-    Report(QStringLiteral("Error ") + QString::number(failure), folder.RealText);
+    // The seed's own text, then the folder it concerns.
+    const QString path = folder.Listed.chopped(1);
+    Report(QStringLiteral("Error ") + QString::number(failure) + QLatin1Char(' ') + path, path, FolderFailureReason(failure));
     return true;
-}
-
-void ScanEngine::ReportLossyName(const QString& path)
-{
-    Report(QStringLiteral("The name of %1 is not valid in the system's encoding; it is listed with replacement "
-                          "characters.")
-               .arg(path),
-           path);
 }
 
 bool ScanEngine::DriveGone() const
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(driveRoot_.constData(), &status) != 0 || status.st_dev != driveDevice_;
 }
 
 namespace {
 
-// The listed and the real text of a file in one step, without a decoded temporary: names on
-// discs are nearly always plain ASCII.
-void JoinAscii(const QString& listedFolder, const QString& realFolder, QByteArrayView name, QString& listed,
-               QString& real)
+// The listed path and the upper-case copy of the name in one step, without a decoded
+// temporary: names on discs are nearly always plain ASCII.
+void JoinAscii(const QString& folder, QByteArrayView name, QString& listed, QString& upperName)
 {
     const qsizetype length = name.size();
-    listed = QString(listedFolder.size() + length, Qt::Uninitialized);
-    real = QString(realFolder.size() + length, Qt::Uninitialized);
-    std::copy(listedFolder.cbegin(), listedFolder.cend(), listed.begin());
-    std::copy(realFolder.cbegin(), realFolder.cend(), real.begin());
-    QChar* listedName = listed.data() + listedFolder.size();
-    QChar* realName = real.data() + realFolder.size();
+    listed = QString(folder.size() + length, Qt::Uninitialized);
+    upperName = QString(length, Qt::Uninitialized);
+    std::copy(folder.cbegin(), folder.cend(), listed.begin());
+    QChar* listedName = listed.data() + folder.size();
+    QChar* upper = upperName.data();
     for (qsizetype i = 0; i < length; ++i) {
         const char c = name[i];
-        realName[i] = QLatin1Char(c);
-        listedName[i] = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        listedName[i] = QLatin1Char(c);
+        upper[i] = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
     }
 }
 
@@ -301,56 +345,51 @@ bool IsAsciiName(QByteArrayView name)
     return true;
 }
 
-bool MayBeArchive(const QString& listed)
+bool MayBeArchive(const QString& upperName)
 {
-    return listed.endsWith(QLatin1String(".ZIP")) || listed.endsWith(QLatin1String(".EXE"));
+    return upperName.endsWith(QLatin1String(".ZIP")) || upperName.endsWith(QLatin1String(".EXE"));
 }
 
 } // namespace
 
 QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const FolderListing& listing)
 {
-    ScanSession& session = Session();
+    ScanSession& session = session_;
     QList<ListedFile> files;
     files.reserve(static_cast<qsizetype>(listing.Files.size()));
     for (const ListedEntry& entry : listing.Files) {
         const QByteArrayView name = listing.Name(entry);
         bool lossy = false;
         QString listed;
-        QString real;
+        QString upperName;
         if (IsAsciiName(name)) {
-            JoinAscii(folder.Listed, folder.RealText, name, listed, real);
+            JoinAscii(folder.Listed, name, listed, upperName);
         } else {
             QString decoded = DecodeName(name.toByteArray(), lossy);
-            real = folder.RealText + decoded;
-            listed = folder.Listed + std::move(decoded).toUpper();
+            upperName = decoded.toUpper();
+            listed = folder.Listed + std::move(decoded);
         }
         ++session.FilesScanned;
         observer_->FileListed(listed, session.FilesScanned);
 
-        // Names that differ only in case, or only in bytes the encoding cannot show, give the
-        // same listed path; each path is listed once.
-        const qsizetype before = session.DiskPaths.size();
-        QString& mapped = session.DiskPaths[listed];
-        if (session.DiskPaths.size() == before) {
-            Report(QStringLiteral("%1 has the same name as another file apart from case or encoding and is not "
-                                  "listed again.")
-                       .arg(real),
-                   real);
-            continue;
-        }
-        mapped = std::move(real);
         // The exact bytes are kept where they are needed: to open an archive, or because the
         // decoded text cannot reach the file.
         QByteArray realBytes;
-        if (lossy || folder.Lossy || (entry.Regular && MayBeArchive(listed)))
+        if (lossy || folder.Lossy || (entry.Regular && MayBeArchive(upperName)))
             realBytes = folder.Real + name;
         if (lossy || folder.Lossy) {
-            session.RawDiskPaths.insert(listed, realBytes);
-            if (lossy)
-                ReportLossyName(mapped);
+            // Names that differ only in bytes that are not valid text are shown alike; the text
+            // names one file, so the second cannot be listed.
+            if (session.FileBytes.contains(listed)) {
+                Report(QStringLiteral("%1 has the same name as another file apart from encoding and is not listed "
+                                      "again.")
+                           .arg(listed),
+                       listed, QStringLiteral("name not valid text"));
+                continue;
+            }
+            session.FileBytes.insert(listed, realBytes);
         }
-        files.append({std::move(listed), std::move(realBytes), name, entry.Regular});
+        files.append({std::move(listed), std::move(upperName), std::move(realBytes), name, entry.Regular});
     }
     ProcessEvents();
     return files;
@@ -358,8 +397,8 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
 
 void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
 {
-    ScanSession& session = Session();
-    switch (ClassifyPath(file.Listed)) {
+    ScanSession& session = session_;
+    switch (ClassifyPath(file.UpperName)) {
     case FileClass::Found:
         session.FoundFiles.Append(file.Listed);
         break;
@@ -371,7 +410,7 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
                 Report(QStringLiteral("Archive %1 lies more than %2 archives deep and was not expanded.")
                            .arg(file.Listed)
                            .arg(MaxArchiveDepth),
-                       file.Listed, MessageIcon::Warning, QStringLiteral("archives nested too deep"));
+                       file.Listed, QStringLiteral("archives nested too deep"));
             else if (!scanLimitReached_)
                 ExpandArchive(file, test, depth + 1);
         }
@@ -390,7 +429,7 @@ bool ScanEngine::FileIsCompressed(const ListedFile& file, int folderFd, ArchiveT
     if (test.FailureNumber != 0)
         Report(QStringLiteral("Error ") + QString::number(test.FailureNumber)
                    + QStringLiteral(" while reading Zip file.  Zip file will be ignored: ") + file.Listed,
-               file.Listed, MessageIcon::Warning, FailureReason(test.FailureNumber));
+               file.Listed, FailureReason(test.FailureNumber));
     return test.Compressed;
 }
 
@@ -502,7 +541,7 @@ void ScanEngine::ReportExpansion(const QString& name, const ExpansionResult& res
                                  bool ratioLimit)
 {
     const auto warn
-        = [&](const QString& text, const QString& reason) { Report(text, name, MessageIcon::Warning, reason); };
+        = [&](const QString& text, const QString& reason) { Report(text, name, reason); };
     if (result.OpenFailure != 0)
         warn(QStringLiteral("Error ") + QString::number(result.OpenFailure)
                  + QStringLiteral(" while reading Zip file.  Zip file will be ignored: ") + name,

@@ -19,6 +19,7 @@ namespace telva {
 struct FolderListing;
 struct ArchiveTest;
 struct ExpansionResult;
+struct ScanSession;
 
 enum class ScanOutcome {
     Completed,
@@ -28,20 +29,21 @@ enum class ScanOutcome {
     DriveNotAvailable,
 };
 
-// Walks a drive into FoundFiles and ExternalFiles of Session(), expanding the ZIP archives it
-// meets into ExtractFolder() and walking that folder after the drive. One engine per scan.
+// Walks a drive into FoundFiles and ExternalFiles of the session it is given, expanding the ZIP
+// archives it meets into ExtractFolder() and walking that folder after the drive. Folders are
+// listed through open folder handles, so a tree of any depth is walked. One engine per scan.
 class ScanEngine final {
 public:
     static constexpr int PathDisplayWidth = 40;
     static constexpr int MaxArchiveDepth = 8;
 
-    explicit ScanEngine(ScanObserver* observer = nullptr);
+    explicit ScanEngine(ScanSession& session, ScanObserver* observer = nullptr);
     ~ScanEngine();
     ScanEngine(const ScanEngine&) = delete;
     ScanEngine& operator=(const ScanEngine&) = delete;
 
-    // The whole scan of a drive: a mount point or any folder. Sets ScanDrive, FilesScanned,
-    // FoundFiles, ExternalFiles, DiskPaths and RawDiskPaths of Session().
+    // The whole scan of a drive: a mount point or any folder. Clears the session's last scan, then
+    // sets ScanDrive, FilesScanned, FoundFiles, ExternalFiles, FileBytes and ScanWarnings.
     ScanOutcome ScanFiles(const QString& drive);
 
     // The Cancel button's Yes: the walk stops before the next subfolder at every level and an
@@ -51,21 +53,20 @@ public:
 
     // Texts of every message and warning of the last scan, in the order they arose.
     [[nodiscard]] const QStringList& Warnings() const { return warnings_; }
-    // Upper-case paths of the current pass root's immediate subfolders, and how many were entered.
+    // Paths of the current pass root's immediate subfolders, and how many were entered.
     [[nodiscard]] const QStringList& TopFolders() const { return topFolders_; }
     [[nodiscard]] std::int32_t FoldersDone() const { return foldersDone_; }
 
 private:
     struct Folder {
         QByteArray Real; // exact bytes on disk, with a trailing separator
-        QString RealText; // decoded form of Real
-        QString Listed; // upper-case form, with a trailing separator
+        QString Listed; // its text as listed (replacement characters for bytes not valid UTF-8), trailing separator
         int Depth = 0; // archive nesting of the files below it: 0 on the drive
-        bool Lossy = false; // some name on the way is not valid in the locale's encoding
-        bool NameLossy = false; // its own name is not
+        bool Lossy = false; // some name on the way is not valid text
     };
     struct ListedFile {
-        QString Listed;
+        QString Listed; // the real path as listed
+        QString UpperName; // upper-case copy of the name, for the tests on its ending
         QByteArray Real; // kept where needed: archives to open, names the decoded text cannot reach
         QByteArrayView Name; // into the folder's listing, alive while the folder's files are classified
         bool Regular = false;
@@ -76,9 +77,10 @@ private:
     };
 
     void ScanFolder(const Folder& root, FolderListing& listing);
-    void ScanSubfolders(const Folder& current, const std::vector<QByteArray>& names, bool passRoot);
+    void ScanSubfolders(const Folder& current, int currentFd, const std::vector<QByteArray>& names, bool passRoot);
     QList<ListedFile> AllFiles(const Folder& folder, const FolderListing& listing);
-    void ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing);
+    // Gives the folder's handle, kept open for its subfolders (-1 when none could be kept).
+    int ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing);
     void ClassifyFile(const ListedFile& file, int depth, int folderFd);
     bool FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test);
     void ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth);
@@ -87,11 +89,12 @@ private:
     QByteArray ArchiveFolder(const QByteArray& archivePath) const;
     bool FolderFailed(const Folder& folder, int failure);
     bool DriveGone() const;
-    void ReportLossyName(const QString& path);
-    void Report(const QString& text, const QString& path, MessageIcon icon = MessageIcon::Warning,
-                const QString& reason = QString());
+    void Report(const QString& text, const QString& path, MessageIcon icon = MessageIcon::Warning);
+    void Report(const QString& text, const QString& path, const QString& reason,
+                MessageIcon icon = MessageIcon::Warning);
     void ProcessEvents();
 
+    ScanSession& session_;
     ScanObserver* observer_;
     ScanObserver silent_;
     bool cancelRequested_ = false;

@@ -6,7 +6,11 @@ namespace telva {
 
 // The folder that holds telva.ini, extract, reports and documentation: TELVA_HOME when
 // set, otherwise the folder of the running program. No trailing separator.
+// Absolute, even when TELVA_HOME is given relative to the working folder.
 QString ApplicationFolder();
+// At start-up: a relative TELVA_HOME is made absolute against the working folder of that moment,
+// once, so that every folder derived from it stays the same for the life of the process.
+void FixApplicationFolder();
 QString ExtractFolder();
 QString ReportsFolder();
 QString SettingsFile();

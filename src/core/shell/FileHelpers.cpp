@@ -10,8 +10,11 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -23,7 +26,10 @@
 namespace telva {
 namespace {
 
-QChar Separator() { return QDir::separator(); }
+QChar Separator()
+{
+    return QDir::separator();
+}
 
 bool EndsWithAny(const QString& path, std::initializer_list<QLatin1String> endings)
 {
@@ -34,8 +40,68 @@ bool EndsWithAny(const QString& path, std::initializer_list<QLatin1String> endin
     return false;
 }
 
-// Listed paths are upper case; the file itself is reached through the session's map.
-QString OnDisk(const QString& path) { return Session().DiskPath(path); }
+#ifdef Q_OS_UNIX
+// The folder that holds the last part of a path too long for one system call, opened part by
+// part; gives the handle (or -1, errno set) and the last part's offset in the path.
+int OpenContainingFolder(const QByteArray& path, qsizetype& nameAt)
+{
+    int folder = ::open(path.startsWith('/') ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    qsizetype at = path.startsWith('/') ? 1 : 0;
+    for (;;) {
+        const qsizetype slash = path.indexOf('/', at);
+        if (slash < 0 || folder < 0)
+            break;
+        if (slash > at) {
+            const QByteArray part = path.mid(at, slash - at);
+            const int next = ::openat(folder, part.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int error = errno;
+            ::close(folder);
+            folder = next;
+            errno = error;
+        }
+        at = slash + 1;
+    }
+    nameAt = at;
+    return folder;
+}
+
+// stat or lstat of a path of any length; 0 on success, otherwise the error number.
+int PathStatus(const QByteArray& path, struct stat& status, bool followLinks)
+{
+    if (path.size() < PATH_MAX) {
+        const int result = followLinks ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status);
+        return result == 0 ? 0 : errno;
+    }
+    qsizetype nameAt = 0;
+    const int folder = OpenContainingFolder(path, nameAt);
+    if (folder < 0)
+        return errno;
+    const QByteArray name = path.mid(nameAt);
+    const int result
+        = ::fstatat(folder, name.isEmpty() ? "." : name.constData(), &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+    const int error = result == 0 ? 0 : errno;
+    ::close(folder);
+    return error;
+}
+
+int OpenPath(const QByteArray& path)
+{
+    if (path.size() < PATH_MAX)
+        return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    qsizetype nameAt = 0;
+    const int folder = OpenContainingFolder(path, nameAt);
+    if (folder < 0)
+        return -1;
+    const int fd = ::openat(folder, path.mid(nameAt).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    ::close(folder);
+    return fd;
+}
+#endif
+
+QString ExtractPrefix()
+{
+    return ExtractFolder() + Separator();
+}
 
 } // namespace
 
@@ -47,16 +113,26 @@ QString FileNameFromPath(const QString& path)
 
 QString FileSizeText(const QString& path)
 {
-    if (path.isEmpty())
+    return FileSizeText(QFile::encodeName(path));
+}
+
+QString ListedFileSizeText(const ScanSession& session, const QString& listed)
+{
+    return listed.isEmpty() ? QStringLiteral("Error") : FileSizeText(session.FileBytesPath(listed));
+}
+
+QString FileSizeText(const QByteArray& nativePath)
+{
+    if (nativePath.isEmpty())
         return QStringLiteral("Error");
 #ifdef Q_OS_UNIX
     // One stat per file: review grids and reports ask for tens of thousands of sizes.
-    struct stat status {};
-    if (::stat(QFile::encodeName(OnDisk(path)).constData(), &status) != 0 || S_ISDIR(status.st_mode))
+    struct stat status { };
+    if (PathStatus(nativePath, status, true) != 0 || S_ISDIR(status.st_mode))
         return QStringLiteral("Error");
     const qint64 length = status.st_size;
 #else
-    const QFileInfo info(OnDisk(path));
+    const QFileInfo info(QFile::decodeName(nativePath));
     if (!info.exists() || info.isDir())
         return QStringLiteral("Error");
     const qint64 length = info.size();
@@ -75,11 +151,43 @@ QString FileSizeText(const QString& path)
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty())
+    return FileExists(QFile::encodeName(path));
+}
+
+bool FileExists(const QByteArray& nativePath)
+{
+    if (nativePath.isEmpty())
         return false;
-    // A dangling link is an entry of its folder too.
-    const QFileInfo info(OnDisk(path));
+        // A dangling link is an entry of its folder too.
+#ifdef Q_OS_UNIX
+    struct stat status { };
+    return PathStatus(nativePath, status, false) == 0;
+#else
+    const QFileInfo info(QFile::decodeName(nativePath));
     return info.exists() || info.isSymLink();
+#endif
+}
+
+qint64 ListedFileLength(const ScanSession& session, const QString& listed)
+{
+    if (listed.isEmpty())
+        return -1;
+    const QByteArray path = session.FileBytesPath(listed);
+#ifdef Q_OS_UNIX
+    // One status call per file: the external screen lists tens of thousands.
+    struct stat status { };
+    if (PathStatus(path, status, true) == 0)
+        return status.st_size;
+    return PathStatus(path, status, false) == 0 ? 0 : -1;
+#else
+    const QFileInfo info(QFile::decodeName(path));
+    return info.exists() || info.isSymLink() ? info.size() : -1;
+#endif
+}
+
+bool ListedFileExists(const ScanSession& session, const QString& listed)
+{
+    return !listed.isEmpty() && FileExists(session.FileBytesPath(listed));
 }
 
 namespace {
@@ -101,7 +209,7 @@ qint64 FolderBytesAt(int folderFd)
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        struct stat status {};
+        struct stat status { };
         if (::fstatat(::dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
             continue;
         if (S_ISDIR(status.st_mode)) {
@@ -138,7 +246,10 @@ qint64 FolderBytes(const QString& folder)
 
 } // namespace
 
-double FolderSize(const QString& folder) { return static_cast<double>(FolderBytes(folder)); }
+double FolderSize(const QString& folder)
+{
+    return static_cast<double>(FolderBytes(folder));
+}
 
 QString FileExtension(const QString& path)
 {
@@ -148,31 +259,90 @@ QString FileExtension(const QString& path)
     return path.mid(dot + 1);
 }
 
-QString FileStatus(const QString& path)
+bool IsExpandedFromArchive(const QString& path)
 {
-    const QString extractPrefix =
-        (ApplicationFolder() + Separator() + QStringLiteral("EXTRACT") + Separator()).toUpper();
-    if (path.startsWith(extractPrefix))
+    return path.startsWith(ExtractPrefix(), Qt::CaseInsensitive);
+}
+
+QString ChangePathIfCompressed(const QString& path)
+{
+    // Only below the folder: a sibling such as "extracted" is no archive member.
+    if (IsExpandedFromArchive(path))
+        return QStringLiteral("Archive file: ") + path.mid(ExtractFolder().size());
+    return path;
+}
+
+QString EscapeControlCharacters(const QString& text)
+{
+    const auto needsEscape = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x2028 || u == 0x2029;
+    };
+    // Nearly every name needs nothing; no copy for them.
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!needsEscape(c)) {
+            escaped += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\a':
+            escaped += QLatin1String("\\a");
+            break;
+        case u'\b':
+            escaped += QLatin1String("\\b");
+            break;
+        case u'\t':
+            escaped += QLatin1String("\\t");
+            break;
+        case u'\n':
+            escaped += QLatin1String("\\n");
+            break;
+        case u'\v':
+            escaped += QLatin1String("\\v");
+            break;
+        case u'\f':
+            escaped += QLatin1String("\\f");
+            break;
+        case u'\r':
+            escaped += QLatin1String("\\r");
+            break;
+        default:
+            if (c.unicode() < 0x100)
+                escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return escaped;
+}
+
+QString FileStatus(const ScanSession& session, const QString& path)
+{
+    if (IsExpandedFromArchive(path))
         return QStringLiteral("Zip");
     if (path.isEmpty())
         return {};
-    const QString diskPath = OnDisk(path);
+    const QByteArray diskPath = session.FileBytesPath(path);
 #ifdef Q_OS_UNIX
-    struct stat status {};
-    if (::lstat(QFile::encodeName(diskPath).constData(), &status) != 0) {
-        const int error = errno;
+    struct stat status { };
+    if (const int error = PathStatus(diskPath, status, false); error != 0) {
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EINVAL)
             return {};
         ShowMessage(QStringLiteral("Error ") + QString::number(error) + QStringLiteral(" occured."),
                     MessageIcon::Warning);
         return {};
     }
+    // Hidden on Linux means a name that starts with a dot.
+    return FileNameFromPath(path).startsWith(QLatin1Char('.')) ? QStringLiteral("Hidden") : QString();
 #else
     if (!FileExists(diskPath))
         return {};
+    return QFileInfo(QFile::decodeName(diskPath)).isHidden() ? QStringLiteral("Hidden") : QString();
 #endif
-    // Hidden on Linux means a name that starts with a dot; elsewhere the hidden attribute.
-    return QFileInfo(diskPath).isHidden() ? QStringLiteral("Hidden") : QString();
 }
 
 QString ShortenPath(const QString& path, int width)
@@ -188,7 +358,7 @@ QString ShortenPath(const QString& path, int width)
 
 QString SafeFileName(const QString& text)
 {
-    static constexpr std::array<char, 9> unsafe{'\\', '/', ':', '<', '>', '?', '|', '"', '*'};
+    static constexpr std::array<char, 9> unsafe {'\\', '/', ':', '<', '>', '?', '|', '"', '*'};
     QString safe = text;
     for (const char c : unsafe)
         safe.replace(QLatin1Char(c), QLatin1Char('_'));
@@ -201,34 +371,49 @@ QString StripQuotes(const QString& text)
     return stripped.remove(QLatin1Char('\''));
 }
 
-QString NullToEmpty(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+QString NullToEmpty(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+namespace {
+
+// An upper-case copy of a path's end, long enough for every test on it.
+QString UpperEnd(const QString& path)
+{
+    return path.right(18).toUpper();
+}
+
+} // namespace
 
 bool IsVideoFile(const QString& path)
 {
-    if (EndsWithAny(path, {QLatin1String(".AVI"), QLatin1String(".MPG"), QLatin1String(".MPE"),
-                           QLatin1String(".ASF"), QLatin1String(".WMV"), QLatin1String(".MOV"),
-                           QLatin1String(".MPEG")}))
+    const QString end = UpperEnd(path);
+    if (EndsWithAny(end,
+                    {QLatin1String(".AVI"), QLatin1String(".MPG"), QLatin1String(".MPE"), QLatin1String(".ASF"),
+                     QLatin1String(".WMV"), QLatin1String(".MOV"), QLatin1String(".MPEG")}))
         return true;
     // Video CD tracks: an eleven-character name ending in .DAT right inside MPEGAV.
-    return path.endsWith(QLatin1String(".DAT")) && path.size() >= 18 &&
-           path.mid(path.size() - 18, 7) == QStringLiteral("MPEGAV") + Separator();
+    return end.endsWith(QLatin1String(".DAT")) && end.size() >= 18
+        && end.mid(end.size() - 18, 7) == QStringLiteral("MPEGAV") + Separator();
 }
 
 bool IsAudioFile(const QString& path)
 {
-    return EndsWithAny(path, {QLatin1String(".WAV"), QLatin1String(".AIF"), QLatin1String(".MP3")});
+    return EndsWithAny(UpperEnd(path), {QLatin1String(".WAV"), QLatin1String(".AIF"), QLatin1String(".MP3")});
 }
 
 bool IsImageFile(const QString& path)
 {
-    return EndsWithAny(path,
+    return EndsWithAny(UpperEnd(path),
                        {QLatin1String(".JPG"), QLatin1String(".BMP"), QLatin1String(".GIF"), QLatin1String(".JPEG")});
 }
 
 bool IsTextFile(const QString& path)
 {
-    return EndsWithAny(path, {QLatin1String(".ME"), QLatin1String(".TXT"), QLatin1String(".NFO"),
-                              QLatin1String(".INI"), QLatin1String(".README")});
+    return EndsWithAny(UpperEnd(path),
+                       {QLatin1String(".ME"), QLatin1String(".TXT"), QLatin1String(".NFO"), QLatin1String(".INI"),
+                        QLatin1String(".README")});
 }
 
 ShellCommand SplitCommandLine(const QString& commandLine, const QString& workingFolder)
@@ -296,9 +481,9 @@ namespace {
 
 bool IsWebAddress(const QString& target)
 {
-    return target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
-           target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+    return target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -312,11 +497,51 @@ void OpenWithDefaultProgram(const QString& target)
     } else if (!target.isEmpty()) {
         // Only a file that is there is handed over; the desktop's opener would report
         // success for a missing one and then show nothing.
-        const QString diskPath = OnDisk(target);
-        opened = QFileInfo::exists(diskPath) && Desktop().OpenUrl(QUrl::fromLocalFile(diskPath));
+        opened = QFileInfo::exists(target) && Desktop().OpenUrl(QUrl::fromLocalFile(target));
     }
     if (!opened)
         ShowMessage(QStringLiteral("No program is associated with this file-extension."), MessageIcon::Warning);
+}
+
+ReachedFile::ReachedFile(const ScanSession& session, const QString& listed)
+{
+    if (listed.isEmpty())
+        return;
+    const QByteArray bytes = session.FileBytesPath(listed);
+#ifdef Q_OS_UNIX
+    if (bytes == QFile::encodeName(listed) && bytes.size() < PATH_MAX) {
+        path_ = listed;
+        return;
+    }
+    fd_ = OpenPath(bytes);
+    if (fd_ >= 0)
+        path_ = QStringLiteral("/proc/self/fd/") + QString::number(fd_);
+#else
+    path_ = QFile::decodeName(bytes);
+#endif
+}
+
+ReachedFile::~ReachedFile()
+{
+#ifdef Q_OS_UNIX
+    if (fd_ >= 0)
+        ::close(fd_);
+#endif
+}
+
+ReachedFile::ReachedFile(ReachedFile&& other) noexcept
+    : path_(std::exchange(other.path_, QString())), fd_(std::exchange(other.fd_, -1))
+{
+}
+
+ReachedFile& ReachedFile::operator=(ReachedFile&& other) noexcept
+{
+    if (this != &other) {
+        ReachedFile gone(std::move(*this));
+        path_ = std::exchange(other.path_, QString());
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
 }
 
 void OpenHelp()

@@ -1,18 +1,60 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 namespace telva {
 
-// Path texts use the platform's separator; paths from the scan are upper case and the
-// tests on their endings compare exactly.
+struct ScanSession;
+
+// Path texts use the platform's separator; paths from the scan are real paths, as the file
+// system spells them. The tests on their endings (IsVideoFile ...) take an upper-case copy.
 QString FileNameFromPath(const QString& path);
+// Sizes and tests by the exact bytes of a path, of any length: paths beyond the system's limit
+// are reached folder by folder through open folder handles.
+QString FileSizeText(const QByteArray& nativePath);
 QString FileSizeText(const QString& path);
+bool FileExists(const QByteArray& nativePath);
 bool FileExists(const QString& path);
+// The same for a file as the scan listed it (ScanSession::FileBytesPath).
+QString ListedFileSizeText(const ScanSession& session, const QString& listed);
+bool ListedFileExists(const ScanSession& session, const QString& listed);
+// Length in bytes, or -1 when it is not there; a dangling link is there, empty.
+qint64 ListedFileLength(const ScanSession& session, const QString& listed);
 double FolderSize(const QString& folder);
 QString FileExtension(const QString& path);
-QString FileStatus(const QString& path);
+// "Zip" for a file expanded from an archive, "Hidden" for a hidden one, otherwise empty.
+QString FileStatus(const ScanSession& session, const QString& listed);
+// "Archive file: " and the path below the extract folder for a file expanded from an
+// archive; any other path unchanged. The one place that form is made.
+QString ChangePathIfCompressed(const QString& path);
+// True for a path below the extract folder, compared on upper-case copies.
+bool IsExpandedFromArchive(const QString& path);
+// A name as it may be shown or written on a line of its own: control characters (line ends,
+// tabs, escape sequences) and line separators written as \n, \t, \x1b, \u2028 ..., so that no
+// name can forge a line of a report or reach a terminal raw. Any other text is unchanged.
+QString EscapeControlCharacters(const QString& text);
+
+// A listed file opened for as long as this lives, by a path every Qt class and media player can
+// open: the path itself when its text reaches the file, otherwise the process's own handle of it
+// (a name not valid text, a path beyond the system's limit). An empty Path: it cannot be opened.
+class ReachedFile final {
+public:
+    ReachedFile() = default;
+    ReachedFile(const ScanSession& session, const QString& listed);
+    ~ReachedFile();
+    ReachedFile(ReachedFile&& other) noexcept;
+    ReachedFile& operator=(ReachedFile&& other) noexcept;
+    ReachedFile(const ReachedFile&) = delete;
+    ReachedFile& operator=(const ReachedFile&) = delete;
+
+    [[nodiscard]] const QString& Path() const { return path_; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
 QString ShortenPath(const QString& path, int width);
 QString SafeFileName(const QString& text);
 QString StripQuotes(const QString& text);

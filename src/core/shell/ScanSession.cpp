@@ -2,6 +2,16 @@
 
 namespace telva {
 
+void ScanSession::ClearScan()
+{
+    FoundFiles.Clear();
+    ExternalFiles.Clear();
+    FilesScanned = 0;
+    CheckedFilesLog.Clear();
+    ScanWarnings.clear();
+    FileBytes.clear();
+}
+
 ScanSession& Session()
 {
     static ScanSession session;

@@ -45,7 +45,7 @@ private:
 
 struct CheckedFileEntry {
     QString Description; // the listed path, " (", its size text, ")"
-    QString Kind;        // "Video", "Audio", "Image", "Text" or "External"
+    QString Kind; // "Video", "Audio", "Image", "Text" or "External"
 };
 
 class CheckedFilesList {
@@ -83,20 +83,20 @@ struct ScanSession {
     CheckedFilesList CheckedFilesLog;
     // What the last scan could not read; empty after a complete scan.
     std::vector<ScanWarning> ScanWarnings;
-    // Lists hold upper-case paths; file systems here are case-sensitive, so every
-    // listed path maps to the real path on disk. File operations go through DiskPath.
-    QHash<QString, QString> DiskPaths;
+    // Lists hold each file's real path as the file system spells it. A name that is not valid
+    // text (Linux names are bytes) is listed with replacement characters; its exact bytes are
+    // kept here so that the file can still be reached.
+    QHash<QString, QByteArray> FileBytes;
 
-    // Linux file names are bytes: for a name not valid in the locale's encoding DiskPaths holds
-    // a lossy decoded form and RawDiskPaths the exact bytes, so the file can still be opened.
-    QHash<QString, QByteArray> RawDiskPaths;
-
-    [[nodiscard]] QString DiskPath(const QString& listedPath) const { return DiskPaths.value(listedPath, listedPath); }
-    [[nodiscard]] QByteArray DiskPathBytes(const QString& listedPath) const
+    // The one way to reach a listed file: the exact bytes of its path, for every file operation.
+    [[nodiscard]] QByteArray FileBytesPath(const QString& listed) const
     {
-        const auto raw = RawDiskPaths.constFind(listedPath);
-        return raw != RawDiskPaths.cend() ? *raw : QFile::encodeName(DiskPath(listedPath));
+        const auto exact = FileBytes.constFind(listed);
+        return exact != FileBytes.cend() ? *exact : QFile::encodeName(listed);
     }
+
+    // Forgets everything a scan found and every file the operator ticked, before a new scan.
+    void ClearScan();
 };
 
 ScanSession& Session();

@@ -88,18 +88,10 @@ QFrame* MakeLine(QWidget* parent, const QString& name, const QRect& geometry, co
     return line;
 }
 
-QString ExtractPrefix()
-{
-    return (ApplicationFolder() + QDir::separator() + QStringLiteral("EXTRACT")).toUpper();
-}
-
 // A file expanded from an archive is named by its place inside the archive.
 QString ExecutableToolTip(const QString& path)
 {
-    const QString prefix = ExtractPrefix();
-    if (path.startsWith(prefix))
-        return QStringLiteral("Archive file: ") + path.mid(prefix.size());
-    return path;
+    return EscapeControlCharacters(ChangePathIfCompressed(path));
 }
 
 QString NodePath(const QTreeWidgetItem* node)
@@ -107,7 +99,10 @@ QString NodePath(const QTreeWidgetItem* node)
     return node != nullptr ? node->data(0, kPathRole).toString() : QString();
 }
 
-bool IsExecutableNode(const QTreeWidgetItem* node) { return node != nullptr && !NodePath(node).isEmpty(); }
+bool IsExecutableNode(const QTreeWidgetItem* node)
+{
+    return node != nullptr && !NodePath(node).isEmpty();
+}
 
 QTreeWidgetItem* SelectedNode(const QTreeWidget* tree)
 {
@@ -118,8 +113,9 @@ QTreeWidgetItem* SelectedNode(const QTreeWidget* tree)
 } // namespace
 
 frmScanResultsEXEs::frmScanResultsEXEs(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmScanResultsEXEs"));
     setWindowTitle(QStringLiteral("TELVA - Application Viewer"));
@@ -160,17 +156,17 @@ void frmScanResultsEXEs::BuildControls()
     lblUnlicensedPrograms_ = MakeLabel(form, QStringLiteral("lblUnlicensedPrograms"), result_.UnlicensedCaption,
                                        PxRect(240, 720, 6135, 255));
     MakeBold(lblUnlicensedPrograms_, Qt::red);
-    treUnlicensedEXEs_ = MakeTree(QStringLiteral("treUnlicensedEXEs"), PxRect(240, 1080, 6015, 975),
-                                  unlicensedPopup_, QStringLiteral("mnuUnlicensedPopup"));
+    treUnlicensedEXEs_ = MakeTree(QStringLiteral("treUnlicensedEXEs"), PxRect(240, 1080, 6015, 975), unlicensedPopup_,
+                                  QStringLiteral("mnuUnlicensedPopup"));
 
-    lblLicensedPrograms_ = MakeLabel(form, QStringLiteral("lblLicensedPrograms"), result_.LicensedCaption,
-                                     PxRect(240, 2160, 6135, 255));
+    lblLicensedPrograms_
+        = MakeLabel(form, QStringLiteral("lblLicensedPrograms"), result_.LicensedCaption, PxRect(240, 2160, 6135, 255));
     MakeBold(lblLicensedPrograms_, QColor(0, 0, 192));
     treLicensedEXEs_ = MakeTree(QStringLiteral("treLicensedEXEs"), PxRect(240, 2520, 6015, 975), licensedPopup_,
                                 QStringLiteral("mnuLicensedPopup"));
 
-    lblUnknownPrograms_ =
-        MakeLabel(form, QStringLiteral("lblUnknownPrograms"), result_.UnknownCaption, PxRect(240, 3600, 6015, 255));
+    lblUnknownPrograms_
+        = MakeLabel(form, QStringLiteral("lblUnknownPrograms"), result_.UnknownCaption, PxRect(240, 3600, 6015, 255));
     MakeBold(lblUnknownPrograms_);
 
     gridUnknownEXEs_ = new Grid(form);
@@ -223,7 +219,7 @@ void frmScanResultsEXEs::BuildControls()
     // The grid's actions work on the current row, which a right click does not move.
     connect(unknownLaunch_, &QAction::triggered, this, [this] {
         if (OnDataRow())
-            LaunchProgram(gridUnknownEXEs_->TextMatrix(gridUnknownEXEs_->Row(), kPathCol));
+            LaunchProgram(UnknownRowPath(gridUnknownEXEs_->Row()));
     });
     connect(unknownSearchWeb_, &QAction::triggered, this, [this] {
         if (OnDataRow())
@@ -261,10 +257,9 @@ QTreeWidget* frmScanResultsEXEs::MakeTree(const QString& name, const QRect& geom
 void frmScanResultsEXEs::MatchExecutables()
 {
     const BusyPointer busy;
-    LicenceAuditOutcome outcome = telva::MatchExecutables();
+    LicenceAuditOutcome outcome = telva::MatchExecutables(Session(), Session().CurrentClientCode);
     if (!outcome.Succeeded()) {
-        ShowMessage(QStringLiteral("Error occurred while matching the programs with the database: ") +
-                        outcome.Error,
+        ShowMessage(QStringLiteral("Error occurred while matching the programs with the database: ") + outcome.Error,
                     MessageIcon::Error);
         outcome.Result = LicenceAuditResult();
     }
@@ -289,14 +284,30 @@ void frmScanResultsEXEs::FillTree(QTreeWidget* tree, const QList<ApplicationGrou
 {
     tree->clear();
     for (const ApplicationGroup& group : groups) {
-        auto* application = new QTreeWidgetItem(tree, QStringList{group.AppName});
+        auto* application = new QTreeWidgetItem(tree, QStringList {group.AppName});
         for (const AuditedExecutable& executable : group.Executables) {
-            auto* node = new QTreeWidgetItem(application, QStringList{executable.ExeName + QStringLiteral(" (") +
-                                                                      executable.SizeText + QLatin1Char(')')});
+            auto* node
+                = new QTreeWidgetItem(application,
+                                      QStringList {EscapeControlCharacters(executable.ExeName) + QStringLiteral(" (")
+                                                   + executable.SizeText + QLatin1Char(')')});
             node->setData(0, kPathRole, executable.ExePath);
         }
     }
     tree->collapseAll();
+}
+
+QString frmScanResultsEXEs::ShownPath(const QString& listed)
+{
+    QString shown = EscapeControlCharacters(listed);
+    if (shown != listed)
+        listedByShown_.insert(shown, listed);
+    return shown;
+}
+
+QString frmScanResultsEXEs::UnknownRowPath(int row) const
+{
+    const QString shown = gridUnknownEXEs_->TextMatrix(row, kPathCol);
+    return listedByShown_.value(shown, shown);
 }
 
 void frmScanResultsEXEs::FillUnknownGrid()
@@ -315,13 +326,13 @@ void frmScanResultsEXEs::FillUnknownGrid()
         grid->SetFixedRows(1);
         grid->AddItem(QStringLiteral("\tPath\tFile Name\tFile Size"));
         for (const UnknownProgram& program : result_.UnknownPrograms)
-            grid->AddItem(QString() + QLatin1Char('\t') + program.Path + QLatin1Char('\t') + program.FileName +
-                          QLatin1Char('\t') + program.SizeText);
+            grid->AddItem(QString() + QLatin1Char('\t') + ShownPath(program.Path) + QLatin1Char('\t')
+                          + EscapeControlCharacters(program.FileName) + QLatin1Char('\t') + program.SizeText);
         for (int row = 1; row < grid->Rows(); ++row) {
-            const QString status = FileStatus(grid->TextMatrix(row, kPathCol));
-            const QLabel* icon = status == QLatin1String("Zip")      ? picZipIcon_.data()
-                                 : status == QLatin1String("Hidden") ? picHiddenIcon_.data()
-                                                                     : nullptr;
+            const QString status = FileStatus(Session(), UnknownRowPath(row));
+            const QLabel* icon = status == QLatin1String("Zip") ? picZipIcon_.data()
+                : status == QLatin1String("Hidden")             ? picHiddenIcon_.data()
+                                                                : nullptr;
             if (icon == nullptr)
                 continue;
             grid->SetRow(row);
@@ -338,10 +349,11 @@ void frmScanResultsEXEs::FillUnknownGrid()
 
 void frmScanResultsEXEs::ShowFileVersionInfo(const QString& path)
 {
-    const QString diskPath = Session().DiskPath(path);
+    const ReachedFile file(Session(), path);
+    const QString diskPath = file.Path();
     // Only a plain file is read: opening a named pipe from a disc would wait for a writer
     // that never comes.
-    if (!QFileInfo(diskPath).isFile()) {
+    if (diskPath.isEmpty() || !QFileInfo(diskPath).isFile()) {
         versionInfo_ = VersionInfoFields();
         txtFileInfo_->setPlainText(NoVersionInformationText);
         return;
@@ -403,7 +415,7 @@ void frmScanResultsEXEs::OnGridEnterCell()
     // The screen's own moves (filling, sorting) select nothing.
     if (gridUnknownEXEs_->IsCodeMove() || !OnDataRow())
         return;
-    ShowFileVersionInfo(gridUnknownEXEs_->TextMatrix(gridUnknownEXEs_->Row(), kPathCol));
+    ShowFileVersionInfo(UnknownRowPath(gridUnknownEXEs_->Row()));
 }
 
 void frmScanResultsEXEs::OnGridMouseUp(Qt::MouseButton button, int x, int y)
@@ -419,7 +431,7 @@ void frmScanResultsEXEs::OnGridMouseUp(Qt::MouseButton button, int x, int y)
         unknownPopup_->exec(grid->mapToGlobal(QPoint(x, y)));
     }
     if (OnDataRow())
-        ShowFileVersionInfo(grid->TextMatrix(grid->Row(), kPathCol));
+        ShowFileVersionInfo(UnknownRowPath(grid->Row()));
 }
 
 void frmScanResultsEXEs::SortUnknownGrid(int col)
@@ -447,14 +459,14 @@ void frmScanResultsEXEs::KeepUnknownOrder()
     QList<UnknownProgram> ordered;
     const Grid* grid = gridUnknownEXEs_;
     for (int row = grid->FixedRows(); row < grid->Rows(); ++row)
-        ordered.append(byPath.value(grid->TextMatrix(row, kPathCol)));
+        ordered.append(byPath.value(UnknownRowPath(row)));
     result_.UnknownPrograms = ordered;
 }
 
 void frmScanResultsEXEs::LaunchProgram(const QString& path)
 {
     // The program itself, never a command line: a path with blanks stays one path.
-    const QString program = Session().DiskPath(path);
+    const QString& program = path;
     if (!Desktop().StartProgram(program, {}, QFileInfo(program).absolutePath()))
         ShowMessage(QStringLiteral("Program can not run - it may be corrupt."), MessageIcon::Error);
 }
@@ -490,8 +502,8 @@ void frmScanResultsEXEs::DisplaySelectedLicenseWebsite(const QString& applicatio
 
 void frmScanResultsEXEs::SearchWebForProgram(const QString& fileName)
 {
-    const QString base =
-        ReadSetting(QStringLiteral("Web"), QStringLiteral("WebSearchBaseUrl"), DefaultWebSearchBaseUrl);
+    const QString base
+        = ReadSetting(QStringLiteral("Web"), QStringLiteral("WebSearchBaseUrl"), DefaultWebSearchBaseUrl);
     const QUrl url = WebSearchUrl(base, WebSearchQueryText(versionInfo_.CompanyName, fileName));
     OpenWithDefaultProgram(url.toString(QUrl::FullyEncoded));
 }

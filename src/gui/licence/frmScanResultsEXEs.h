@@ -4,6 +4,7 @@
 #include "licence/VersionInfo.h"
 #include "shell/MenuBar.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -47,6 +48,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The grid shows paths with control characters escaped (a tab would split the row); the
+    // listed path of a row comes back through this.
+    QString ShownPath(const QString& listed);
+    [[nodiscard]] QString UnknownRowPath(int row) const;
+    QHash<QString, QString> listedByShown_;
+
     struct TreePopup {
         QPointer<QMenu> Menu;
         QPointer<QAction> Launch;

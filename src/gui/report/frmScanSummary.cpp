@@ -36,24 +36,24 @@ struct CountRow {
     bool Application; // the Checked column shows a fixed "-"
 };
 
-const std::array<CountRow, 8> kRows = { {
-    { QLatin1String("lblUnlicensedApps"), QLatin1String("Un-licensed Apps:"), QLatin1String("lblUnlicensedTotal"),
-      QLatin1String("lblUnlicensedChecked"), QLatin1String("#ff0000"), true },
-    { QLatin1String("lblLicensedApps"), QLatin1String("Licensed Apps:"), QLatin1String("lblLicensedTotal"),
-      QLatin1String("lblLicensedChecked"), QLatin1String("#0000ff"), true },
-    { QLatin1String("lblUnknownEXEs"), QLatin1String("Unknown EXEs:"), QLatin1String("lblUnknownTotal"),
-      QLatin1String("lblUnknownChecked"), QLatin1String(), true },
-    { QLatin1String("lblVideoFiles"), QLatin1String("Video Files:"), QLatin1String("lblVideoTotal"),
-      QLatin1String("lblVideoChecked"), QLatin1String(), false },
-    { QLatin1String("lblAudioFiles"), QLatin1String("Audio Files"), QLatin1String("lblAudioTotal"),
-      QLatin1String("lblAudioChecked"), QLatin1String(), false },
-    { QLatin1String("lblImageFiles"), QLatin1String("Image Files:"), QLatin1String("lblImagesTotal"),
-      QLatin1String("lblImagesChecked"), QLatin1String(), false },
-    { QLatin1String("lblTextFiles"), QLatin1String("Text Files:"), QLatin1String("lblTextTotal"),
-      QLatin1String("lblTextChecked"), QLatin1String(), false },
-    { QLatin1String("lblExternalFiles"), QLatin1String("External Files:"), QLatin1String("lblExternalTotal"),
-      QLatin1String("lblExternalChecked"), QLatin1String(), false },
-} };
+const std::array<CountRow, 8> kRows = {{
+    {QLatin1String("lblUnlicensedApps"), QLatin1String("Un-licensed Apps:"), QLatin1String("lblUnlicensedTotal"),
+     QLatin1String("lblUnlicensedChecked"), QLatin1String("#ff0000"), true},
+    {QLatin1String("lblLicensedApps"), QLatin1String("Licensed Apps:"), QLatin1String("lblLicensedTotal"),
+     QLatin1String("lblLicensedChecked"), QLatin1String("#0000ff"), true},
+    {QLatin1String("lblUnknownEXEs"), QLatin1String("Unknown EXEs:"), QLatin1String("lblUnknownTotal"),
+     QLatin1String("lblUnknownChecked"), QLatin1String(), true},
+    {QLatin1String("lblVideoFiles"), QLatin1String("Video Files:"), QLatin1String("lblVideoTotal"),
+     QLatin1String("lblVideoChecked"), QLatin1String(), false},
+    {QLatin1String("lblAudioFiles"), QLatin1String("Audio Files"), QLatin1String("lblAudioTotal"),
+     QLatin1String("lblAudioChecked"), QLatin1String(), false},
+    {QLatin1String("lblImageFiles"), QLatin1String("Image Files:"), QLatin1String("lblImagesTotal"),
+     QLatin1String("lblImagesChecked"), QLatin1String(), false},
+    {QLatin1String("lblTextFiles"), QLatin1String("Text Files:"), QLatin1String("lblTextTotal"),
+     QLatin1String("lblTextChecked"), QLatin1String(), false},
+    {QLatin1String("lblExternalFiles"), QLatin1String("External Files:"), QLatin1String("lblExternalTotal"),
+     QLatin1String("lblExternalChecked"), QLatin1String(), false},
+}};
 
 // The matching's statement failed while the report needed its result.
 constexpr int kMatchingFailed = 3146;
@@ -92,6 +92,7 @@ frmScanSummary::frmScanSummary(QWidget* parent)
     setWindowTitle(QStringLiteral("TELVA - Scan Results Summary"));
     BuildControls();
     ReadDefaultReportType();
+    ShowScanCompleteness();
 }
 
 frmScanSummary::~frmScanSummary() = default;
@@ -115,7 +116,7 @@ void frmScanSummary::BuildControls()
     summary->setGeometry(PxRect(2760, 840, 3855, 2895));
     const QFont small = SmallFont(summary->font());
     for (const auto& [name, text, left] :
-         { std::tuple { "lblFoundHeading", "Found", 2040 }, std::tuple { "lblCheckedHeading", "Checked", 2880 } }) {
+         {std::tuple {"lblFoundHeading", "Found", 2040}, std::tuple {"lblCheckedHeading", "Checked", 2880}}) {
         QLabel* heading = MakeLabel(summary, QLatin1String(name), QLatin1String(text), PxRect(left, 300, 720, 195));
         heading->setFont(small);
         heading->setAlignment(Qt::AlignCenter);
@@ -132,6 +133,12 @@ void frmScanSummary::BuildControls()
             ->setAlignment(Qt::AlignCenter);
         top += 285;
     }
+
+    // Over the counts, only after a scan that could not read the whole disc.
+    lblScanIncomplete_ = MakeLabel(area, QStringLiteral("lblScanIncomplete"), QString(), PxRect(2760, 540, 3855, 255));
+    lblScanIncomplete_->setAlignment(Qt::AlignCenter);
+    lblScanIncomplete_->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    lblScanIncomplete_->hide();
 
     auto* report = new QGroupBox(QStringLiteral("Report"), area);
     report->setObjectName(QStringLiteral("frmDetailedReport"));
@@ -152,6 +159,19 @@ void frmScanSummary::BuildControls()
     connect(cmdPrintReport_, &QPushButton::clicked, this, &frmScanSummary::PrintReport);
     connect(cmdPrevious_, &QPushButton::clicked, this, &frmScanSummary::Back);
     connect(cmdFinish_, &QPushButton::clicked, this, &frmScanSummary::Finish);
+}
+
+void frmScanSummary::ShowScanCompleteness()
+{
+    const std::size_t warnings = Session().ScanWarnings.size();
+    lblScanIncomplete_->setText(warnings > 0 ? ScanIncompleteText(warnings) : QString());
+    lblScanIncomplete_->setVisible(warnings > 0);
+}
+
+void frmScanSummary::showEvent(QShowEvent* event)
+{
+    ShowScanCompleteness();
+    QMainWindow::showEvent(event);
 }
 
 void frmScanSummary::ReadDefaultReportType()
@@ -203,19 +223,19 @@ AuditForReport frmScanSummary::AuditForThisReport()
     auto heldResult
         = [&wizard]() -> const LicenceAuditResult* { return wizard.AuditResult ? wizard.AuditResult() : nullptr; };
     if (const LicenceAuditResult* result = heldResult())
-        return { result, {} };
+        return {result, {}};
     if (wizard.HasFactory(WizardStep::Applications)) {
         // Executables were not part of this scan: the applications screen, created hidden,
         // runs the matching and writes the three application counts here.
         wizard.Ensure(WizardStep::Applications);
         if (const LicenceAuditResult* result = heldResult())
-            return { result, {} };
-        return { nullptr, { kMatchingFailed, QStringLiteral("the executables could not be matched") } };
+            return {result, {}};
+        return {nullptr, {kMatchingFailed, QStringLiteral("the executables could not be matched")}};
     }
     if (!ownAudit_) {
-        LicenceAuditOutcome outcome = MatchExecutables();
+        LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
         if (!outcome.Succeeded())
-            return { nullptr, { kMatchingFailed, outcome.Error } };
+            return {nullptr, {kMatchingFailed, outcome.Error}};
         ownAudit_ = std::move(outcome.Result);
         // What the applications screen's matching would have written here.
         SummaryCounts counts = Counts();
@@ -224,7 +244,7 @@ AuditForReport frmScanSummary::AuditForThisReport()
         SetCount(QStringLiteral("lblLicensedTotal"), counts.lblLicensedTotal);
         SetCount(QStringLiteral("lblUnknownTotal"), counts.lblUnknownTotal);
     }
-    return { &*ownAudit_, {} };
+    return {&*ownAudit_, {}};
 }
 
 void frmScanSummary::PrintReport()

@@ -40,8 +40,12 @@ public:
     void Finish();
     void Back();
 
+    // "Scan incomplete - N warnings" over the counts when the session's scan had warnings.
+    void ShowScanCompleteness();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
@@ -54,6 +58,7 @@ private:
     MenuBarActions menu_;
     QPointer<QRadioButton> optHTML_;
     QPointer<QRadioButton> optText_;
+    QPointer<QLabel> lblScanIncomplete_;
     QPointer<QPushButton> cmdPrintReport_;
     QPointer<QPushButton> cmdPrevious_;
     QPointer<QPushButton> cmdFinish_;

@@ -108,10 +108,7 @@ const ReviewKind kExternalReview {
 
 QString ArchiveToolTip(const QString& listedPath)
 {
-    const QString prefix = (ApplicationFolder() + QDir::separator() + QStringLiteral("extract")).toUpper();
-    if (listedPath.startsWith(prefix))
-        return QStringLiteral("Archive file: ") + listedPath.mid(prefix.size());
-    return listedPath;
+    return EscapeControlCharacters(ChangePathIfCompressed(listedPath));
 }
 
 void AddCheckedFile(const QString& description, const QString& kindWord)

@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-
 namespace telva {
 
 namespace {
@@ -143,7 +142,22 @@ QString ReviewScreen::RowPath(int row) const
 {
     if (row < grid_->FixedRows() || row >= grid_->Rows() || grid_->FixedRows() == 0)
         return {};
-    return grid_->TextMatrix(row, 1);
+    const QString shown = grid_->TextMatrix(row, 1);
+    return listedByShown_.value(shown, shown);
+}
+
+QString ReviewScreen::ShownPath(const QString& listed)
+{
+    QString shown = EscapeControlCharacters(listed);
+    if (shown != listed)
+        listedByShown_.insert(shown, listed);
+    return shown;
+}
+
+const QString& ReviewScreen::ReachForPlaying(const QString& listed)
+{
+    playing_ = ReachedFile(Session(), listed);
+    return playing_.Path();
 }
 
 QString ReviewScreen::CurrentPath() const
@@ -188,8 +202,9 @@ void ReviewScreen::FillGrid()
     for (qsizetype index = 0; !skip && index <= last; ++index) {
         const QString& path = found.At(index);
         if (!path.isEmpty() && kind_.Lists != nullptr && kind_.Lists(path)) {
-            block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path)
-                + QLatin1Char('\t') + FileSizeText(path) + QLatin1Char('\r');
+            const QString shown = ShownPath(path);
+            block += FileStatus(Session(), path) + QLatin1Char('\t') + shown + QLatin1Char('\t')
+                + FileNameFromPath(shown) + QLatin1Char('\t') + ListedFileSizeText(Session(), path) + QLatin1Char('\r');
             ++listed;
             ++batch;
         }
@@ -296,7 +311,7 @@ void ReviewScreen::ShowRowPath(int row)
 {
     const QString path = RowPath(row);
     grid_->SetToolTipText(ArchiveToolTip(path));
-    lblCurrentPath_->setText(path);
+    lblCurrentPath_->setText(EscapeControlCharacters(path));
 }
 
 QAction* ReviewScreen::AddContextItem(const QString& objectName, const QString& text, std::function<void()> action)
@@ -320,8 +335,8 @@ void ReviewScreen::CopyPathToClipboard() const
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    // The listed path is upper case; the one that reaches the file is its real one.
-    clipboard->setText(Session().DiskPath(path));
+    // The listed path is the real one, as the file system spells it.
+    clipboard->setText(path);
 }
 
 void ReviewScreen::OpenWithDefaultViewer() const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "review/ReviewKind.h"
+#include "shell/FileHelpers.h"
 #include "shell/Grid.h"
 #include "shell/MenuBar.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -42,8 +44,9 @@ namespace telva {
 //   BeforeSwitch / AfterSwitch around the switch (the players stop there).
 //
 // Everything reads the path of a row from column 1; CurrentPath() is empty while no data row
-// is current, and the context-menu helpers then do nothing. The real file of a listed path is
-// Session().DiskPath(listed).
+// is current, and the context-menu helpers then do nothing. Column 1 shows the listed path with
+// control characters escaped; RowPath gives the listed path, and files are reached through it
+// (ReachedFile, ListedFileSizeText).
 class ReviewScreen : public QMainWindow {
     Q_OBJECT
 public:
@@ -85,6 +88,11 @@ protected:
     [[nodiscard]] QWidget* Body() const { return body_; }
     [[nodiscard]] QLabel* ResultComment() const { return lblResultComment_; }
     [[nodiscard]] QLabel* CurrentPathLabel() const { return lblCurrentPath_; }
+    // The text a grid shows for a listed path, control characters escaped; RowPath gives the
+    // listed path back.
+    QString ShownPath(const QString& listed);
+    // A path a player can open for the listed file, valid until the next file is played.
+    const QString& ReachForPlaying(const QString& listed);
     [[nodiscard]] QPushButton* PreviousButton() const { return cmdPrevious_; }
     [[nodiscard]] QPushButton* NextButton() const { return cmdNext_; }
     [[nodiscard]] const MenuBarActions& Menu() const { return menu_; }
@@ -142,6 +150,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QHash<QString, QString> listedByShown_;
+    ReachedFile playing_;
     void BuildFrame();
     void OnEnterCell();
     void OnMouseMove(Qt::MouseButtons buttons);

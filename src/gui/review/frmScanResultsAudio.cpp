@@ -88,18 +88,24 @@ void frmScanResultsAudio::BuildControls()
     };
 }
 
-void frmScanResultsAudio::BuildAudioGrid() { FillGrid(); }
+void frmScanResultsAudio::BuildAudioGrid()
+{
+    FillGrid();
+}
 
-void frmScanResultsAudio::SelectRow(int row) { PlaySelectedAudio(row); }
+void frmScanResultsAudio::SelectRow(int row)
+{
+    PlaySelectedAudio(row);
+}
 
 void frmScanResultsAudio::PlaySelectedAudio(int row)
 {
     const QString path = RowPath(row);
     if (path.isEmpty())
         return;
-    CurrentPathLabel()->setText(path);
+    CurrentPathLabel()->setText(EscapeControlCharacters(path));
     // A file the player refuses, or reports as unplayable once it has looked, is not ticked.
-    if (!MediaPlayer1_->SetFileName(Session().DiskPath(path)) || MediaPlayer1_->ErrorCode() != 0) {
+    if (!MediaPlayer1_->SetFileName(ReachForPlaying(path)) || MediaPlayer1_->ErrorCode() != 0) {
         ShowMessage(QStringLiteral("Could not play audio file."), MessageIcon::Error);
         return;
     }
@@ -108,7 +114,10 @@ void frmScanResultsAudio::PlaySelectedAudio(int row)
     ResultsGrid()->SetCol(0);
 }
 
-void frmScanResultsAudio::DoubleClickRow(int) { StopAndOpenWithDefaultPlayer(); }
+void frmScanResultsAudio::DoubleClickRow(int)
+{
+    StopAndOpenWithDefaultPlayer();
+}
 
 void frmScanResultsAudio::StopAndOpenWithDefaultPlayer()
 {

@@ -108,7 +108,7 @@ void frmScanResultsImages::BuildImageGrid()
 
 void frmScanResultsImages::ShowNormalFaces()
 {
-    for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ })
+    for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_})
         face->Button->setIcon(face->Normal);
 }
 
@@ -131,7 +131,7 @@ void frmScanResultsImages::ShowSelectedImage(int row)
     ShowRowPath(row);
     grid->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage image = ReadPictureFile(Session().DiskPath(path));
+    const QImage image = ReadPictureFile(ReachedFile(Session(), path).Path());
     if (image.isNull()) {
         picSelectedImage_->Clear();
         grid->setEnabled(true);
@@ -171,7 +171,7 @@ void frmScanResultsImages::ShowFullScreenImage()
     if (viewer_ != nullptr)
         viewer_->close();
     auto* viewer = new frmFullScreenViewer(this);
-    if (!viewer->LoadPicture(Session().DiskPath(path))) {
+    if (!viewer->LoadPicture(ReachedFile(Session(), path).Path())) {
         delete viewer;
         ShowMessage(QStringLiteral("Can not display image, it may be corrupt."), MessageIcon::Warning);
         return;
@@ -197,7 +197,7 @@ bool frmScanResultsImages::eventFilter(QObject* watched, QEvent* event)
     if (watched == Body() && event->type() == QEvent::MouseMove) {
         ShowNormalFaces();
     } else {
-        for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ }) {
+        for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_}) {
             if (watched != face->Button)
                 continue;
             if (event->type() == QEvent::Enter)

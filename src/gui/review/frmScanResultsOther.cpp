@@ -22,22 +22,6 @@ constexpr int kGridWidth = 8895;
 constexpr int kExtensionWidth = 1000;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-// Length of a listed file, or -1 when it is not there; a dangling link is there, empty.
-// One status call per file: the screen lists tens of thousands.
-qint64 ListedFileLength(const QString& listedPath)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray native = Session().DiskPathBytes(listedPath);
-    struct stat status { };
-    if (::stat(native.constData(), &status) == 0)
-        return status.st_size;
-    return ::lstat(native.constData(), &status) == 0 ? 0 : -1;
-#else
-    const QFileInfo info(Session().DiskPath(listedPath));
-    return info.exists() || info.isSymLink() ? info.size() : -1;
-#endif
-}
-
 } // namespace
 
 frmScanResultsOther::frmScanResultsOther(QWidget* parent) : ReviewScreen(kExternalReview, parent)
@@ -65,8 +49,8 @@ void frmScanResultsOther::BuildControls()
     txtExtensionLimiter_->setObjectName(QStringLiteral("txtExtensionLimiter"));
     cmdGo_ = new QPushButton(QStringLiteral("Go"), body);
     cmdGo_->setObjectName(QStringLiteral("cmdGo"));
-    for (QWidget* hidden : { static_cast<QWidget*>(lblExtensionLimiter_), static_cast<QWidget*>(txtExtensionLimiter_),
-                             static_cast<QWidget*>(cmdGo_) })
+    for (QWidget* hidden : {static_cast<QWidget*>(lblExtensionLimiter_), static_cast<QWidget*>(txtExtensionLimiter_),
+                            static_cast<QWidget*>(cmdGo_)})
         hidden->hide();
     connect(txtExtensionLimiter_, &QLineEdit::returnPressed, this,
             [this] { BuildExternalGrid(txtExtensionLimiter_->text()); });
@@ -112,13 +96,14 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
     int firstEmptyRow = 0;
     for (qsizetype index = 0; index <= last; ++index) {
         const QString& path = files.At(index);
-        const qint64 length = path.isEmpty() ? -1 : ListedFileLength(path);
+        const qint64 length = path.isEmpty() ? -1 : ListedFileLength(Session(), path);
         if (length >= 0) {
             totalMegabytes += static_cast<double>(length) / kMegabyte;
             if (extensionFilter.isEmpty() || path.endsWith(extensionFilter, Qt::CaseInsensitive)) {
-                block += FileStatus(path) + QLatin1Char('\t') + path + QLatin1Char('\t') + FileNameFromPath(path)
-                    + QLatin1Char('\t') + ExternalSizeText(length) + QLatin1Char('\t') + FileExtension(path)
-                    + QLatin1Char('\r');
+                const QString shown = ShownPath(path);
+                block += FileStatus(Session(), path) + QLatin1Char('\t') + shown + QLatin1Char('\t')
+                    + FileNameFromPath(shown) + QLatin1Char('\t') + ExternalSizeText(length) + QLatin1Char('\t')
+                    + FileExtension(shown) + QLatin1Char('\r');
                 ++listed;
                 ++batch;
                 if (batch == 125 || batch == 250 || batch == 375)
@@ -143,7 +128,7 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
         }
     }
     QGuiApplication::restoreOverrideCursor();
-    for (int col : { 1, 2, 4 })
+    for (int col : {1, 2, 4})
         grid->SetColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
     grid->SetColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -203,7 +188,7 @@ void frmScanResultsOther::CurrentCellChanged()
 {
     const QString path = CurrentPath();
     if (!path.isEmpty())
-        CurrentPathLabel()->setText(path);
+        CurrentPathLabel()->setText(EscapeControlCharacters(path));
 }
 
 void frmScanResultsOther::changeEvent(QEvent* event)

@@ -82,10 +82,11 @@ bool frmScanResultsText::LoadTextFile(const QString& listedPath)
         ResultsGrid()->setFocus();
         return answer;
     };
-    QFile file(Session().DiskPath(listedPath));
+    const ReachedFile reached(Session(), listedPath);
+    QFile file(reached.Path());
     // Only a plain file is opened: opening a named pipe from a disc would wait for a writer
     // that never comes.
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (reached.Path().isEmpty() || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
         failed(QStringLiteral("Can not display file as text."), MessageButtons::Ok);
         return false;
     }

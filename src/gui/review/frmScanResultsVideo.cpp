@@ -101,9 +101,15 @@ void frmScanResultsVideo::BuildControls()
     };
 }
 
-void frmScanResultsVideo::BuildVideoGrid() { FillGrid(); }
+void frmScanResultsVideo::BuildVideoGrid()
+{
+    FillGrid();
+}
 
-void frmScanResultsVideo::SelectRow(int row) { PlaySelectedVideo(row); }
+void frmScanResultsVideo::SelectRow(int row)
+{
+    PlaySelectedVideo(row);
+}
 
 void frmScanResultsVideo::DeterminePlayMode()
 {
@@ -118,7 +124,7 @@ void frmScanResultsVideo::PlaySelectedVideo(int row)
     if (path.isEmpty())
         return;
     ShowRowPath(row);
-    const bool movie = path.endsWith(QStringLiteral(".MOV"));
+    const bool movie = path.right(4).toUpper() == QLatin1String(".MOV");
     if (movie) {
         if (!PlayMovie(path))
             return;
@@ -147,7 +153,7 @@ bool frmScanResultsVideo::PlayMovie(const QString& listedPath)
 
     SkyLight1_->move(Px(kMovieLeft), Px(kPlayerTop));
     // A movie the control cannot open is a failure of setting up playback.
-    if (!SkyLight1_->SetMovieFile(Session().DiskPath(listedPath)) || SkyLight1_->Player()->ErrorCode() != 0) {
+    if (!SkyLight1_->SetMovieFile(ReachForPlaying(listedPath)) || SkyLight1_->Player()->ErrorCode() != 0) {
         ShowFailure(SkyLight1_->Player()->ErrorCode());
         return false;
     }
@@ -171,7 +177,7 @@ bool frmScanResultsVideo::PlayInMediaPlayer(const QString& listedPath)
 
     ResultsGrid()->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool accepted = MediaPlayer1_->SetFileName(Session().DiskPath(listedPath));
+    const bool accepted = MediaPlayer1_->SetFileName(ReachForPlaying(listedPath));
     QCoreApplication::processEvents();
     // Grid and pointer come back whatever the player made of the file.
     ResultsGrid()->setEnabled(true);
@@ -221,7 +227,10 @@ void frmScanResultsVideo::StopClicked()
     }
 }
 
-void frmScanResultsVideo::DoubleClickRow(int) { StopAndOpenWithDefaultPlayer(); }
+void frmScanResultsVideo::DoubleClickRow(int)
+{
+    StopAndOpenWithDefaultPlayer();
+}
 
 void frmScanResultsVideo::StopBothPlayers()
 {
@@ -237,6 +246,9 @@ void frmScanResultsVideo::StopAndOpenWithDefaultPlayer()
     OpenWithDefaultViewer();
 }
 
-void frmScanResultsVideo::BeforeSwitch(bool /*forward*/) { StopBothPlayers(); }
+void frmScanResultsVideo::BeforeSwitch(bool /*forward*/)
+{
+    StopBothPlayers();
+}
 
 } // namespace telva

@@ -77,7 +77,10 @@ QPoint CentredOnScreen(const QWidget* window)
 
 } // namespace
 
-QString ExtraScanDrive() { return ExtraScanDriveValue(); }
+QString ExtraScanDrive()
+{
+    return ExtraScanDriveValue();
+}
 void SetExtraScanDrive(const QString& path)
 {
     ExtraScanDriveValue() = path;
@@ -88,12 +91,11 @@ void SetExtraScanDrive(const QString& path)
 
 int Main(int argc, char* argv[])
 {
+    FixApplicationFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProductName());
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(Version().Major)
-                                            .arg(Version().Minor)
-                                            .arg(Version().Revision));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(Version().Major).arg(Version().Minor).arg(Version().Revision));
     LoadResources();
     QApplication::setWindowIcon(QIcon(Artwork(QStringLiteral("telva.png"))));
     if (const std::optional<int> status = ReadCommandLine())

@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace telva {
 namespace {
@@ -52,9 +54,9 @@ protected:
                             {name, requiresLicence}),
                   QString());
         const qint64 id = Db().Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toLongLong();
-        EXPECT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
-                            {id, exe}),
-                  QString());
+        EXPECT_EQ(
+            Db().Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"), {id, exe}),
+            QString());
         return id;
     }
 
@@ -65,8 +67,8 @@ protected:
         environment.insert(QStringLiteral("TELVA_HOME"), HomeFolder());
         process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("TELVA_CLI"),
-                      QStringList{QStringLiteral("scan"), QStringLiteral("--drive"), drive_, QStringLiteral("--json")} +
-                          arguments);
+                      QStringList {QStringLiteral("scan"), QStringLiteral("--drive"), drive_, QStringLiteral("--json")}
+                          + arguments);
         CliRun run;
         if (!process.waitForFinished(60000))
             return run;
@@ -78,7 +80,7 @@ protected:
 
     [[nodiscard]] QString Listed(const QString& relative) const
     {
-        return QDir::toNativeSeparators(drive_ + QLatin1Char('/') + relative).toUpper();
+        return QDir::toNativeSeparators(drive_ + QLatin1Char('/') + relative);
     }
 
     QString drive_;
@@ -120,17 +122,17 @@ TEST_P(ScanAuditTest, ReportsTheAuditOfTheClientInResultOrder)
                                          QJsonArray {executable("MASTER.EXE", "Master.exe", "2 KB", 2048)}}}}));
     EXPECT_EQ(run.json.value(QStringLiteral("unknown")).toArray(),
               (QJsonArray {QJsonObject {{QStringLiteral("path"), Listed(QStringLiteral("A&B #1.exe"))},
-                                        {QStringLiteral("name"), QStringLiteral("A&B #1.EXE")},
+                                        {QStringLiteral("name"), QStringLiteral("A&B #1.exe")},
                                         {QStringLiteral("size"), QStringLiteral("1 KB")},
                                         {QStringLiteral("bytes"), 1}},
                            QJsonObject {{QStringLiteral("path"), Listed(QStringLiteral("Zeta.exe"))},
-                                        {QStringLiteral("name"), QStringLiteral("ZETA.EXE")},
+                                        {QStringLiteral("name"), QStringLiteral("Zeta.exe")},
                                         {QStringLiteral("size"), QStringLiteral("5 KB")},
                                         {QStringLiteral("bytes"), 5000}}}));
     EXPECT_EQ(run.json.value(QStringLiteral("captions")).toObject(),
-              (QJsonObject{{QStringLiteral("unlicensed"), QStringLiteral("Unlicensed Applications - 1")},
-                           {QStringLiteral("licensed"), QStringLiteral("Licensed Applications - 2")},
-                           {QStringLiteral("unknown"), QStringLiteral("Unknown Programs - 2")}}));
+              (QJsonObject {{QStringLiteral("unlicensed"), QStringLiteral("Unlicensed Applications - 1")},
+                            {QStringLiteral("licensed"), QStringLiteral("Licensed Applications - 2")},
+                            {QStringLiteral("unknown"), QStringLiteral("Unknown Programs - 2")}}));
     // The scan's own fields are still there, and the scratch table is left empty.
     EXPECT_EQ(run.json.value(QStringLiteral("found")).toArray().size(), 6);
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_RESULTS")), 0);
@@ -152,8 +154,8 @@ TEST_P(ScanAuditTest, NoAuditWithoutClientOrWithoutExecutables)
         for (const char* field : {"unlicensed", "licensed", "unknown", "captions"})
             EXPECT_FALSE(run.json.contains(QLatin1String(field))) << field;
     }
-    const CliRun chosen = Run({QStringLiteral("--client-id"), QStringLiteral("7"), QStringLiteral("--kinds"),
-                               QStringLiteral("text,exe")});
+    const CliRun chosen = Run(
+        {QStringLiteral("--client-id"), QStringLiteral("7"), QStringLiteral("--kinds"), QStringLiteral("text,exe")});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
     EXPECT_EQ(chosen.json.value(QStringLiteral("unknown")).toArray().size(), 1);
 }

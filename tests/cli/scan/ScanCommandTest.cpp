@@ -75,7 +75,7 @@ protected:
         return run;
     }
 
-    QString Listed(const QString& relative) const { return (drive + u'/' + relative).toUpper(); }
+    QString Listed(const QString& relative) const { return drive + u'/' + relative; }
 
     QTemporaryDir root;
     QString drive;
@@ -102,13 +102,13 @@ TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
     EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 4);
     const QStringList found = Texts(run.json.value(QStringLiteral("found")));
     ASSERT_EQ(found.size(), 2);
-    EXPECT_TRUE(found.contains(Listed(QStringLiteral("MOVIE.AVI"))));
+    EXPECT_TRUE(found.contains(Listed(QStringLiteral("movie.avi"))));
     EXPECT_EQ(found.last(), Listed(QStringLiteral("A/PACK.ZIP")));
     const QStringList external = Texts(run.json.value(QStringLiteral("external")));
     ASSERT_EQ(external.size(), 2);
-    EXPECT_EQ(external.first(), Listed(QStringLiteral("NOTES.DOC")));
-    EXPECT_TRUE(external.last().startsWith((home + QStringLiteral("/extract/A/PACK.ZIP/")).toUpper()));
-    EXPECT_TRUE(external.last().endsWith(QStringLiteral("/NOTES.DOC")));
+    EXPECT_EQ(external.first(), Listed(QStringLiteral("notes.doc")));
+    EXPECT_TRUE(external.last().startsWith(home + QStringLiteral("/extract/A/PACK.ZIP/")));
+    EXPECT_TRUE(external.last().endsWith(QStringLiteral("/notes.doc")));
     EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).isArray());
     EXPECT_TRUE(run.json.value(QStringLiteral("warnings")).toArray().isEmpty());
     EXPECT_TRUE(run.json.value(QStringLiteral("complete")).toBool());
@@ -158,11 +158,11 @@ TEST_F(ScanCommand, UnreadableFolderIsAWarningAndTheRestIsListed)
     EXPECT_FALSE(run.json.value(QStringLiteral("complete")).toBool(true));
     const QJsonArray warnings = run.json.value(QStringLiteral("warnings")).toArray();
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(
-        warnings.first().toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("Error 13")));
+    EXPECT_EQ(warnings.first().toObject().value(QStringLiteral("text")).toString(),
+              QStringLiteral("Error 13 ") + QDir::cleanPath(drive) + QStringLiteral("/B"));
     QStringList found = Texts(run.json.value(QStringLiteral("found")));
     found.sort();
-    EXPECT_EQ(found, (QStringList {Listed(QStringLiteral("A/F.TXT")), Listed(QStringLiteral("C/F.TXT"))}));
+    EXPECT_EQ(found, (QStringList {Listed(QStringLiteral("A/f.txt")), Listed(QStringLiteral("C/f.txt"))}));
 }
 
 } // namespace

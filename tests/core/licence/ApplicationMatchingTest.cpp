@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 namespace telva {
@@ -29,9 +28,12 @@ struct MatchCase {
     const char* appName;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MatchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class MatchExecutableTest : public testing::TestWithParam<MatchCase> {};
+class MatchExecutableTest : public testing::TestWithParam<MatchCase> { };
 
 TEST_P(MatchExecutableTest, ClassesTheExecutable)
 {
@@ -46,7 +48,10 @@ TEST_P(MatchExecutableTest, ClassesTheExecutable)
 
 const QString kSeparator = QDir::separator();
 
-std::string Native(const char* path) { return QDir::toNativeSeparators(QString::fromUtf8(path)).toStdString(); }
+std::string Native(const char* path)
+{
+    return QDir::toNativeSeparators(QString::fromUtf8(path)).toStdString();
+}
 
 // Paths below are written with '/', turned into the platform's separator by the table.
 const std::string kSetup = Native("D:/DISK1/SETUP.EXE");
@@ -56,38 +61,68 @@ const std::string kEditor = Native("D:/\u00C9DITEUR.EXE");
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchExecutableTest,
     testing::Values(
-        MatchCase{"CaseInsensitive", {Row(1, "setup.exe", "Installer", false)}, {}, kSetup.c_str(), true, true,
-                  "Installer"},
-        MatchCase{"NonAsciiWithoutRegardToCase", {Row(1, "\u00E9diteur.exe", "Editeur", false)}, {}, kEditor.c_str(),
-                  true, true, "Editeur"},
-        MatchCase{"NameOnlyNotFolder", {Row(1, "DISK1", "Installer", false)}, {}, kSetup.c_str(), false, false, ""},
-        MatchCase{"NoPartialNames", {Row(1, "TUP.EXE", "Installer", false)}, {}, kSetup.c_str(), false, false, ""},
-        MatchCase{"NeedsLicenceClientHasIt", {Row(7, "VIEWER.EXE", "Viewer", true)}, {7}, kViewer.c_str(), true, true,
-                  "Viewer"},
-        MatchCase{"NeedsLicenceClientLacksIt", {Row(7, "VIEWER.EXE", "Viewer", true)}, {8}, kViewer.c_str(), true,
-                  false, "Viewer"},
-        MatchCase{"FreeAfterLicensedOneLastNames",
-                  {Row(1, "VIEWER.EXE", "Viewer Pro", true), Row(2, "VIEWER.EXE", "Viewer Free", false)}, {}, kViewer.c_str(),
-                  true, true, "Viewer Free"},
-        MatchCase{"LicensedStaysLicensedAfterALaterUnlicensedRow",
-                  {Row(2, "VIEWER.EXE", "Viewer Free", false), Row(1, "VIEWER.EXE", "Viewer Pro", true)}, {}, kViewer.c_str(),
-                  true, true, "Viewer Pro"},
-        MatchCase{"OtherNamesInBetweenDoNotCount",
-                  {Row(1, "VIEWER.EXE", "Viewer Pro", true), Row(3, "OTHER.EXE", "Other", false),
-                   Row(4, "Viewer.Exe", "Viewer Suite", true)},
-                  {4}, kViewer.c_str(), true, true, "Viewer Suite"}),
+        MatchCase {
+            "CaseInsensitive", {Row(1, "setup.exe", "Installer", false)}, {}, kSetup.c_str(), true, true, "Installer"},
+        MatchCase {"NonAsciiWithoutRegardToCase",
+                   {Row(1, "\u00E9diteur.exe", "Editeur", false)},
+                   {},
+                   kEditor.c_str(),
+                   true,
+                   true,
+                   "Editeur"},
+        MatchCase {"NameOnlyNotFolder", {Row(1, "DISK1", "Installer", false)}, {}, kSetup.c_str(), false, false, ""},
+        MatchCase {"NoPartialNames", {Row(1, "TUP.EXE", "Installer", false)}, {}, kSetup.c_str(), false, false, ""},
+        MatchCase {"NeedsLicenceClientHasIt",
+                   {Row(7, "VIEWER.EXE", "Viewer", true)},
+                   {7},
+                   kViewer.c_str(),
+                   true,
+                   true,
+                   "Viewer"},
+        MatchCase {"NeedsLicenceClientLacksIt",
+                   {Row(7, "VIEWER.EXE", "Viewer", true)},
+                   {8},
+                   kViewer.c_str(),
+                   true,
+                   false,
+                   "Viewer"},
+        MatchCase {"FreeAfterLicensedOneLastNames",
+                   {Row(1, "VIEWER.EXE", "Viewer Pro", true), Row(2, "VIEWER.EXE", "Viewer Free", false)},
+                   {},
+                   kViewer.c_str(),
+                   true,
+                   true,
+                   "Viewer Free"},
+        MatchCase {"LicensedStaysLicensedAfterALaterUnlicensedRow",
+                   {Row(2, "VIEWER.EXE", "Viewer Free", false), Row(1, "VIEWER.EXE", "Viewer Pro", true)},
+                   {},
+                   kViewer.c_str(),
+                   true,
+                   true,
+                   "Viewer Pro"},
+        MatchCase {"OtherNamesInBetweenDoNotCount",
+                   {Row(1, "VIEWER.EXE", "Viewer Pro", true), Row(3, "OTHER.EXE", "Other", false),
+                    Row(4, "Viewer.Exe", "Viewer Suite", true)},
+                   {4},
+                   kViewer.c_str(),
+                   true,
+                   true,
+                   "Viewer Suite"}),
     [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
 
-TEST(ExecutablesIn, TakesEntriesEndingExactlyInUpperCaseExe)
+TEST(ExecutablesIn, TakesEntriesEndingInExeWhateverTheirCase)
 {
     SessionList found;
     EXPECT_TRUE(ExecutablesIn(found).isEmpty());
-    for (const char* path : {"D:/SETUP.EXE", "D:/README.EXE.TXT", "D:/lower.exe", "D:/NOEXE", "D:/A/B.EXE"})
+    for (const char* path :
+         {"D:/SETUP.EXE", "D:/README.EXE.TXT", "D:/lower.exe", "D:/NOEXE", "D:/A/B.Exe", "D:/exe", "D:/a.exe "})
         found.Append(QString::fromUtf8(path));
-    EXPECT_EQ(ExecutablesIn(found), (QStringList{QStringLiteral("D:/SETUP.EXE"), QStringLiteral("D:/A/B.EXE")}));
+    EXPECT_EQ(
+        ExecutablesIn(found),
+        (QStringList {QStringLiteral("D:/SETUP.EXE"), QStringLiteral("D:/lower.exe"), QStringLiteral("D:/A/B.Exe")}));
 }
 
-// Real files behind upper-case listed paths, as the scan leaves them.
+// Real files listed by their real paths, as the scan leaves them.
 class AuditFilesTest : public testing::Test {
 protected:
     void SetUp() override
@@ -98,7 +133,7 @@ protected:
     }
     void TearDown() override { Session() = ScanSession(); }
 
-    // Creates the file of the given size and gives its listed (upper-case) path.
+    // Creates the file of the given size and gives its listed (real) path.
     QString MakeFile(const QString& relative, qint64 size)
     {
         const QString real = QDir::toNativeSeparators(home_.filePath(relative));
@@ -106,14 +141,9 @@ protected:
         QFile file(real);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(size, 'x'));
-        const QString listed = real.toUpper();
-        Session().DiskPaths.insert(listed, real);
-        return listed;
+        return real;
     }
-    QString MissingFile(const QString& relative) const
-    {
-        return QDir::toNativeSeparators(home_.filePath(relative)).toUpper();
-    }
+    QString MissingFile(const QString& relative) const { return QDir::toNativeSeparators(home_.filePath(relative)); }
 
     QTemporaryDir home_;
 };
@@ -133,7 +163,7 @@ TEST_F(AuditFilesTest, GroupsRowsByNameIntoTheirListsWithRealSizes)
         {QStringLiteral("Zipper"), QStringLiteral("ZIP.EXE"), gone, false},
     };
     LicenceAuditResult result;
-    AddApplicationGroups(rows, result);
+    AddApplicationGroups(rows, Session(), result);
 
     ASSERT_EQ(result.LicensedGroups.size(), 1);
     const ApplicationGroup& installer = result.LicensedGroups.first();
@@ -142,7 +172,7 @@ TEST_F(AuditFilesTest, GroupsRowsByNameIntoTheirListsWithRealSizes)
     ASSERT_EQ(installer.Executables.size(), 2);
     EXPECT_EQ(installer.Executables.at(0).ExePath, first);
     EXPECT_EQ(installer.Executables.at(1).ExePath, second);
-    EXPECT_EQ(installer.Executables.at(0).SizeText, FileSizeText(Session().DiskPath(first)));
+    EXPECT_EQ(installer.Executables.at(0).SizeText, FileSizeText(first));
     EXPECT_NE(installer.Executables.at(0).SizeText, QStringLiteral("Error"));
     EXPECT_NE(installer.Executables.at(0).SizeText, installer.Executables.at(1).SizeText);
 
@@ -163,7 +193,7 @@ TEST_F(AuditFilesTest, GroupsRowsByNameIntoTheirListsWithRealSizes)
 TEST_F(AuditFilesTest, NoRowsStillWritesZeroCaptions)
 {
     LicenceAuditResult result;
-    AddApplicationGroups({}, result);
+    AddApplicationGroups({}, Session(), result);
     EXPECT_EQ(result.UnlicensedCaption, QStringLiteral("Unlicensed Applications - 0"));
     EXPECT_EQ(result.LicensedCaption, QStringLiteral("Licensed Applications - 0"));
     EXPECT_TRUE(result.GroupCountsWritten);
@@ -180,16 +210,16 @@ TEST_F(AuditFilesTest, UnknownProgramsInGenericOrderOfFileNameWithSizes)
     const QList<ExecutableMatch> matches = MatchAgainstCatalogue({b, known, missing, a, alpha}, index, {});
 
     LicenceAuditResult result;
-    SetUnknownPrograms(matches, result);
+    SetUnknownPrograms(matches, Session(), result);
     ASSERT_EQ(result.UnknownPrograms.size(), 4);
     // Equal names keep their listed order.
     EXPECT_EQ(result.UnknownPrograms.at(0).Path, alpha);
     EXPECT_EQ(result.UnknownPrograms.at(1).Path, missing);
     EXPECT_EQ(result.UnknownPrograms.at(2).Path, b);
     EXPECT_EQ(result.UnknownPrograms.at(3).Path, a);
-    EXPECT_EQ(result.UnknownPrograms.at(0).FileName, QStringLiteral("ALPHA.EXE"));
+    EXPECT_EQ(result.UnknownPrograms.at(0).FileName, QStringLiteral("alpha.exe"));
     EXPECT_EQ(result.UnknownPrograms.at(1).SizeText, QStringLiteral("Error"));
-    EXPECT_EQ(result.UnknownPrograms.at(2).SizeText, FileSizeText(Session().DiskPath(b)));
+    EXPECT_EQ(result.UnknownPrograms.at(2).SizeText, FileSizeText(b));
     EXPECT_NE(result.UnknownPrograms.at(2).SizeText, QStringLiteral("Error"));
     EXPECT_EQ(result.UnknownCount, 4);
     EXPECT_EQ(result.UnknownCaption, QStringLiteral("Unknown Programs - 4"));
@@ -199,7 +229,7 @@ TEST_F(AuditFilesTest, UnknownProgramsInGenericOrderOfFileNameWithSizes)
 TEST_F(AuditFilesTest, NoUnknownProgramsGivesCountZero)
 {
     LicenceAuditResult result;
-    SetUnknownPrograms({}, result);
+    SetUnknownPrograms({}, Session(), result);
     EXPECT_EQ(result.UnknownCount, 0);
     EXPECT_EQ(result.UnknownCaption, QStringLiteral("Unknown Programs - 0"));
 }

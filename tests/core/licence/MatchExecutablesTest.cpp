@@ -1,8 +1,8 @@
+#include "licence/MatchExecutables.h"
+
 #include "RecordingServices.h"
 #include "TestDatabase.h"
-
 #include "db/Database.h"
-#include "licence/MatchExecutables.h"
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
@@ -14,10 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <memory>
-
 #include <gtest/gtest.h>
-
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <tuple>
@@ -43,7 +41,7 @@ struct LicenceSeed {
 
 struct FoundSeed {
     const char* path; // below the application folder, '/' separated; extract/... lies in ExtractFolder
-    int size;         // -1: listed but missing on disk
+    int size; // -1: listed but missing on disk
 };
 
 struct GroupExpect {
@@ -64,7 +62,10 @@ struct AuditCase {
     const char* unknownCaption;
 };
 
-void PrintTo(const AuditCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AuditCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const char* const kFirstUnlicensedCaption = "Un-licensed Programs";
 const char* const kFirstLicensedCaption = "Licensed Programs / No License Required";
@@ -175,7 +176,9 @@ const QList<AuditCase>& Cases()
          "Licensed Applications - 0",
          "Unknown Programs - 1"},
         {"GroupsByNameUnknownInGenericOrderNullFlagNeedsNoLicence",
-         {{"Zeta", true, {"Z.EXE"}}, {"Alpha", true, {"A.EXE"}}, {"Mid", std::nullopt, {"M.EXE"}},
+         {{"Zeta", true, {"Z.EXE"}},
+          {"Alpha", true, {"A.EXE"}},
+          {"Mid", std::nullopt, {"M.EXE"}},
           {"Beta", false, {"B.EXE"}}},
          {{"7", 0, {}, {}}},
          {{"disc/M.exe", 10},
@@ -194,9 +197,15 @@ const QList<AuditCase>& Cases()
     return cases;
 }
 
-QString Text(const char* text) { return QString::fromUtf8(text); }
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
-QVariant NullOf(QMetaType type) { return QVariant(type); }
+QVariant NullOf(QMetaType type)
+{
+    return QVariant(type);
+}
 
 // A real application folder with the found files on disk, a temporary database and
 // recording seams; the session is reset around every case.
@@ -224,10 +233,11 @@ protected:
     {
         QList<qint64> ids;
         for (const AppSeed& app : apps) {
-            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
-                                                     "VALUES (?, ?)"),
-                                      {Text(app.name), app.requiresLicence ? QVariant(*app.requiresLicence)
-                                                                           : NullOf(QMetaType::fromType<bool>())}),
+            EXPECT_EQ(database_->Exec(
+                          QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
+                                         "VALUES (?, ?)"),
+                          {Text(app.name),
+                           app.requiresLicence ? QVariant(*app.requiresLicence) : NullOf(QMetaType::fromType<bool>())}),
                       QString());
             ids.append(database_->Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toLongLong());
             for (const char* exe : app.exeNames) {
@@ -243,26 +253,22 @@ protected:
     {
         const QVariant noDate = NullOf(QMetaType::fromType<QDate>());
         for (const LicenceSeed& licence : licences) {
-            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
-                                                     "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
-                                                     "VALUES (?, ?, ?, ?, ?)"),
-                                      {Text(licence.client),
-                                       licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
-                                       licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
-                                       licence.validTo.isValid() ? QVariant(licence.validTo) : noDate,
-                                       !licence.validTo.isValid()}),
+            EXPECT_EQ(database_->Exec(
+                          QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
+                                         "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {Text(licence.client), licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
+                           licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
+                           licence.validTo.isValid() ? QVariant(licence.validTo) : noDate, !licence.validTo.isValid()}),
                       QString());
         }
     }
     qint64 ResultRows() const { return database_->Count(QStringLiteral("TELVA_APP_RESULTS")); }
 
-    QString RealPath(const char* relative) const
-    {
-        return QDir::toNativeSeparators(home_.filePath(Text(relative)));
-    }
-    QString Listed(const char* relative) const { return RealPath(relative).toUpper(); }
+    QString RealPath(const char* relative) const { return QDir::toNativeSeparators(home_.filePath(Text(relative))); }
+    QString Listed(const char* relative) const { return RealPath(relative); }
 
-    // Appends the file to FoundFiles under its upper-case path, as the scan does.
+    // Appends the file to FoundFiles under its real path, as the scan does.
     void AddFound(const FoundSeed& found)
     {
         const QString real = RealPath(found.path);
@@ -272,8 +278,7 @@ protected:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(found.size, 'x'));
         }
-        Session().FoundFiles.Append(real.toUpper());
-        Session().DiskPaths.insert(real.toUpper(), real);
+        Session().FoundFiles.Append(real);
     }
 
     void ExpectGroups(const QList<ApplicationGroup>& groups, const QList<GroupExpect>& expected, bool licensed)
@@ -288,7 +293,7 @@ protected:
                 const AuditedExecutable& exe = group.Executables.at(e);
                 const char* path = expected.at(g).paths.at(e);
                 EXPECT_EQ(exe.ExePath, Listed(path));
-                EXPECT_EQ(exe.ExeName, FileNameFromPath(Listed(path)));
+                EXPECT_EQ(exe.ExeName, FileNameFromPath(Listed(path)).toUpper()) << "the name as matched";
                 EXPECT_EQ(exe.SizeText, FileSizeText(RealPath(path)));
             }
         }
@@ -300,9 +305,7 @@ protected:
     test::RecordingDesktop desktop_;
 };
 
-
-class MatchExecutablesTest : public AuditFixture,
-                             public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
+class MatchExecutablesTest : public AuditFixture, public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
 protected:
     void SetUp() override
     {
@@ -319,7 +322,7 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
     for (const FoundSeed& found : c.found)
         AddFound(found);
 
-    const LicenceAuditOutcome outcome = MatchExecutables();
+    const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
     const LicenceAuditResult& result = outcome.Result;
     ExpectGroups(result.UnlicensedGroups, c.unlicensed, false);
@@ -354,10 +357,10 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
-                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()),
-                                          testing::ValuesIn(Cases())),
+                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()), testing::ValuesIn(Cases())),
                          [](const testing::TestParamInfo<std::tuple<Engine, AuditCase>>& info) {
-                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_" + std::get<1>(info.param).name;
+                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_"
+                                 + std::get<1>(info.param).name;
                          });
 
 // Another workstation's view of the shared scratch table while, or after, this one audits.
@@ -392,8 +395,9 @@ protected:
     {
         for (int row = 0; row < count; ++row) {
             QSqlQuery insert(other_);
-            ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
-                                                      "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
+            ASSERT_TRUE(
+                insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                              "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
             insert.bindValue(0, QStringLiteral("Installer"));
             insert.bindValue(1, QStringLiteral("E:\\OTHER%1\\SETUP.EXE").arg(row));
             insert.bindValue(2, QStringLiteral("SETUP.EXE"));
@@ -439,10 +443,11 @@ TEST_P(AuditBesideOthersTest, CommittedRowsOfOthersAreNeitherShownNorDeleted)
     OpenOther();
     InsertOtherRows(QStringLiteral("older-run"), 2);
 
-    ExpectOnlyOwnExecutable(MatchExecutables());
+    ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
     EXPECT_EQ(ResultRows(), 2);
-    EXPECT_EQ(database_->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
-                               {QStringLiteral("older-run")})
+    EXPECT_EQ(database_
+                  ->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
+                          {QStringLiteral("older-run")})
                   .toInt(),
               2);
 }
@@ -463,7 +468,7 @@ TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
                                                  "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
                   QString());
     }
-    const LicenceAuditOutcome outcome = MatchExecutables();
+    const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     EXPECT_FALSE(outcome.Succeeded());
     EXPECT_TRUE(outcome.Error.contains(QStringLiteral("deleting refused"))) << outcome.Error.toStdString();
     EXPECT_TRUE(outcome.Result.LicensedGroups.isEmpty());
@@ -475,7 +480,7 @@ TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
     ASSERT_EQ(database_->Exec(sqlite ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
                                      : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
               QString());
-    ExpectOnlyOwnExecutable(MatchExecutables());
+    ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AuditBesideOthersTest, testing::ValuesIn(test::DatabaseEngines()),
@@ -498,7 +503,7 @@ TEST_F(PostgreSQLAuditBesideOthersTest, RunsBesideAnotherRunsOpenTransaction)
     ASSERT_TRUE(other_.transaction());
     InsertOtherRows(QStringLiteral("other-run"), 3);
 
-    ExpectOnlyOwnExecutable(MatchExecutables());
+    ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
 
     // The other run still finds its own rows, and none of this run's.
     EXPECT_EQ(OtherCount(QStringLiteral(" WHERE RESULT_RUN = 'other-run'")), 3);
@@ -524,7 +529,7 @@ TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCle
     ASSERT_TRUE(other_.transaction());
     InsertOtherRows(QStringLiteral("other-run"), 1);
 
-    const LicenceAuditOutcome blocked = MatchExecutables();
+    const LicenceAuditOutcome blocked = MatchExecutables(Session(), Session().CurrentClientCode);
     EXPECT_FALSE(blocked.Succeeded());
     EXPECT_TRUE(blocked.Result.LicensedGroups.isEmpty());
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
@@ -533,20 +538,20 @@ TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCle
     EXPECT_TRUE(other_.rollback());
     EXPECT_EQ(ResultRows(), 0);
 
-    ExpectOnlyOwnExecutable(MatchExecutables());
+    ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
 }
 
 TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAndGivesAnError)
 {
     database_->UseDataSource(QStringLiteral("TELVA_NO_SUCH_SOURCE"));
 
-    const LicenceAuditOutcome outcome = MatchExecutables();
+    const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     EXPECT_FALSE(outcome.Succeeded());
     EXPECT_TRUE(outcome.Result.LicensedGroups.isEmpty());
     EXPECT_TRUE(outcome.Result.UnknownPrograms.isEmpty());
     ASSERT_EQ(messages_.Shown().size(), 1);
     EXPECT_TRUE(messages_.LastText().startsWith(QStringLiteral("Could not connect to the TELVA Database.")));
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{1});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {1});
 }
 
 } // namespace

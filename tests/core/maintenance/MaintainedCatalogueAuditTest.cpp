@@ -30,8 +30,7 @@ protected:
         QFile file(real);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("MZ");
-        Session().FoundFiles.Append(real.toUpper());
-        Session().DiskPaths.insert(real.toUpper(), real);
+        Session().FoundFiles.Append(real);
     }
 
     test::RecordingMessages messages_;
@@ -42,22 +41,23 @@ TEST_P(MaintainedCatalogueAuditTest, AnApplicationAndALicenceEnteredHereAreFound
 {
     ASSERT_FALSE(SaveNameGrid(OwnerWriter, {{QString(), QStringLiteral("Acme"), MarkerInsert()}}, {}).Failure);
     const QString owner = LoadOwners().Rows.value(0).Id;
-    const ApplicationSaveOutcome app = AddApplication(
-        {QStringLiteral("Acme's Burner"), owner, QString(), true, false},
-        {{QString(), QStringLiteral("BURN.EXE"), QStringLiteral("burner"), MarkerInsert()},
-         {QString(), QStringLiteral("BURNHELP.EXE"), QStringLiteral("help"), MarkerInsert()}});
+    const ApplicationSaveOutcome app
+        = AddApplication({QStringLiteral("Acme's Burner"), owner, QString(), true, false},
+                         {{QString(), QStringLiteral("BURN.EXE"), QStringLiteral("burner"), MarkerInsert()},
+                          {QString(), QStringLiteral("BURNHELP.EXE"), QStringLiteral("help"), MarkerInsert()}});
     ASSERT_FALSE(app.Failure);
     ASSERT_FALSE(AddLicence({QStringLiteral("7"), QStringLiteral("Acmes Burner"), true, {}, {}}).Failure);
 
     AddFound(QStringLiteral("burn.exe"));
     AddFound(QStringLiteral("burnhelp.exe"));
-    for (const auto& [client, licensed] : {std::pair{QStringLiteral("7"), true}, std::pair{QStringLiteral("8"), false}}) {
+    for (const auto& [client, licensed] :
+         {std::pair {QStringLiteral("7"), true}, std::pair {QStringLiteral("8"), false}}) {
         SCOPED_TRACE(client.toStdString());
         Session().CurrentClientCode = client;
-        const LicenceAuditOutcome outcome = MatchExecutables();
+        const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
         ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
-        const QList<ApplicationGroup>& groups =
-            licensed ? outcome.Result.LicensedGroups : outcome.Result.UnlicensedGroups;
+        const QList<ApplicationGroup>& groups
+            = licensed ? outcome.Result.LicensedGroups : outcome.Result.UnlicensedGroups;
         ASSERT_EQ(groups.size(), 1);
         EXPECT_EQ(groups[0].AppName, QStringLiteral("Acmes Burner"));
         EXPECT_EQ(groups[0].Executables.size(), 2);

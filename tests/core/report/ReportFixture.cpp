@@ -20,9 +20,12 @@ ScannedDisc::ScannedDisc()
     qputenv("TELVA_HOME", home_.toLocal8Bit());
 
     const QString extract = ExtractFolder();
-    const auto onDisc = [this](const QString& relative) { return JoinPath(disc_, QDir::toNativeSeparators(relative)); };
+    // Names on this disc are upper case, as on the discs the reports were first written for; the
+    // lists hold the real paths.
+    const auto onDisc
+        = [this](const QString& relative) { return JoinPath(disc_, QDir::toNativeSeparators(relative.toUpper())); };
     const auto inExtract = [&extract](const QString& relative) {
-        return JoinPath(extract, QDir::toNativeSeparators(relative));
+        return JoinPath(extract, QDir::toNativeSeparators(relative.toUpper()));
     };
 
     // Sizes chosen for the size texts: 3 KB, 2 KB (1536 rounds to even), 2 KB (2560 too),
@@ -46,11 +49,11 @@ ScannedDisc::ScannedDisc()
     for (const QString& path : {zip, blob})
         List(session.ExternalFiles, path);
 
-    Check(photo.toUpper(), QStringLiteral("Image"));
-    Check(intro.toUpper(), QStringLiteral("Video"));
-    Check(song.toUpper(), QStringLiteral("Audio"));
-    Check(blob.toUpper(), QStringLiteral("External"));
-    Check(logo.toUpper(), QStringLiteral("Image"));
+    Check(photo, QStringLiteral("Image"));
+    Check(intro, QStringLiteral("Video"));
+    Check(song, QStringLiteral("Audio"));
+    Check(blob, QStringLiteral("External"));
+    Check(logo, QStringLiteral("Image"));
 
     counts.lblUnlicensedTotal = QStringLiteral("1");
     counts.lblLicensedTotal = QStringLiteral("1");
@@ -65,10 +68,10 @@ ScannedDisc::ScannedDisc()
     counts.lblExternalChecked = QStringLiteral("1");
 
     const auto executable = [](const QString& path) {
-        return AuditedExecutable{FileNameFromPath(path.toUpper()), path.toUpper(), FileSizeText(path)};
+        return AuditedExecutable {FileNameFromPath(path), path, FileSizeText(path)};
     };
     const auto unknown = [](const QString& path) {
-        return UnknownProgram{path.toUpper(), FileNameFromPath(path.toUpper()), FileSizeText(path)};
+        return UnknownProgram {path, FileNameFromPath(path), FileSizeText(path)};
     };
     audit.UnlicensedGroups = {{QStringLiteral("Warez Suite & Co"), false, {executable(crack)}}};
     audit.LicensedGroups = {{QStringLiteral("Acme Installer"), true, {executable(setup)}}};
@@ -96,12 +99,12 @@ ScannedDisc::~ScannedDisc()
 
 QString ScannedDisc::DiscPath(const QString& relative) const
 {
-    return JoinPath(disc_, QDir::toNativeSeparators(relative)).toUpper();
+    return JoinPath(disc_, QDir::toNativeSeparators(relative.toUpper()));
 }
 
 QString ScannedDisc::ExtractPath(const QString& relative) const
 {
-    return JoinPath(ExtractFolder(), QDir::toNativeSeparators(relative)).toUpper();
+    return JoinPath(ExtractFolder(), QDir::toNativeSeparators(relative.toUpper()));
 }
 
 void ScannedDisc::SetReportContent(const QString& value) const
@@ -127,15 +130,14 @@ QString ScannedDisc::AddFile(const QString& realPath, qint64 size)
 
 void ScannedDisc::List(SessionList& list, const QString& realPath)
 {
-    list.Append(realPath.toUpper());
-    session.DiskPaths.insert(realPath.toUpper(), realPath);
+    list.Append(realPath);
 }
 
 void ScannedDisc::Check(const QString& listedPath, const QString& kind)
 {
     // As a review screen ticks a row: the listed path and its grid size text.
     session.CheckedFilesLog.Append(
-        {listedPath + QStringLiteral(" (") + FileSizeText(session.DiskPath(listedPath)) + QStringLiteral(")"), kind});
+        {listedPath + QStringLiteral(" (") + ListedFileSizeText(session, listedPath) + QStringLiteral(")"), kind});
 }
 
 QByteArray ReadAll(const QString& path)

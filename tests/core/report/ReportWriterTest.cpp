@@ -1,8 +1,9 @@
-#include "ReportFixture.h"
-#include "RecordingServices.h"
-
 #include "report/ReportWriter.h"
+
+#include "RecordingServices.h"
+#include "ReportFixture.h"
 #include "shell/AppPaths.h"
+#include "shell/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace telva {
@@ -58,8 +58,10 @@ QStringList GoldenLines(const QString& name, const ScannedDisc& disc)
     const QString versionText = QStringLiteral("%1.%2%3").arg(version.Major).arg(version.Minor).arg(version.Revision);
     QString title;
     for (QString& line : lines) {
-        line.replace(QStringLiteral("@HOME@"), disc.Home().toUpper());
-        line.replace(QStringLiteral("@DISC@"), disc.Disc().toUpper());
+        // The extract folder, as the file system spells it; the golden files name it in capitals.
+        line.replace(QStringLiteral("@HOME@") + QDir::separator() + QStringLiteral("EXTRACT"), ExtractFolder());
+        line.replace(QStringLiteral("@HOME@"), disc.Home());
+        line.replace(QStringLiteral("@DISC@"), disc.Disc());
         line.replace(QStringLiteral("@VERSION@"), versionText);
         if (line.contains(QLatin1String("Full Scan Report")))
             title = line;
@@ -78,17 +80,17 @@ void ExpectSameLines(const QStringList& actual, const QStringList& expected)
         const QString& want = expected.at(i);
         if (const qsizetype at = want.indexOf(QLatin1String("@DATE@")); at >= 0) {
             const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(want.left(at))
-                                             + QStringLiteral(".+")
-                                             + QRegularExpression::escape(want.mid(at + 6)) + QStringLiteral("$"));
+                                             + QStringLiteral(".+") + QRegularExpression::escape(want.mid(at + 6))
+                                             + QStringLiteral("$"));
             EXPECT_TRUE(pattern.match(actual.at(i)).hasMatch())
                 << "line " << i + 1 << ": " << actual.at(i).toStdString();
         } else {
             EXPECT_EQ(actual.at(i).toStdString(), want.toStdString()) << "line " << i + 1;
         }
     }
-    EXPECT_EQ(actual.size(), expected.size()) << "first extra or missing line: "
-                                              << (actual.size() > common ? actual.at(common) : expected.value(common))
-                                                     .toStdString();
+    EXPECT_EQ(actual.size(), expected.size())
+        << "first extra or missing line: "
+        << (actual.size() > common ? actual.at(common) : expected.value(common)).toStdString();
 }
 
 struct GoldenCase {
@@ -99,9 +101,12 @@ struct GoldenCase {
     const char* golden;
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const GoldenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class ReportGolden : public ::testing::TestWithParam<GoldenCase> {};
+class ReportGolden : public ::testing::TestWithParam<GoldenCase> { };
 
 TEST_P(ReportGolden, WritesEveryLineOfTheReportInOrderAndOpensIt)
 {
@@ -116,8 +121,8 @@ TEST_P(ReportGolden, WritesEveryLineOfTheReportInOrderAndOpensIt)
     EXPECT_EQ(SaveReport(disc.session, c.type, disc.counts, FixedAudit(audit)), SaveOutcome::Written);
     EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
 
-    const QString path = JoinPath(ReportsFolder(), c.type == ReportType::Html ? QStringLiteral("CAT-001.html")
-                                                                             : QStringLiteral("CAT-001.txt"));
+    const QString path = JoinPath(
+        ReportsFolder(), c.type == ReportType::Html ? QStringLiteral("CAT-001.html") : QStringLiteral("CAT-001.txt"));
     ASSERT_EQ(desktop.Opened().size(), 1);
     EXPECT_EQ(desktop.Opened().first().toLocalFile().toStdString(), path.toStdString());
 
@@ -135,13 +140,12 @@ TEST_P(ReportGolden, WritesEveryLineOfTheReportInOrderAndOpensIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ReportGolden,
-    ::testing::Values(GoldenCase{"HtmlAllFiles", ReportType::Html, "ALL", false, "scan_all.html"},
-                      GoldenCase{"TextAllFiles", ReportType::PlainText, "ALL", false, "scan_all.txt"},
-                      GoldenCase{"HtmlChecked", ReportType::Html, "CHK", false, "scan_chk.html"},
-                      GoldenCase{"TextChecked", ReportType::PlainText, "CHK", false, "scan_chk.txt"},
-                      GoldenCase{"HtmlEmptyCatalogue", ReportType::Html, "CHK", true, "empty_catalogue_chk.html"},
-                      GoldenCase{"TextEmptyCatalogue", ReportType::PlainText, "CHK", true,
-                                 "empty_catalogue_chk.txt"}),
+    ::testing::Values(GoldenCase {"HtmlAllFiles", ReportType::Html, "ALL", false, "scan_all.html"},
+                      GoldenCase {"TextAllFiles", ReportType::PlainText, "ALL", false, "scan_all.txt"},
+                      GoldenCase {"HtmlChecked", ReportType::Html, "CHK", false, "scan_chk.html"},
+                      GoldenCase {"TextChecked", ReportType::PlainText, "CHK", false, "scan_chk.txt"},
+                      GoldenCase {"HtmlEmptyCatalogue", ReportType::Html, "CHK", true, "empty_catalogue_chk.html"},
+                      GoldenCase {"TextEmptyCatalogue", ReportType::PlainText, "CHK", true, "empty_catalogue_chk.txt"}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 TEST(ReportFile, CatalogueNumberIsMadeSafeForTheFileName)
@@ -196,9 +200,12 @@ struct OverwriteCase {
     bool replaced;
 };
 
-void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OverwriteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class ReportOverwrite : public ::testing::TestWithParam<OverwriteCase> {};
+class ReportOverwrite : public ::testing::TestWithParam<OverwriteCase> { };
 
 TEST_P(ReportOverwrite, AsksBeforeReplacingAnEarlierReport)
 {
@@ -217,7 +224,7 @@ TEST_P(ReportOverwrite, AsksBeforeReplacingAnEarlierReport)
     int matchings = 0;
     const AuditSource counted = [&] {
         ++matchings;
-        return AuditForReport{&disc.audit, {}};
+        return AuditForReport {&disc.audit, {}};
     };
     const SaveOutcome outcome = SaveReport(disc.session, ReportType::PlainText, disc.counts, counted);
 
@@ -242,8 +249,8 @@ TEST_P(ReportOverwrite, AsksBeforeReplacingAnEarlierReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReportOverwrite,
-                         ::testing::Values(OverwriteCase{"No", MessageAnswer::No, false},
-                                           OverwriteCase{"Yes", MessageAnswer::Yes, true}),
+                         ::testing::Values(OverwriteCase {"No", MessageAnswer::No, false},
+                                           OverwriteCase {"Yes", MessageAnswer::Yes, true}),
                          [](const ::testing::TestParamInfo<OverwriteCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -290,9 +297,12 @@ struct FailureCase {
     const char* message;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class ReportFailure : public ::testing::TestWithParam<FailureCase> {};
+class ReportFailure : public ::testing::TestWithParam<FailureCase> { };
 
 TEST_P(ReportFailure, ShowsTheMessageOpensNothingAndKeepsWhatWasThere)
 {
@@ -324,7 +334,7 @@ TEST_P(ReportFailure, ShowsTheMessageOpensNothingAndKeepsWhatWasThere)
         earlier.write("earlier report\r\n");
         earlier.close();
         messages.SetNextAnswers({MessageAnswer::Yes});
-        audit = [] { return AuditForReport{nullptr, {3704, QStringLiteral("statement failed")}}; };
+        audit = [] { return AuditForReport {nullptr, {3704, QStringLiteral("statement failed")}}; };
         break;
     }
     }
@@ -342,12 +352,12 @@ TEST_P(ReportFailure, ShowsTheMessageOpensNothingAndKeepsWhatWasThere)
 
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, ReportFailure,
-    ::testing::Values(FailureCase{"ReadOnlyReportsFolder", Obstacle::ReadOnlyReportsFolder,
-                                  "Error 75occured while saving report.  Can not display report."},
-                      FailureCase{"FileInPlaceOfReportsFolder", Obstacle::FileInPlaceOfReportsFolder,
-                                  "Error 75 occured while saving report.  Can not display report."},
-                      FailureCase{"MatchingFails", Obstacle::MatchingFails,
-                                  "Error 3704occured while saving report.  Can not display report."}),
+    ::testing::Values(FailureCase {"ReadOnlyReportsFolder", Obstacle::ReadOnlyReportsFolder,
+                                   "Error 75occured while saving report.  Can not display report."},
+                      FailureCase {"FileInPlaceOfReportsFolder", Obstacle::FileInPlaceOfReportsFolder,
+                                   "Error 75 occured while saving report.  Can not display report."},
+                      FailureCase {"MatchingFails", Obstacle::MatchingFails,
+                                   "Error 3704occured while saving report.  Can not display report."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 struct ContentCase {
@@ -357,8 +367,8 @@ struct ContentCase {
 
 TEST(ReportContentSetting, AllFilesWhenTheFirstThreeCharactersAreAllInAnyCase)
 {
-    const ContentCase cases[] = {{"ALL", true},  {"all", true},  {"AllFiles", true}, {"CHK", false},
-                                 {"chk", false}, {"AL", false},  {"", false},        {nullptr, false}};
+    const ContentCase cases[] = {{"ALL", true},  {"all", true}, {"AllFiles", true}, {"CHK", false},
+                                 {"chk", false}, {"AL", false}, {"", false},        {nullptr, false}};
     ScannedDisc disc;
     for (const ContentCase& c : cases) {
         disc.SetReportContent(c.value != nullptr ? QString::fromLatin1(c.value) : QString());
@@ -381,8 +391,12 @@ TEST(ChangePathIfCompressed, ShowsArchiveMembersBelowTheExtractFolder)
          QStringLiteral("Archive file: ") + sep + QStringLiteral("DIR") + sep + QStringLiteral("A.ZIP") + sep
              + QStringLiteral("README.TXT (1 KB)")},
         {disc.DiscPath(QStringLiteral("DIR/README.TXT")), disc.DiscPath(QStringLiteral("DIR/README.TXT"))},
-        // The listed paths are upper case; the folder's own spelling is not a listed path.
-        {JoinPath(ExtractFolder(), QStringLiteral("a.txt")), JoinPath(ExtractFolder(), QStringLiteral("a.txt"))},
+        // Listed paths are real paths; the test is on upper-case copies, as it always was.
+        {JoinPath(ExtractFolder(), QStringLiteral("a.txt")),
+         QStringLiteral("Archive file: ") + sep + QStringLiteral("a.txt")},
+        {JoinPath(ExtractFolder().toUpper(), QStringLiteral("A.TXT")),
+         QStringLiteral("Archive file: ") + sep + QStringLiteral("A.TXT")},
+        {disc.Home() + sep + QStringLiteral("extracted.txt"), disc.Home() + sep + QStringLiteral("extracted.txt")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChangePathIfCompressed(c.path), c.expected) << c.path.toStdString();

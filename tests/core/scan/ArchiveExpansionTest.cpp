@@ -1,6 +1,6 @@
-#include "ScanTree.h"
-
 #include "scan/ArchiveExpansion.h"
+
+#include "ScanTree.h"
 #include "scan/ScanEngine.h"
 #include "shell/ScanSession.h"
 
@@ -9,9 +9,8 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace telva {
@@ -36,7 +35,10 @@ public:
     std::function<void(int)> onProgress;
 };
 
-QStringList Entries(const SessionList& list) { return list.IsEmpty() ? QStringList() : list.Entries(); }
+QStringList Entries(const SessionList& list)
+{
+    return list.IsEmpty() ? QStringList() : list.Entries();
+}
 
 QStringList FilesBelow(const QString& folder)
 {
@@ -54,25 +56,26 @@ protected:
 
     ScanTree tree;
     ArchiveObserver observer;
-    ScanEngine engine{&observer};
+    ScanEngine engine {Session(), &observer};
 };
 
 TEST_F(ArchiveScan, ArchiveContentsFollowTheDiscFilesUnderTheExtractFolder)
 {
-    tree.Zip(tree.Drive() + QStringLiteral("/A.ZIP"), {{QStringLiteral("X.TXT"), "x"}, {QStringLiteral("SUB/Y.JPG"), "y"}});
+    tree.Zip(tree.Drive() + QStringLiteral("/A.ZIP"),
+             {{QStringLiteral("X.TXT"), "x"}, {QStringLiteral("SUB/Y.JPG"), "y"}});
     tree.File(QStringLiteral("Z/LAST.TXT"));
 
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
     EXPECT_EQ(Entries(Session().FoundFiles),
-              (QStringList{tree.OnDrive(QStringLiteral("A.ZIP")), tree.OnDrive(QStringLiteral("Z/LAST.TXT")),
-                           tree.InExtract(QStringLiteral("A.ZIP/X.TXT")),
-                           tree.InExtract(QStringLiteral("A.ZIP/SUB/Y.JPG"))}));
+              (QStringList {tree.OnDrive(QStringLiteral("A.ZIP")), tree.OnDrive(QStringLiteral("Z/LAST.TXT")),
+                            tree.InExtract(QStringLiteral("A.ZIP/X.TXT")),
+                            tree.InExtract(QStringLiteral("A.ZIP/SUB/Y.JPG"))}));
     EXPECT_EQ(Session().FilesScanned, 4);
-    EXPECT_EQ(observer.started, QStringList{tree.OnDrive(QStringLiteral("A.ZIP"))});
+    EXPECT_EQ(observer.started, QStringList {tree.OnDrive(QStringLiteral("A.ZIP"))});
     ASSERT_FALSE(observer.progress.isEmpty());
     EXPECT_EQ(observer.progress.last(), 100);
     EXPECT_TRUE(engine.Warnings().isEmpty());
-    QFile copy(Session().DiskPath(tree.InExtract(QStringLiteral("A.ZIP/SUB/Y.JPG"))));
+    QFile copy(tree.InExtract(QStringLiteral("A.ZIP/SUB/Y.JPG")));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "y");
 }
@@ -112,7 +115,7 @@ TEST_F(ArchiveScan, ArchivesOfTheSameNameExpandIntoTheirOwnFolders)
     for (const char* folder : {"ONE", "TWO"}) {
         const QString listed = tree.InExtract(QString::fromLatin1(folder) + QStringLiteral("/DATA.ZIP/A.TXT"));
         ASSERT_TRUE(Entries(Session().FoundFiles).contains(listed)) << folder;
-        QFile copy(Session().DiskPath(listed));
+        QFile copy(listed);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), QByteArray(folder).toLower());
     }
@@ -124,34 +127,36 @@ struct UnreadableCase {
     std::function<void(const ScanTree&, const QString&)> make;
 };
 
-class UnreadableArchive : public ::testing::TestWithParam<UnreadableCase> {};
+class UnreadableArchive : public ::testing::TestWithParam<UnreadableCase> { };
 
 TEST_P(UnreadableArchive, IsListedWithoutExpansionOrMessage)
 {
     ScanTree tree;
     const QString path = tree.Drive() + QStringLiteral("/BAD.ZIP");
     GetParam().make(tree, path);
-    ScanEngine engine;
+    ScanEngine engine {Session()};
     ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
-    EXPECT_EQ(Entries(Session().FoundFiles), QStringList{tree.OnDrive(QStringLiteral("BAD.ZIP"))});
+    EXPECT_EQ(Entries(Session().FoundFiles), QStringList {tree.OnDrive(QStringLiteral("BAD.ZIP"))});
     EXPECT_TRUE(QDir(tree.Extract()).isEmpty());
     EXPECT_TRUE(engine.Warnings().isEmpty()) << engine.Warnings().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableArchive,
-    ::testing::Values(UnreadableCase{"text", [](const ScanTree&, const QString& path) {
-                                         ScanTree::Write(path, "this is no archive\n");
-                                     }},
-                      UnreadableCase{"empty", [](const ScanTree&, const QString& path) { ScanTree::Write(path, {}); }},
-                      UnreadableCase{"truncated",
-                                     [](const ScanTree& tree, const QString& path) {
-                                         tree.Zip(path, {{QStringLiteral("a.txt"), QByteArray(5000, 'a')},
-                                                         {QStringLiteral("b.txt"), QByteArray(5000, 'b')}},
-                                                  {QStringLiteral("-0")});
-                                         QFile file(path);
-                                         file.resize(file.size() / 2);
-                                     }}),
+    ::testing::Values(UnreadableCase {"text",
+                                      [](const ScanTree&, const QString& path) {
+                                          ScanTree::Write(path, "this is no archive\n");
+                                      }},
+                      UnreadableCase {"empty", [](const ScanTree&, const QString& path) { ScanTree::Write(path, {}); }},
+                      UnreadableCase {"truncated",
+                                      [](const ScanTree& tree, const QString& path) {
+                                          tree.Zip(path,
+                                                   {{QStringLiteral("a.txt"), QByteArray(5000, 'a')},
+                                                    {QStringLiteral("b.txt"), QByteArray(5000, 'b')}},
+                                                   {QStringLiteral("-0")});
+                                          QFile file(path);
+                                          file.resize(file.size() / 2);
+                                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveScan, EntriesReachingOutsideTheArchiveFolderAreRefused)
@@ -171,7 +176,8 @@ TEST_F(ArchiveScan, EntriesReachingOutsideTheArchiveFolderAreRefused)
                     .arg(QStringLiteral("'%1'").arg(archive)));
 
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
-    EXPECT_EQ(FilesBelow(tree.Extract()), (QStringList{QStringLiteral("SLIP.ZIP/good.txt"), QStringLiteral("SLIP.ZIP/link/through.txt")}));
+    EXPECT_EQ(FilesBelow(tree.Extract()),
+              (QStringList {QStringLiteral("SLIP.ZIP/good.txt"), QStringLiteral("SLIP.ZIP/link/through.txt")}));
     EXPECT_FALSE(QFile::exists(tree.Home() + QStringLiteral("/evil.txt")));
     EXPECT_FALSE(QFile::exists(tree.Drive() + QStringLiteral("/evil.txt")));
     EXPECT_FALSE(QFileInfo(tree.Extract() + QStringLiteral("/SLIP.ZIP/link")).isSymLink());
@@ -199,7 +205,7 @@ TEST_F(ArchiveScan, ArchiveThatWouldFillTheDiskIsNotExpanded)
     qunsetenv("TELVA_TEST_EXTRACT_RESERVE_BYTES");
 
     ASSERT_EQ(outcome, ScanOutcome::Completed);
-    EXPECT_EQ(FilesBelow(tree.Extract()), QStringList{QStringLiteral("SMALL.ZIP/small.txt")});
+    EXPECT_EQ(FilesBelow(tree.Extract()), QStringList {QStringLiteral("SMALL.ZIP/small.txt")});
     ASSERT_EQ(engine.Warnings().size(), 1);
     EXPECT_TRUE(engine.Warnings().first().contains(tree.OnDrive(QStringLiteral("BOMB.ZIP"))));
     EXPECT_TRUE(engine.Warnings().first().contains(QStringLiteral("disk space")));
@@ -231,8 +237,9 @@ TEST_F(ArchiveScan, NestedArchivesAreListedDownToEightLevels)
         QFile innerFile(inner);
         ASSERT_TRUE(innerFile.open(QIODevice::ReadOnly));
         const QString outer = (level == 1 ? tree.Drive() : tree.Scratch()) + QStringLiteral("/L%1.ZIP").arg(level);
-        tree.Zip(outer, {{QStringLiteral("L%1.ZIP").arg(level + 1), innerFile.readAll()},
-                         {QStringLiteral("NOTE%1.TXT").arg(level), "n"}});
+        tree.Zip(outer,
+                 {{QStringLiteral("L%1.ZIP").arg(level + 1), innerFile.readAll()},
+                  {QStringLiteral("NOTE%1.TXT").arg(level), "n"}});
         inner = outer;
     }
     tree.File(QStringLiteral("DISC.TXT"));
@@ -251,7 +258,7 @@ TEST_F(ArchiveScan, NestedArchivesAreListedDownToEightLevels)
     // the disc's files come first, then everything expanded
     QStringList disc = found.mid(0, 2);
     disc.sort();
-    EXPECT_EQ(disc, (QStringList{tree.OnDrive(QStringLiteral("DISC.TXT")), tree.OnDrive(QStringLiteral("L1.ZIP"))}));
+    EXPECT_EQ(disc, (QStringList {tree.OnDrive(QStringLiteral("DISC.TXT")), tree.OnDrive(QStringLiteral("L1.ZIP"))}));
     const QString extract = tree.InExtract(QString());
     for (qsizetype i = 0; i < found.size(); ++i)
         EXPECT_EQ(found[i].startsWith(extract), i >= 2) << found[i].toStdString();
@@ -268,7 +275,8 @@ TEST_F(ArchiveScan, EncryptedAndDamagedEntriesAreSkippedAndTheOthersExpanded)
 
     const QString damaged = tree.Drive() + QStringLiteral("/DAMAGED.ZIP");
     const QByteArray marker(3000, 'm');
-    tree.Zip(damaged, {{QStringLiteral("bad.txt"), marker}, {QStringLiteral("good.txt"), "good"}}, {QStringLiteral("-0")});
+    tree.Zip(damaged, {{QStringLiteral("bad.txt"), marker}, {QStringLiteral("good.txt"), "good"}},
+             {QStringLiteral("-0")});
     QFile file(damaged);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
@@ -281,7 +289,7 @@ TEST_F(ArchiveScan, EncryptedAndDamagedEntriesAreSkippedAndTheOthersExpanded)
 
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
     EXPECT_EQ(FilesBelow(tree.Extract()),
-              (QStringList{QStringLiteral("DAMAGED.ZIP/good.txt"), QStringLiteral("LOCKED.ZIP/plain.txt")}));
+              (QStringList {QStringLiteral("DAMAGED.ZIP/good.txt"), QStringLiteral("LOCKED.ZIP/plain.txt")}));
     const QString warnings = engine.Warnings().join(u'\n');
     EXPECT_TRUE(warnings.contains(tree.OnDrive(QStringLiteral("LOCKED.ZIP")) + QStringLiteral(": 1 encrypted")))
         << warnings.toStdString();
@@ -306,7 +314,7 @@ TEST_F(ArchiveScan, CancelAbortsTheExpansionInProgress)
     EXPECT_FALSE(written.isEmpty());
     EXPECT_LT(written.size(), 40);
     EXPECT_TRUE(written.filter(QStringLiteral("LATER")).isEmpty());
-    EXPECT_EQ(Entries(Session().FoundFiles), QStringList{tree.OnDrive(QStringLiteral("BIG.ZIP"))});
+    EXPECT_EQ(Entries(Session().FoundFiles), QStringList {tree.OnDrive(QStringLiteral("BIG.ZIP"))});
 }
 
 TEST(ArchiveTestFailures, AFileThatCannotBeOpenedIsAFailureWithItsNumber)
@@ -317,7 +325,7 @@ TEST(ArchiveTestFailures, AFileThatCannotBeOpenedIsAFailureWithItsNumber)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root opens mode-000 files";
     QFile::setPermissions(path, {});
-    ScanEngine engine;
+    ScanEngine engine {Session()};
     ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
     EXPECT_EQ(engine.Warnings(), QStringList{QStringLiteral("Error 13 while reading Zip file.  Zip file will be ignored: ")
                                              + tree.OnDrive(QStringLiteral("LOCKED.ZIP"))});

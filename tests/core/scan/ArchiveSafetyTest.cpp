@@ -118,7 +118,7 @@ protected:
 
     ScanTree tree;
     Observer observer;
-    ScanEngine engine{&observer};
+    ScanEngine engine {Session(), &observer};
 };
 
 // --- Names ------------------------------------------------------------------------------------

@@ -30,11 +30,28 @@ public:
     [[nodiscard]] const QString& Home() const { return home_; }
     [[nodiscard]] QString Extract() const { return home_ + QStringLiteral("/extract"); }
     [[nodiscard]] QString Scratch() const { return root_.filePath(QStringLiteral("scratch")); }
-    // Upper-case listed form of a path below the drive or the extract folder.
-    [[nodiscard]] QString OnDrive(const QString& relative) const { return (drive_ + u'/' + relative).toUpper(); }
-    [[nodiscard]] QString InExtract(const QString& relative) const
+    // The listed form of a path below the drive or the extract folder, named without regard to
+    // case: the real path as the file system spells it (the given spelling where nothing is there).
+    [[nodiscard]] QString OnDrive(const QString& relative) const { return RealBelow(drive_, relative); }
+    [[nodiscard]] QString InExtract(const QString& relative) const { return RealBelow(Extract(), relative); }
+    static QString RealBelow(const QString& folder, const QString& relative)
     {
-        return (Extract() + u'/' + relative).toUpper();
+        QString path = folder;
+        for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+            QString spelled = part;
+            const QStringList entries
+                = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    spelled = entry;
+                    break;
+                }
+            }
+            path += u'/' + spelled;
+        }
+        if (relative.isEmpty() || relative.endsWith(u'/'))
+            path += u'/';
+        return path;
     }
 
     static void Write(const QString& path, const QByteArray& content = QByteArrayLiteral("x"))
@@ -70,7 +87,7 @@ public:
             names.append(name);
         }
         QDir().mkpath(QFileInfo(archivePath).absolutePath());
-        Run(QStringLiteral("zip"), QStringList{QStringLiteral("-q")} + zipOptions + QStringList{archivePath} + names,
+        Run(QStringLiteral("zip"), QStringList {QStringLiteral("-q")} + zipOptions + QStringList {archivePath} + names,
             folder);
     }
     void Python(const QString& script) const { Run(QStringLiteral("python3"), {QStringLiteral("-c"), script}); }

@@ -1,16 +1,15 @@
 #include "ScanTree.h"
-
 #include "scan/ScanEngine.h"
+#include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace telva {
@@ -47,7 +46,10 @@ public:
     std::function<void()> onProcessEvents;
 };
 
-QStringList Entries(const SessionList& list) { return list.IsEmpty() ? QStringList() : list.Entries(); }
+QStringList Entries(const SessionList& list)
+{
+    return list.IsEmpty() ? QStringList() : list.Entries();
+}
 
 class ScanWalk : public ::testing::Test {
 protected:
@@ -55,15 +57,20 @@ protected:
 
     ScanTree tree;
     RecordingObserver observer;
-    ScanEngine engine{&observer};
+    ScanEngine engine {Session(), &observer};
 };
 
 // Pre-order, files first, whatever order the file system lists siblings in: a folder's own
 // files come before everything below it, and each folder's subtree is one unbroken run.
 TEST_F(ScanWalk, WalksDepthFirstWithEachFoldersFilesBeforeItsSubfolders)
 {
-    const QStringList folders = {QString(), QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("A/B/C"),
-                                 QStringLiteral("A/D"), QStringLiteral("E"), QStringLiteral("E/F"),
+    const QStringList folders = {QString(),
+                                 QStringLiteral("A"),
+                                 QStringLiteral("A/B"),
+                                 QStringLiteral("A/B/C"),
+                                 QStringLiteral("A/D"),
+                                 QStringLiteral("E"),
+                                 QStringLiteral("E/F"),
                                  QStringLiteral("G")};
     for (const QString& folder : folders) {
         for (int i = 0; i < 3; ++i)
@@ -100,9 +107,9 @@ TEST_F(ScanWalk, WalksDepthFirstWithEachFoldersFilesBeforeItsSubfolders)
         EXPECT_LT(lastOwn, firstBelow) << prefix.toStdString();
     }
     EXPECT_EQ(Session().FilesScanned, folders.size() * 3);
-    EXPECT_EQ(observer.captions, (QStringList{QStringLiteral("Pre-scanning media..."),
-                                              QStringLiteral("Scanning media..."),
-                                              QStringLiteral("Processing archive files...")}));
+    EXPECT_EQ(observer.captions,
+              (QStringList {QStringLiteral("Pre-scanning media..."), QStringLiteral("Scanning media..."),
+                            QStringLiteral("Processing archive files...")}));
 }
 
 TEST_F(ScanWalk, SortsIntoTheTwoListsAndMapsEachListedPathToTheRealFile)
@@ -122,10 +129,10 @@ TEST_F(ScanWalk, SortsIntoTheTwoListsAndMapsEachListedPathToTheRealFile)
     EXPECT_TRUE(Entries(Session().FoundFiles).contains(clip));
     EXPECT_TRUE(Entries(Session().FoundFiles).contains(tree.OnDrive(QStringLiteral("READ.ME"))));
 
-    QFile file(Session().DiskPath(clip));
+    EXPECT_EQ(clip, tree.Drive() + QStringLiteral("/Video/clip01.mpg")) << "listed as the file system spells it";
+    QFile file(clip);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "clip");
-    EXPECT_EQ(Session().DiskPaths.size(), 4);
     EXPECT_EQ(observer.listed.size(), 4);
     EXPECT_EQ(observer.lastCount, 4);
 }
@@ -135,7 +142,7 @@ TEST_F(ScanWalk, ProgressMovesAsTheTopFoldersAreEntered)
     for (const char* name : {"T1", "T2", "T3", "T4"})
         tree.File(QString::fromLatin1(name) + QStringLiteral("/SUB/a.txt"));
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
-    EXPECT_EQ(observer.progress, (QList<int>{0, 25, 50, 75}));
+    EXPECT_EQ(observer.progress, (QList<int> {0, 25, 50, 75}));
     EXPECT_EQ(engine.FoldersDone(), 0); // the archive pass started again on an empty extract folder
 }
 
@@ -185,9 +192,9 @@ TEST_F(ScanWalk, SymbolicLinksAreListedAsFilesAndNeverFollowed)
               0);
 
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
-    EXPECT_EQ(Entries(Session().ExternalFiles), QStringList{tree.OnDrive(QStringLiteral("SUB/LOOP"))});
+    EXPECT_EQ(Entries(Session().ExternalFiles), QStringList {tree.OnDrive(QStringLiteral("SUB/LOOP"))});
     EXPECT_EQ(Entries(Session().FoundFiles),
-              (QStringList{tree.OnDrive(QStringLiteral("LINK.ZIP")), tree.OnDrive(QStringLiteral("SUB/A.TXT"))}));
+              (QStringList {tree.OnDrive(QStringLiteral("LINK.ZIP")), tree.OnDrive(QStringLiteral("SUB/A.TXT"))}));
     EXPECT_TRUE(QDir(tree.Extract()).isEmpty()) << "an archive reached through a link is not expanded";
     EXPECT_TRUE(engine.Warnings().isEmpty());
 }
@@ -205,25 +212,28 @@ TEST_F(ScanWalk, NamesNotValidInTheEncodingKeepTheirExactBytes)
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
     const QStringList found = Entries(Session().FoundFiles);
     ASSERT_EQ(found.size(), 1);
-    EXPECT_TRUE(found.first().endsWith(QStringLiteral(".TXT")));
-    EXPECT_EQ(Session().DiskPathBytes(found.first()), file);
-    const int reopened = ::open(Session().DiskPathBytes(found.first()).constData(), O_RDONLY);
+    EXPECT_EQ(found.first(), QFile::decodeName(file)) << "shown with replacement characters";
+    EXPECT_EQ(Session().FileBytesPath(found.first()), file);
+    const int reopened = ::open(Session().FileBytesPath(found.first()).constData(), O_RDONLY);
     ASSERT_GE(reopened, 0);
     char buffer[8] = {};
     EXPECT_EQ(::read(reopened, buffer, sizeof buffer), 5);
     ::close(reopened);
-    EXPECT_EQ(engine.Warnings().filter(QStringLiteral("not valid in the system's encoding")).size(), 2);
+    EXPECT_EQ(ListedFileSizeText(Session(), found.first()), QStringLiteral("1 KB"));
+    EXPECT_TRUE(engine.Warnings().isEmpty()) << "a name shown with replacement characters is still listed whole";
 }
 
-TEST_F(ScanWalk, NamesEqualApartFromCaseAreListedOnceWithAWarning)
+TEST_F(ScanWalk, NamesEqualApartFromCaseAreTwoFiles)
 {
     tree.File(QStringLiteral("Photo.jpg"), "one");
     tree.File(QStringLiteral("PHOTO.JPG"), "two");
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
-    EXPECT_EQ(Entries(Session().FoundFiles), QStringList{tree.OnDrive(QStringLiteral("PHOTO.JPG"))});
+    QStringList found = Entries(Session().FoundFiles);
+    found.sort();
+    EXPECT_EQ(found,
+              (QStringList {tree.Drive() + QStringLiteral("/PHOTO.JPG"), tree.Drive() + QStringLiteral("/Photo.jpg")}));
     EXPECT_EQ(Session().FilesScanned, 2);
-    ASSERT_EQ(engine.Warnings().size(), 1);
-    EXPECT_TRUE(engine.Warnings().first().contains(QStringLiteral("apart from case")));
+    EXPECT_TRUE(engine.Warnings().isEmpty());
 }
 
 TEST_F(ScanWalk, UnreadableFolderIsReportedAndItsSiblingsAreStillWalked)
@@ -237,7 +247,10 @@ TEST_F(ScanWalk, UnreadableFolderIsReportedAndItsSiblingsAreStillWalked)
     const ScanOutcome outcome = Scan();
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(outcome, ScanOutcome::Completed);
-    EXPECT_EQ(engine.Warnings(), QStringList{QStringLiteral("Error 13")});
+    EXPECT_EQ(engine.Warnings(), QStringList {QStringLiteral("Error 13 ") + locked});
+    ASSERT_EQ(Session().ScanWarnings.size(), 1U);
+    EXPECT_EQ(Session().ScanWarnings.front().Path, locked);
+    EXPECT_EQ(Session().ScanWarnings.front().Reason, QStringLiteral("permission denied"));
     EXPECT_EQ(observer.problems.first().Icon, MessageIcon::Warning);
     EXPECT_EQ(Entries(Session().FoundFiles).size(), 2);
 }
@@ -275,8 +288,9 @@ TEST_F(ScanWalk, ExtractFolderOnTheScannedDriveIsLeftToTheArchivePass)
     QDir().mkpath(home + QStringLiteral("/extract"));
     qputenv("TELVA_HOME", QFile::encodeName(home));
     ASSERT_EQ(Scan(), ScanOutcome::Completed);
-    EXPECT_EQ(Entries(Session().FoundFiles),
-              (QStringList{tree.OnDrive(QStringLiteral("A.ZIP")), tree.OnDrive(QStringLiteral("APP/EXTRACT/A.ZIP/X.TXT"))}));
+    EXPECT_EQ(
+        Entries(Session().FoundFiles),
+        (QStringList {tree.OnDrive(QStringLiteral("A.ZIP")), tree.OnDrive(QStringLiteral("APP/EXTRACT/A.ZIP/X.TXT"))}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/FileHelpers.h"
 
+#include "DeepTree.h"
 #include "RecordingServices.h"
 #include "TestMain.h"
 #include "shell/AppPaths.h"
@@ -9,10 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace telva {
 namespace {
@@ -43,7 +51,7 @@ protected:
     void TearDown() override
     {
         qunsetenv("TELVA_HOME");
-        Session().DiskPaths.clear();
+        Session().ClearScan();
     }
     [[nodiscard]] QString In(const QString& name) const { return QDir::toNativeSeparators(folder_.filePath(name)); }
 
@@ -55,7 +63,7 @@ struct SizeCase {
     const char* text;
 };
 
-class FileSizeTextOf : public TempFolder, public ::testing::WithParamInterface<SizeCase> {};
+class FileSizeTextOf : public TempFolder, public ::testing::WithParamInterface<SizeCase> { };
 
 TEST_P(FileSizeTextOf, RoundsHalvesToEven)
 {
@@ -64,11 +72,11 @@ TEST_P(FileSizeTextOf, RoundsHalvesToEven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileSizeTextOf,
-                         ::testing::Values(SizeCase{0, "0 KB"}, SizeCase{1, "1 KB"}, SizeCase{512, "1 KB"},
-                                           SizeCase{513, "1 KB"}, SizeCase{1536, "2 KB"}, SizeCase{2560, "2 KB"},
-                                           SizeCase{2561, "3 KB"}, SizeCase{3584, "4 KB"},
-                                           SizeCase{1048576, "1024 KB"},
-                                           SizeCase{3LL * 1024 * 1024 * 1024, "3145728 KB"}));
+                         ::testing::Values(SizeCase {0, "0 KB"}, SizeCase {1, "1 KB"}, SizeCase {512, "1 KB"},
+                                           SizeCase {513, "1 KB"}, SizeCase {1536, "2 KB"}, SizeCase {2560, "2 KB"},
+                                           SizeCase {2561, "3 KB"}, SizeCase {3584, "4 KB"},
+                                           SizeCase {1048576, "1024 KB"},
+                                           SizeCase {3LL * 1024 * 1024 * 1024, "3145728 KB"}));
 
 TEST_F(TempFolder, FileSizeTextOfWhatIsNoFileIsError)
 {
@@ -77,15 +85,64 @@ TEST_F(TempFolder, FileSizeTextOfWhatIsNoFileIsError)
     EXPECT_EQ(FileSizeText(QString()), QStringLiteral("Error"));
 }
 
-TEST_F(TempFolder, ListedUpperCasePathsReachTheFileOnDisk)
+#ifdef Q_OS_UNIX
+// A listed file is reached through its exact bytes whatever they are: a name that is not valid
+// text, or a path beyond the system's limit. Made through folder handles, as no path reaches it.
+struct ReachCase {
+    const char* name;
+    int depth; // folders of 200 characters above the file
+    const char* fileName; // exact bytes
+};
+
+class ListedFileReach : public TempFolder, public ::testing::WithParamInterface<ReachCase> { };
+
+TEST_P(ListedFileReach, SizeExistenceStatusAndOpeningGoThroughTheExactBytes)
 {
-    const QString real = In(QStringLiteral("Setup.txt"));
-    MakeFile(real, 2048);
-    const QString listed = real.toUpper();
-    Session().DiskPaths.insert(listed, real);
-    EXPECT_EQ(FileSizeText(listed), QStringLiteral("2 KB"));
-    EXPECT_TRUE(FileExists(listed));
+    const ReachCase& c = GetParam();
+    const QByteArray path = test::MakeDeepFile(QFile::encodeName(folder_.path()), c.depth, QByteArray(200, 'd'),
+                                               c.fileName, QByteArray(3000, 'x'));
+    ASSERT_FALSE(path.isEmpty());
+    const auto removed = qScopeGuard([this] { test::RemoveBelow(QFile::encodeName(folder_.path())); });
+    const QString listed = QFile::decodeName(path);
+    if (QFile::encodeName(listed) != path)
+        Session().FileBytes.insert(listed, path);
+    EXPECT_EQ(ListedFileSizeText(Session(), listed), QStringLiteral("3 KB"));
+    EXPECT_TRUE(ListedFileExists(Session(), listed));
+    EXPECT_EQ(ListedFileLength(Session(), listed), 3000);
+    EXPECT_EQ(FileStatus(Session(), listed), QString());
+    const ReachedFile reached(Session(), listed);
+    QFile opened(reached.Path());
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << reached.Path().toStdString();
+    EXPECT_EQ(opened.readAll().size(), 3000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, ListedFileReach,
+                         ::testing::Values(ReachCase {"Plain", 0, "Setup.txt"}, ReachCase {"Latin1", 0, "caf\xe9.txt"},
+                                           ReachCase {"Deep", 30, "DEEP.EXE"},
+                                           ReachCase {"DeepLatin1", 30, "pic\xff.jpg"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+struct EscapeCase {
+    const char16_t* text;
+    const char16_t* shown;
+};
+
+class EscapedControls : public ::testing::TestWithParam<EscapeCase> { };
+
+TEST_P(EscapedControls, NoNameBreaksOrForgesALine)
+{
+    EXPECT_EQ(EscapeControlCharacters(QString::fromUtf16(GetParam().text)), QString::fromUtf16(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EscapedControls,
+    ::testing::Values(EscapeCase {u"/d/plain name.txt", u"/d/plain name.txt"},
+                      EscapeCase {u"caf\u00e9 \ufffd", u"caf\u00e9 \ufffd"},
+                      EscapeCase {u"notes.txt\nexternal\tFAKE.TXT", u"notes.txt\\nexternal\\tFAKE.TXT"},
+                      EscapeCase {u"a\rb\u001b[31mred", u"a\\rb\\x1b[31mred"},
+                      EscapeCase {u"x\u007fy\u0085z", u"x\\x7fy\\x85z"},
+                      EscapeCase {u"line\u2028sep", u"line\\u2028sep"}, EscapeCase {u"back\\slash", u"back\\slash"}));
 
 TEST_F(TempFolder, FileExistsFindsFilesFoldersAndDanglingLinks)
 {
@@ -180,9 +237,9 @@ struct KindCase {
     bool text;
 };
 
-class KindOf : public ::testing::TestWithParam<KindCase> {};
+class KindOf : public ::testing::TestWithParam<KindCase> { };
 
-TEST_P(KindOf, ComparesTheEndExactly)
+TEST_P(KindOf, ComparesTheEndOfAnUpperCaseCopy)
 {
     const QString path = Native(GetParam().path);
     EXPECT_EQ(IsVideoFile(path), GetParam().video);
@@ -193,20 +250,22 @@ TEST_P(KindOf, ComparesTheEndExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, KindOf,
-    ::testing::Values(KindCase{"\\D\\A.AVI", true, false, false, false}, KindCase{"\\D\\A.MPE", true, false, false, false},
-                      KindCase{"\\D\\A.MPEG", true, false, false, false}, KindCase{"\\D\\A.MOV", true, false, false, false},
-                      KindCase{"\\D\\a.wmv", false, false, false, false},
-                      KindCase{"\\MPEGAV\\AVSEQ01.DAT", true, false, false, false},
-                      KindCase{"\\CD\\MPEGAV\\MUSIC01.DAT", true, false, false, false},
-                      KindCase{"\\CD\\MPEGAV\\AVSEQ001.DAT", false, false, false, false},
-                      KindCase{"\\CD\\DATA\\AVSEQ01.DAT", false, false, false, false},
-                      KindCase{"MPEGAV\\A.DAT", false, false, false, false},
-                      KindCase{"\\D\\A.WAV", false, true, false, false}, KindCase{"\\D\\A.AIF", false, true, false, false},
-                      KindCase{"\\D\\A.MP3", false, true, false, false}, KindCase{"\\D\\A.JPEG", false, false, true, false},
-                      KindCase{"\\D\\A.GIF", false, false, true, false}, KindCase{"\\D\\READ.ME", false, false, false, true},
-                      KindCase{"\\D\\A.NFO", false, false, false, true}, KindCase{"\\D\\A.INI", false, false, false, true},
-                      KindCase{"\\D\\SETUP.README", false, false, false, true},
-                      KindCase{"\\D\\SETUP.EXE", false, false, false, false}));
+    ::testing::Values(
+        KindCase {"\\D\\A.AVI", true, false, false, false}, KindCase {"\\D\\A.MPE", true, false, false, false},
+        KindCase {"\\D\\A.MPEG", true, false, false, false}, KindCase {"\\D\\A.MOV", true, false, false, false},
+        KindCase {"\\D\\a.wmv", true, false, false, false},
+        KindCase {"\\cd\\MpegAv\\avseq01.dat", true, false, false, false},
+        KindCase {"\\D\\ReadMe.txt", false, false, false, true},
+        KindCase {"\\MPEGAV\\AVSEQ01.DAT", true, false, false, false},
+        KindCase {"\\CD\\MPEGAV\\MUSIC01.DAT", true, false, false, false},
+        KindCase {"\\CD\\MPEGAV\\AVSEQ001.DAT", false, false, false, false},
+        KindCase {"\\CD\\DATA\\AVSEQ01.DAT", false, false, false, false},
+        KindCase {"MPEGAV\\A.DAT", false, false, false, false}, KindCase {"\\D\\A.WAV", false, true, false, false},
+        KindCase {"\\D\\A.AIF", false, true, false, false}, KindCase {"\\D\\A.MP3", false, true, false, false},
+        KindCase {"\\D\\A.JPEG", false, false, true, false}, KindCase {"\\D\\A.GIF", false, false, true, false},
+        KindCase {"\\D\\READ.ME", false, false, false, true}, KindCase {"\\D\\A.NFO", false, false, false, true},
+        KindCase {"\\D\\A.INI", false, false, false, true}, KindCase {"\\D\\SETUP.README", false, false, false, true},
+        KindCase {"\\D\\SETUP.EXE", false, false, false, false}));
 
 TEST_F(TempFolder, FileStatusMarksArchiveCopiesAndHiddenFiles)
 {
@@ -216,12 +275,12 @@ TEST_F(TempFolder, FileStatusMarksArchiveCopiesAndHiddenFiles)
     MakeFile(In(QStringLiteral(".hidden.txt")), 1);
     MakeFile(In(QStringLiteral("plain.txt")), 1);
 
-    EXPECT_EQ(FileStatus(In(QStringLiteral("extract/DISC/.SECRET.TXT")).toUpper()), QStringLiteral("Zip"));
-    EXPECT_EQ(FileStatus(In(QStringLiteral("extract/DISC/MISSING.TXT")).toUpper()), QStringLiteral("Zip"));
-    EXPECT_EQ(FileStatus(In(QStringLiteral(".hidden.txt"))), QStringLiteral("Hidden"));
-    EXPECT_EQ(FileStatus(In(QStringLiteral("plain.txt"))), QString());
-    EXPECT_EQ(FileStatus(In(QStringLiteral("missing.txt"))), QString());
-    EXPECT_EQ(FileStatus(In(QStringLiteral("plain.txt/below"))), QString());
+    EXPECT_EQ(FileStatus(Session(), In(QStringLiteral("extract/DISC/.SECRET.TXT")).toUpper()), QStringLiteral("Zip"));
+    EXPECT_EQ(FileStatus(Session(), In(QStringLiteral("extract/DISC/MISSING.TXT")).toUpper()), QStringLiteral("Zip"));
+    EXPECT_EQ(FileStatus(Session(), In(QStringLiteral(".hidden.txt"))), QStringLiteral("Hidden"));
+    EXPECT_EQ(FileStatus(Session(), In(QStringLiteral("plain.txt"))), QString());
+    EXPECT_EQ(FileStatus(Session(), In(QStringLiteral("missing.txt"))), QString());
+    EXPECT_EQ(FileStatus(Session(), In(QStringLiteral("plain.txt/below"))), QString());
     EXPECT_TRUE(messages.Shown().isEmpty());
 }
 
@@ -230,7 +289,7 @@ TEST_F(TempFolder, FileStatusReportsAnUnexpectedFailure)
 {
     RecordingMessages messages;
     ASSERT_TRUE(QFile::link(In(QStringLiteral("loop")), In(QStringLiteral("loop"))));
-    EXPECT_EQ(FileStatus(In(QStringLiteral("loop/file.txt"))), QString());
+    EXPECT_EQ(FileStatus(Session(), In(QStringLiteral("loop/file.txt"))), QString());
     ASSERT_EQ(messages.Shown().size(), 1);
     EXPECT_EQ(messages.LastText(), QStringLiteral("Error ") + QString::number(ELOOP) + QStringLiteral(" occured."));
     EXPECT_EQ(messages.Shown().first().icon, MessageIcon::Warning);
@@ -250,20 +309,44 @@ TEST(ShellOpenSplit, SplitsProgramParametersAndFolder)
 {
     const QString here = QDir::toNativeSeparators(QDir::currentPath());
     const SplitCase cases[] = {
-        {"QuotedProgramWithBlanks", Native("\"\\opt\\my app\\tool\" -x \"a b\""), {}, Native("\\opt\\my app\\tool"),
-         QStringLiteral("-x \"a b\""), Native("\\opt\\my app")},
-        {"FirstBlankSplits", Native("\\usr\\bin\\tool   -v"), {}, Native("\\usr\\bin\\tool"), QStringLiteral("-v"),
+        {"QuotedProgramWithBlanks",
+         Native("\"\\opt\\my app\\tool\" -x \"a b\""),
+         {},
+         Native("\\opt\\my app\\tool"),
+         QStringLiteral("-x \"a b\""),
+         Native("\\opt\\my app")},
+        {"FirstBlankSplits",
+         Native("\\usr\\bin\\tool   -v"),
+         {},
+         Native("\\usr\\bin\\tool"),
+         QStringLiteral("-v"),
          Native("\\usr\\bin")},
         {"RootKeepsItsSeparator", Native("\\tool"), {}, Native("\\tool"), {}, Native("\\")},
-        {"NoFolderMeansTheCurrentOne", QStringLiteral("tool arg"), {}, QStringLiteral("tool"), QStringLiteral("arg"),
+        {"NoFolderMeansTheCurrentOne",
+         QStringLiteral("tool arg"),
+         {},
+         QStringLiteral("tool"),
+         QStringLiteral("arg"),
          here},
-        {"LoneQuoteTakesTheWholeLine", Native("\"\\usr\\bin\\tool -v"), {}, Native("\"\\usr\\bin\\tool -v"), {},
+        {"LoneQuoteTakesTheWholeLine",
+         Native("\"\\usr\\bin\\tool -v"),
+         {},
+         Native("\"\\usr\\bin\\tool -v"),
+         {},
          Native("\"\\usr\\bin")},
-        {"GivenFolderIsKept", Native("\\usr\\bin\\tool"), Native("\\work"), Native("\\usr\\bin\\tool"), {},
+        {"GivenFolderIsKept",
+         Native("\\usr\\bin\\tool"),
+         Native("\\work"),
+         Native("\\usr\\bin\\tool"),
+         {},
          Native("\\work")},
 #ifdef Q_OS_WIN
-        {"DriveRootKeepsItsSeparator", QStringLiteral("C:\\SETUP.EXE /S"), {}, QStringLiteral("C:\\SETUP.EXE"),
-         QStringLiteral("/S"), QStringLiteral("C:\\")},
+        {"DriveRootKeepsItsSeparator",
+         QStringLiteral("C:\\SETUP.EXE /S"),
+         {},
+         QStringLiteral("C:\\SETUP.EXE"),
+         QStringLiteral("/S"),
+         QStringLiteral("C:\\")},
 #endif
     };
     for (const SplitCase& c : cases) {
@@ -281,8 +364,9 @@ TEST(ShellOpenStart, PassesParametersAsArgumentsNeverThroughAShell)
     EXPECT_EQ(ShellOpen(Native("\"\\opt\\my app\\tool\" \"a; b\" $(id) 'c d'"), ShowMode::Normal), 33);
     ASSERT_EQ(desktop.Started().size(), 1);
     EXPECT_EQ(desktop.Started().first().program, Native("\\opt\\my app\\tool"));
-    EXPECT_EQ(desktop.Started().first().arguments,
-              (QStringList{QStringLiteral("a; b"), QStringLiteral("$(id)"), QStringLiteral("'c"), QStringLiteral("d'")}));
+    EXPECT_EQ(
+        desktop.Started().first().arguments,
+        (QStringList {QStringLiteral("a; b"), QStringLiteral("$(id)"), QStringLiteral("'c"), QStringLiteral("d'")}));
     EXPECT_EQ(desktop.Started().first().workingFolder, Native("\\opt\\my app"));
 }
 
@@ -303,7 +387,8 @@ TEST_F(TempFolder, ShellOpenStartsARealProgram)
     SystemDesktopService desktop;
     InstallDesktopService(&desktop);
     const QString made = In(QStringLiteral("made by tool"));
-    const int result = ShellOpen(QStringLiteral("\"/usr/bin/touch\" \"") + made + QStringLiteral("\""), ShowMode::Hidden);
+    const int result
+        = ShellOpen(QStringLiteral("\"/usr/bin/touch\" \"") + made + QStringLiteral("\""), ShowMode::Hidden);
     InstallDesktopService(nullptr);
     EXPECT_EQ(result, 33);
     EXPECT_TRUE(QTest::qWaitFor([&made] { return QFile::exists(made); }, 10000));

@@ -29,14 +29,16 @@
 #include <QTreeWidget>
 #include <QUrlQuery>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace telva {
 namespace {
@@ -46,19 +48,23 @@ using test::RecordingMessages;
 
 const QString kUnset = QStringLiteral("unset");
 
-QString PeFixture(const char* name) { return QStringLiteral(TELVA_TEST_DATA "/pe/") + QLatin1String(name); }
+QString PeFixture(const char* name)
+{
+    return QStringLiteral(TELVA_TEST_DATA "/pe/") + QLatin1String(name);
+}
 
 // The version panel of basic32.exe, line by line.
 QString MasteringSuitePanel()
 {
-    return QString::fromUtf8("Company Name:\nSoci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels\n\n"
-                             "File Description:\nDisc mastering helper\n\n"
-                             "File Version:\n3.1.4.1\n\n"
-                             "Internal Name:\nmastering\n\n"
-                             "Legal Copyright:\nCopyright \u00a9 2003 Soci\u00e9t\u00e9 G\u00e9n\u00e9rale \u4e2d\u6587\n\n"
-                             "Original FileName:\nMASTER.EXE\n\n"
-                             "Product Name:\nMastering Suite\n\n"
-                             "Product Version:\n3.1.0.0");
+    return QString::fromUtf8(
+        "Company Name:\nSoci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels\n\n"
+        "File Description:\nDisc mastering helper\n\n"
+        "File Version:\n3.1.4.1\n\n"
+        "Internal Name:\nmastering\n\n"
+        "Legal Copyright:\nCopyright \u00a9 2003 Soci\u00e9t\u00e9 G\u00e9n\u00e9rale \u4e2d\u6587\n\n"
+        "Original FileName:\nMASTER.EXE\n\n"
+        "Product Name:\nMastering Suite\n\n"
+        "Product Version:\n3.1.0.0");
 }
 
 // Watches for the pop-up menus the screen opens (they block in exec), notes each one with
@@ -86,7 +92,7 @@ private:
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr)
             return;
-        Seen seen{menu->objectName(), {}};
+        Seen seen {menu->objectName(), {}};
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
@@ -108,9 +114,9 @@ private:
 };
 
 struct FileSeed {
-    const char* path;    // below the application folder; extract/... lies in ExtractFolder
+    const char* path; // below the application folder; extract/... lies in ExtractFolder
     const char* fixture; // a PE file of tests/data/pe, or nullptr for plain bytes
-    int size = 0;        // bytes of a plain file
+    int size = 0; // bytes of a plain file
 };
 
 // A scan of a folder holding licensed, unlicensed and unknown executables, on a real database.
@@ -179,7 +185,7 @@ protected:
     {
         return QDir::toNativeSeparators(HomeFolder() + QLatin1Char('/') + QLatin1String(relative));
     }
-    [[nodiscard]] QString Listed(const char* relative) const { return RealPath(relative).toUpper(); }
+    [[nodiscard]] QString Listed(const char* relative) const { return RealPath(relative); }
 
     // Puts the file on disk and lists it in FoundFiles under its upper-case path, as the scan does.
     void AddFound(const FileSeed& seed)
@@ -193,8 +199,7 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(seed.size, 'x'));
         }
-        Session().FoundFiles.Append(real.toUpper());
-        Session().DiskPaths.insert(real.toUpper(), real);
+        Session().FoundFiles.Append(real);
     }
 
     // Known, licensed and unknown executables, a path with blanks, an archive member and a hidden file.
@@ -205,7 +210,7 @@ protected:
         AddApp(QStringLiteral("Free Viewer"), false, {QStringLiteral("VIEWER.EXE")},
                QStringLiteral("https://viewer.example/licence?lang=en"));
         AddApp(QStringLiteral("Shady Tool"), false, {QStringLiteral("SHADY.EXE")}, QStringLiteral("/bin/sh"));
-        for (const FileSeed& seed : std::initializer_list<FileSeed>{
+        for (const FileSeed& seed : std::initializer_list<FileSeed> {
                  {"disc/Master.exe", "basic32.exe"},
                  {"disc/Pro Tools/Edit.exe", "no_version.dll"},
                  {"disc/Pro Tools/EditHelp.exe", "blank_product_version.dll"},
@@ -237,8 +242,7 @@ protected:
         return screen;
     }
 
-    template <typename T>
-    static T* Child(const QWidget* screen, const char* name)
+    template<typename T> static T* Child(const QWidget* screen, const char* name)
     {
         auto* child = screen->findChild<T*>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
@@ -324,11 +328,12 @@ TEST_P(ApplicationsScreenTest, ShowsTheThreeListsCaptionsAndCounts)
     auto* licensed = Child<QTreeWidget>(screen, "treLicensedEXEs");
     const QString size3k = FileSizeText(RealPath("disc/Master.exe"));
     EXPECT_EQ(Texts(unlicensed),
-              QStringList{QStringLiteral("Pro Editor: EDIT.EXE (%1) EDITHELP.EXE (%2)")
-                              .arg(FileSizeText(RealPath("disc/Pro Tools/Edit.exe")), size3k)});
-    EXPECT_EQ(Texts(licensed), (QStringList{QStringLiteral("Free Viewer: VIEWER.EXE (%1)").arg(size3k),
-                                            QStringLiteral("Mastering Suite: MASTER.EXE (%1)").arg(size3k),
-                                            QStringLiteral("Shady Tool: SHADY.EXE (1 KB)")}));
+              QStringList {QStringLiteral("Pro Editor: EDIT.EXE (%1) EDITHELP.EXE (%2)")
+                               .arg(FileSizeText(RealPath("disc/Pro Tools/Edit.exe")), size3k)});
+    EXPECT_EQ(Texts(licensed),
+              (QStringList {QStringLiteral("Free Viewer: VIEWER.EXE (%1)").arg(size3k),
+                            QStringLiteral("Mastering Suite: MASTER.EXE (%1)").arg(size3k),
+                            QStringLiteral("Shady Tool: SHADY.EXE (1 KB)")}));
     // Application nodes carry no path; executable nodes carry theirs; all start collapsed.
     const QTreeWidgetItem* editor = unlicensed->topLevelItem(0);
     EXPECT_FALSE(editor->isExpanded());
@@ -339,19 +344,20 @@ TEST_P(ApplicationsScreenTest, ShowsTheThreeListsCaptionsAndCounts)
     ASSERT_EQ(grid->Rows(), 5);
     EXPECT_EQ(grid->FixedRows(), 1);
     EXPECT_EQ(grid->Cols(), 4);
-    EXPECT_EQ((QStringList{grid->TextMatrix(0, 0), grid->TextMatrix(0, 1), grid->TextMatrix(0, 2),
-                           grid->TextMatrix(0, 3)}),
-              (QStringList{QString(), QStringLiteral("Path"), QStringLiteral("File Name"), QStringLiteral("File Size")}));
+    EXPECT_EQ(
+        (QStringList {grid->TextMatrix(0, 0), grid->TextMatrix(0, 1), grid->TextMatrix(0, 2), grid->TextMatrix(0, 3)}),
+        (QStringList {QString(), QStringLiteral("Path"), QStringLiteral("File Name"), QStringLiteral("File Size")}));
     EXPECT_EQ(grid->ColWidth(0), 335);
     EXPECT_EQ(grid->ColWidth(1), 0);
     EXPECT_EQ(grid->ColWidth(2), 4110);
     EXPECT_EQ(grid->ColWidth(3), 1240);
-    EXPECT_EQ(GridColumn(grid, 2), (QStringList{QStringLiteral(".HIDDEN.EXE"), QStringLiteral("A&B #1.EXE"),
-                                                QStringLiteral("BLANK.EXE"), QStringLiteral("HELPER.EXE")}));
-    EXPECT_EQ(GridColumn(grid, 1), (QStringList{Listed("disc/.hidden.exe"), Listed("disc/A&B #1.exe"),
-                                                Listed("disc/Blank.exe"), Listed("extract/TOOLS.ZIP/Helper.exe")}));
-    EXPECT_EQ(GridColumn(grid, 3),
-              (QStringList{QStringLiteral("5 KB"), size3k, size3k, QStringLiteral("40 KB")}));
+    EXPECT_EQ(GridColumn(grid, 2),
+              (QStringList {QStringLiteral(".hidden.exe"), QStringLiteral("A&B #1.exe"), QStringLiteral("Blank.exe"),
+                            QStringLiteral("Helper.exe")}));
+    EXPECT_EQ(GridColumn(grid, 1),
+              (QStringList {Listed("disc/.hidden.exe"), Listed("disc/A&B #1.exe"), Listed("disc/Blank.exe"),
+                            Listed("extract/TOOLS.ZIP/Helper.exe")}));
+    EXPECT_EQ(GridColumn(grid, 3), (QStringList {QStringLiteral("5 KB"), size3k, size3k, QStringLiteral("40 KB")}));
 
     // The archive picture for the expanded file, the hidden-file picture for the hidden one.
     const QPixmap zip = Child<QLabel>(screen, "picZipIcon")->pixmap();
@@ -448,7 +454,7 @@ TEST_P(ApplicationsScreenTest, InformationPanelAndTooltipsFollowTheSelection)
         {licensed, QStringLiteral("MASTER.EXE (%1)").arg(size3k), MasteringSuitePanel(), Listed("disc/Master.exe")},
         {licensed, QStringLiteral("Mastering Suite"), QString(), QString()},
         {licensed, QStringLiteral("VIEWER.EXE (%1)").arg(size3k), MasteringSuitePanel(),
-         QStringLiteral("Archive file: ") + QDir::toNativeSeparators(QStringLiteral("/TOOLS.ZIP/VIEWER.EXE"))},
+         QStringLiteral("Archive file: ") + QDir::toNativeSeparators(QStringLiteral("/TOOLS.ZIP/Viewer.exe"))},
         {unlicensed, QStringLiteral("EDIT.EXE (%1)").arg(FileSizeText(RealPath("disc/Pro Tools/Edit.exe"))),
          NoVersionInformationText, Listed("disc/Pro Tools/Edit.exe")},
         // Version information whose product version is blank counts as none.
@@ -471,9 +477,9 @@ TEST_P(ApplicationsScreenTest, InformationPanelAndTooltipsFollowTheSelection)
     EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
 
     auto* grid = Child<Grid>(screen, "gridUnknownEXEs");
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("A&B #1.EXE")));
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("A&B #1.exe")));
     EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("BLANK.EXE")));
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Blank.exe")));
     EXPECT_EQ(panel->toPlainText(), NoVersionInformationText);
     QTest::keyClick(grid, Qt::Key_Up);
     EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
@@ -497,13 +503,13 @@ TEST_P(ApplicationsScreenTest, TreeMenusEnableByNodeAndActOnTheSelectedNode)
     ClickNode(unlicensed, unlicensed->topLevelItem(0), Qt::RightButton);
     ASSERT_EQ(popups.SeenMenus().size(), 1);
     EXPECT_EQ(popups.SeenMenus().last().Menu, QStringLiteral("mnuUnlicensedPopup"));
-    EXPECT_EQ(popups.SeenMenus().last().Items, (QList<QPair<QString, bool>>{{launch, true}, {webLicense, false}}));
+    EXPECT_EQ(popups.SeenMenus().last().Items, (QList<QPair<QString, bool>> {{launch, true}, {webLicense, false}}));
     ASSERT_EQ(desktop_.Started().size(), 1);
     EXPECT_EQ(desktop_.Started().first().program, RealPath("disc/Pro Tools/Edit.exe"));
     EXPECT_TRUE(desktop_.Started().first().arguments.isEmpty());
     EXPECT_EQ(desktop_.Started().first().workingFolder, HomeFolder() + QStringLiteral("/disc/Pro Tools"));
     // The right click did not select the node under the pointer.
-    EXPECT_EQ(unlicensed->selectedItems(), QList<QTreeWidgetItem*>{edit});
+    EXPECT_EQ(unlicensed->selectedItems(), QList<QTreeWidgetItem*> {edit});
 
     desktop_.startSucceeds = false;
     popups.TriggerNext(launch);
@@ -514,7 +520,7 @@ TEST_P(ApplicationsScreenTest, TreeMenusEnableByNodeAndActOnTheSelectedNode)
     // An application node: only Show Web License.
     struct WebCase {
         QString app;
-        QString opened;  // the page opened, or empty
+        QString opened; // the page opened, or empty
         QString message; // the message shown, or empty
     };
     const QList<WebCase> cases = {
@@ -531,7 +537,7 @@ TEST_P(ApplicationsScreenTest, TreeMenusEnableByNodeAndActOnTheSelectedNode)
         popups.TriggerNext(webLicense);
         ClickNode(licensed, Node(licensed, c.app), Qt::RightButton);
         EXPECT_EQ(popups.SeenMenus().last().Menu, QStringLiteral("mnuLicensedPopup"));
-        EXPECT_EQ(popups.SeenMenus().last().Items, (QList<QPair<QString, bool>>{{launch, false}, {webLicense, true}}));
+        EXPECT_EQ(popups.SeenMenus().last().Items, (QList<QPair<QString, bool>> {{launch, false}, {webLicense, true}}));
         if (c.opened.isEmpty()) {
             EXPECT_EQ(desktop_.Opened().size(), openedBefore);
         } else {
@@ -553,14 +559,14 @@ TEST_P(ApplicationsScreenTest, GridMenuLaunchesAndSearchesTheWebForTheCurrentRow
     const QString search = QStringLiteral("Search On &Web");
     PopupWatcher popups;
 
-    const int row = GridRowOf(grid, QStringLiteral("A&B #1.EXE"));
+    const int row = GridRowOf(grid, QStringLiteral("A&B #1.exe"));
     ClickGridRow(grid, row);
     popups.TriggerNext(search);
     // Over another row: the menu still works on the current one.
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("BLANK.EXE")), Qt::RightButton);
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Blank.exe")), Qt::RightButton);
     ASSERT_EQ(popups.SeenMenus().size(), 1);
     EXPECT_EQ(popups.SeenMenus().first().Menu, QStringLiteral("mnuUnknownPopup"));
-    EXPECT_EQ(popups.SeenMenus().first().Items, (QList<QPair<QString, bool>>{{launch, true}, {search, true}}));
+    EXPECT_EQ(popups.SeenMenus().first().Items, (QList<QPair<QString, bool>> {{launch, true}, {search, true}}));
     ASSERT_EQ(desktop_.Opened().size(), 1);
     const QUrl url = desktop_.Opened().first();
     EXPECT_EQ(url.scheme(), QStringLiteral("https"));
@@ -568,22 +574,22 @@ TEST_P(ApplicationsScreenTest, GridMenuLaunchesAndSearchesTheWebForTheCurrentRow
     EXPECT_EQ(url.path(), QStringLiteral("/search"));
     // The company name read for the panel, a blank and the file name, as one query value.
     EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
-              QString::fromUtf8("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels A&B #1.EXE"));
-    EXPECT_TRUE(url.query(QUrl::FullyEncoded).endsWith(QStringLiteral("%20A%26B%20%231.EXE")))
+              QString::fromUtf8("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels A&B #1.exe"));
+    EXPECT_TRUE(url.query(QUrl::FullyEncoded).endsWith(QStringLiteral("%20A%26B%20%231.exe")))
         << url.toString(QUrl::FullyEncoded).toStdString();
     EXPECT_TRUE(url.fragment().isEmpty());
 
     // The search engine comes from telva.ini; without a company name the file name alone is searched.
     ASSERT_TRUE(WriteSetting(QStringLiteral("Web"), QStringLiteral("WebSearchBaseUrl"),
                              QStringLiteral("https://search.example")));
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("HELPER.EXE")));
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Helper.exe")));
     popups.TriggerNext(search);
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("HELPER.EXE")), Qt::RightButton);
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Helper.exe")), Qt::RightButton);
     ASSERT_EQ(desktop_.Opened().size(), 2);
-    EXPECT_EQ(desktop_.Opened().last(), QUrl(QStringLiteral("https://search.example/search?q=HELPER.EXE")));
+    EXPECT_EQ(desktop_.Opened().last(), QUrl(QStringLiteral("https://search.example/search?q=Helper.exe")));
 
     popups.TriggerNext(launch);
-    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("HELPER.EXE")), Qt::RightButton);
+    ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Helper.exe")), Qt::RightButton);
     ASSERT_EQ(desktop_.Started().size(), 1);
     EXPECT_EQ(desktop_.Started().first().program, RealPath("extract/TOOLS.ZIP/Helper.exe"));
     EXPECT_EQ(desktop_.Started().first().workingFolder, HomeFolder() + QStringLiteral("/extract/TOOLS.ZIP"));
@@ -596,8 +602,8 @@ TEST_P(ApplicationsScreenTest, HeaderClicksSortEachColumnByItsOwnDirectionAndThe
     ASSERT_NE(screen, nullptr);
     auto* grid = Child<Grid>(screen, "gridUnknownEXEs");
     const QString size3k = FileSizeText(RealPath("disc/Master.exe"));
-    const QStringList byNameAscending = {QStringLiteral(".HIDDEN.EXE"), QStringLiteral("A&B #1.EXE"),
-                                         QStringLiteral("BLANK.EXE"), QStringLiteral("HELPER.EXE")};
+    const QStringList byNameAscending = {QStringLiteral(".hidden.exe"), QStringLiteral("A&B #1.exe"),
+                                         QStringLiteral("Blank.exe"), QStringLiteral("Helper.exe")};
     auto reportNames = [] {
         QStringList names;
         for (const UnknownProgram& program : Wizard().AuditResult()->UnknownPrograms)
@@ -630,7 +636,7 @@ TEST_P(ApplicationsScreenTest, HeaderClicksSortEachColumnByItsOwnDirectionAndThe
         EXPECT_EQ(reportNames(), GridColumn(grid, 2));
     }
     // Pictures travel with their rows.
-    grid->SetRow(GridRowOf(grid, QStringLiteral("HELPER.EXE")));
+    grid->SetRow(GridRowOf(grid, QStringLiteral("Helper.exe")));
     grid->SetCol(0);
     EXPECT_EQ(grid->CellPicture().toImage(), Child<QLabel>(screen, "picZipIcon")->pixmap().toImage());
 }
@@ -640,12 +646,12 @@ TEST_P(ApplicationsScreenTest, NextKeepsTheScreenAndBackDiscardsIt)
     SeedScan();
     QWidget scanDisc;
     scanDisc.setObjectName(QStringLiteral("frmScanDisc"));
-    for (const char* name : {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles",
-                             "chkOtherFiles"}) {
+    for (const char* name :
+         {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"}) {
         auto* box = new QCheckBox(&scanDisc);
         box->setObjectName(QLatin1String(name));
-        box->setChecked(QLatin1String(name) == QLatin1String("chkEXEFiles") ||
-                        QLatin1String(name) == QLatin1String("chkImageFiles"));
+        box->setChecked(QLatin1String(name) == QLatin1String("chkEXEFiles")
+                        || QLatin1String(name) == QLatin1String("chkImageFiles"));
     }
     Wizard().SetScanDisc(&scanDisc);
     Wizard().SetFactory(WizardStep::Images, [] {
@@ -698,16 +704,16 @@ TEST_P(ApplicationsScreenTest, OperatorCloseAndFileExitEndTheProgramAtOnce)
     auto* exit = screen->findChild<QAction*>(QStringLiteral("mnuFileExit"));
     ASSERT_NE(exit, nullptr);
     exit->trigger();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
     screen->close();
-    EXPECT_EQ(desktop_.ExitCodes(), (QList<int>{0, 0}));
+    EXPECT_EQ(desktop_.ExitCodes(), (QList<int> {0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ApplicationsScreenTest, ::testing::ValuesIn(test::DatabaseEngines()),
                          test::EngineParamName);
 
 // The layout does not depend on the database: one engine is enough.
-class ApplicationsScreenLayoutTest : public ApplicationsScreenTest {};
+class ApplicationsScreenLayoutTest : public ApplicationsScreenTest { };
 
 TEST_P(ApplicationsScreenLayoutTest, ControlsStandWhereTheDesignPutsThem)
 {
@@ -744,8 +750,7 @@ TEST_P(ApplicationsScreenLayoutTest, ControlsStandWhereTheDesignPutsThem)
     EXPECT_EQ(Child<QPushButton>(screen, "cmdNext")->text(), QStringLiteral("&Next >"));
     EXPECT_EQ(Child<QLabel>(screen, "lblFileInfoCaption")->text(), QStringLiteral("File Information"));
     EXPECT_TRUE(Child<QPlainTextEdit>(screen, "txtFileInfo")->isReadOnly());
-    EXPECT_EQ(Child<QLabel>(screen, "lblUnlicensedPrograms")->palette().color(QPalette::WindowText),
-              QColor(Qt::red));
+    EXPECT_EQ(Child<QLabel>(screen, "lblUnlicensedPrograms")->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(Child<QLabel>(screen, "lblLicensedPrograms")->palette().color(QPalette::WindowText), QColor(0, 0, 192));
     EXPECT_FALSE(Child<QLabel>(screen, "picZipIcon")->isVisible());
     EXPECT_FALSE(Child<QLabel>(screen, "picHiddenIcon")->isVisible());

@@ -27,8 +27,7 @@ protected:
         QFile file(real);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("MZ");
-        Session().FoundFiles.Append(real.toUpper());
-        Session().DiskPaths.insert(real.toUpper(), real);
+        Session().FoundFiles.Append(real);
     }
 };
 
@@ -86,10 +85,10 @@ TEST_P(CatalogueThroughScreensTest, AnApplicationAndALicenceEnteredOnTheScreensA
     AddFound(QStringLiteral("burn.exe"));
     AddFound(QStringLiteral("BurnHelp.exe"));
     for (const auto& [client, licensed] :
-         { std::pair { QStringLiteral("7"), true }, std::pair { QStringLiteral("8"), false } }) {
+         {std::pair {QStringLiteral("7"), true}, std::pair {QStringLiteral("8"), false}}) {
         SCOPED_TRACE(client.toStdString());
         Session().CurrentClientCode = client;
-        const LicenceAuditOutcome outcome = MatchExecutables();
+        const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
         ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
         const QList<ApplicationGroup>& groups
             = licensed ? outcome.Result.LicensedGroups : outcome.Result.UnlicensedGroups;

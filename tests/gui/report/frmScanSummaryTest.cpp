@@ -41,8 +41,8 @@ const QString kNoReportQuestion
 const QString kOverwriteQuestion
     = QStringLiteral("A report for this media already exists. Are you sure you want to overwrite this file?");
 
-const WizardStep kResultSteps[] = { WizardStep::Applications, WizardStep::Video, WizardStep::Audio,
-                                    WizardStep::Images,       WizardStep::Text,  WizardStep::External };
+const WizardStep kResultSteps[] = {WizardStep::Applications, WizardStep::Video, WizardStep::Audio,
+                                   WizardStep::Images,       WizardStep::Text,  WizardStep::External};
 
 QByteArray ReadAll(const QString& path)
 {
@@ -123,7 +123,7 @@ protected:
         scanDisc_ = std::make_unique<QWidget>();
         scanDisc_->setObjectName(QStringLiteral("frmScanDisc"));
         for (const char* name :
-             { "chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles" }) {
+             {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"}) {
             auto* box = new QCheckBox(scanDisc_.get());
             box->setObjectName(QLatin1String(name));
             box->setChecked(ticked.contains(QLatin1String(name)));
@@ -134,7 +134,7 @@ protected:
     // Result screens that are plain windows named after their step.
     void RegisterResultScreens()
     {
-        const char* names[] = { "Applications", "Video", "Audio", "Images", "Text", "External" };
+        const char* names[] = {"Applications", "Video", "Audio", "Images", "Text", "External"};
         for (std::size_t i = 0; i < std::size(kResultSteps); ++i) {
             const QString name = QLatin1String(names[i]);
             Wizard().SetFactory(kResultSteps[i], [name]() -> QWidget* {
@@ -159,11 +159,11 @@ TEST_F(ScanSummaryTest, FirstCountWrittenCreatesItHiddenWithEveryOtherCountAtZer
     EXPECT_FALSE(summary->isVisible());
     EXPECT_EQ(summary->windowTitle(), QStringLiteral("TELVA - Scan Results Summary"));
     EXPECT_EQ(Label(summary, QStringLiteral("lblVideoTotal")), QStringLiteral("4"));
-    for (const char* name : { "lblUnlicensedTotal", "lblLicensedTotal", "lblUnknownTotal", "lblAudioTotal",
-                              "lblImagesTotal", "lblTextTotal", "lblExternalTotal", "lblVideoChecked",
-                              "lblAudioChecked", "lblImagesChecked", "lblTextChecked", "lblExternalChecked" })
+    for (const char* name : {"lblUnlicensedTotal", "lblLicensedTotal", "lblUnknownTotal", "lblAudioTotal",
+                             "lblImagesTotal", "lblTextTotal", "lblExternalTotal", "lblVideoChecked", "lblAudioChecked",
+                             "lblImagesChecked", "lblTextChecked", "lblExternalChecked"})
         EXPECT_EQ(Label(summary, QLatin1String(name)), QStringLiteral("0")) << name;
-    for (const char* name : { "lblUnlicensedChecked", "lblLicensedChecked", "lblUnknownChecked" })
+    for (const char* name : {"lblUnlicensedChecked", "lblLicensedChecked", "lblUnknownChecked"})
         EXPECT_EQ(Label(summary, QLatin1String(name)), QStringLiteral("-")) << name;
     EXPECT_FALSE(summary->ReportMade());
     EXPECT_EQ(summary->ChosenReportType(), ReportType::Html);
@@ -175,11 +175,11 @@ TEST_F(ScanSummaryTest, FirstCountWrittenCreatesItHiddenWithEveryOtherCountAtZer
     const struct {
         const char* name;
         QRect place;
-    } places[] = { { "frmSummary", PxRect(2760, 840, 3855, 2895) },
-                   { "frmDetailedReport", PxRect(2760, 3840, 3855, 855) },
-                   { "cmdPrintReport", PxRect(5280, 4120, 1095, 375) },
-                   { "cmdPrevious", PxRect(120, 5280, 1095, 375) },
-                   { "cmdFinish", PxRect(8160, 5280, 1095, 375) } };
+    } places[] = {{"frmSummary", PxRect(2760, 840, 3855, 2895)},
+                  {"frmDetailedReport", PxRect(2760, 3840, 3855, 855)},
+                  {"cmdPrintReport", PxRect(5280, 4120, 1095, 375)},
+                  {"cmdPrevious", PxRect(120, 5280, 1095, 375)},
+                  {"cmdFinish", PxRect(8160, 5280, 1095, 375)}};
     for (const auto& place : places) {
         const auto* widget = summary->findChild<QWidget*>(QLatin1String(place.name));
         ASSERT_NE(widget, nullptr) << place.name;
@@ -209,13 +209,12 @@ TEST_P(DefaultReportTypeTest, ComparesTheFirstFourCharactersUpperCased)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, DefaultReportTypeTest,
-    ::testing::Values(ReportTypeCase { "LowerCaseText", "[Reports]\nDefaultReportType=text\n", ReportType::PlainText },
-                      ReportTypeCase { "TextWithMore", "[Reports]\nDefaultReportType=TEXTUAL\n",
-                                       ReportType::PlainText },
-                      ReportTypeCase { "HtmlWithMore", "[Reports]\nDefaultReportType=HTMLX\n", ReportType::Html },
-                      ReportTypeCase { "Other", "[Reports]\nDefaultReportType=PDF\n", ReportType::Html },
-                      ReportTypeCase { "KeyMissing", "[Reports]\nDefaultReportContent=ALL\n", ReportType::Html },
-                      ReportTypeCase { "NoFile", nullptr, ReportType::Html }),
+    ::testing::Values(ReportTypeCase {"LowerCaseText", "[Reports]\nDefaultReportType=text\n", ReportType::PlainText},
+                      ReportTypeCase {"TextWithMore", "[Reports]\nDefaultReportType=TEXTUAL\n", ReportType::PlainText},
+                      ReportTypeCase {"HtmlWithMore", "[Reports]\nDefaultReportType=HTMLX\n", ReportType::Html},
+                      ReportTypeCase {"Other", "[Reports]\nDefaultReportType=PDF\n", ReportType::Html},
+                      ReportTypeCase {"KeyMissing", "[Reports]\nDefaultReportContent=ALL\n", ReportType::Html},
+                      ReportTypeCase {"NoFile", nullptr, ReportType::Html}),
     [](const ::testing::TestParamInfo<ReportTypeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanSummaryTest, UnreadableSettingsFileIsReportedAndHtmlStaysChosen)
@@ -232,7 +231,7 @@ TEST_F(ScanSummaryTest, UnreadableSettingsFileIsReportedAndHtmlStaysChosen)
 TEST_F(ScanSummaryTest, ResetCheckedValuesClearsOnlyTheFiveCheckedCounts)
 {
     frmScanSummary* summary = Summary();
-    for (const char* kind : { "Video", "Audio", "Images", "Text", "External" }) {
+    for (const char* kind : {"Video", "Audio", "Images", "Text", "External"}) {
         Wizard().SetSummaryLabel(QStringLiteral("lbl%1Total").arg(QLatin1String(kind)), QStringLiteral("7"));
         Wizard().SetSummaryLabel(QStringLiteral("lbl%1Checked").arg(QLatin1String(kind)), QStringLiteral("3"));
     }
@@ -241,7 +240,7 @@ TEST_F(ScanSummaryTest, ResetCheckedValuesClearsOnlyTheFiveCheckedCounts)
     // What the set-up screen does before the next scan.
     summary->ResetCheckedValues();
 
-    for (const char* kind : { "Video", "Audio", "Images", "Text", "External" }) {
+    for (const char* kind : {"Video", "Audio", "Images", "Text", "External"}) {
         EXPECT_EQ(Label(summary, QStringLiteral("lbl%1Checked").arg(QLatin1String(kind))), QStringLiteral("0"));
         EXPECT_EQ(Label(summary, QStringLiteral("lbl%1Total").arg(QLatin1String(kind))), QStringLiteral("7"));
     }
@@ -294,15 +293,15 @@ TEST_P(SummaryBackTest, GoesToTheLastKindTickedOrToTheSetUpScreen)
     EXPECT_FALSE(desktop_.Ended());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SummaryBackTest,
-    ::testing::Values(BackCase { "OnlyExternal", "chkOtherFiles", "External", true },
-                      BackCase { "ExternalAndText", "chkTextFiles,chkOtherFiles", "External", true },
-                      BackCase { "ExecutablesAndImages", "chkEXEFiles,chkImageFiles", "Images", true },
-                      BackCase { "VideoAndAudio", "chkVideoFiles,chkAudioFiles", "Audio", true },
-                      BackCase { "OnlyExecutables", "chkEXEFiles", "Applications", true },
-                      BackCase { "NothingTicked", "", "frmScanDisc", false }),
-    [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SummaryBackTest,
+                         ::testing::Values(BackCase {"OnlyExternal", "chkOtherFiles", "External", true},
+                                           BackCase {"ExternalAndText", "chkTextFiles,chkOtherFiles", "External", true},
+                                           BackCase {"ExecutablesAndImages", "chkEXEFiles,chkImageFiles", "Images",
+                                                     true},
+                                           BackCase {"VideoAndAudio", "chkVideoFiles,chkAudioFiles", "Audio", true},
+                                           BackCase {"OnlyExecutables", "chkEXEFiles", "Applications", true},
+                                           BackCase {"NothingTicked", "", "frmScanDisc", false}),
+                         [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
 struct CloseCase {
     const char* name;
@@ -331,9 +330,9 @@ TEST_P(SummaryCloseTest, OnlyTheOperatorEndsTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SummaryCloseTest,
-                         ::testing::Values(CloseCase { "CloseControl", false, false, true },
-                                           CloseCase { "FileExit", false, true, true },
-                                           CloseCase { "SwitchingScreens", true, false, false }),
+                         ::testing::Values(CloseCase {"CloseControl", false, false, true},
+                                           CloseCase {"FileExit", false, true, true},
+                                           CloseCase {"SwitchingScreens", true, false, false}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanSummaryTest, OptionsOkSetsTheLoadedSummarysReportType)
@@ -376,7 +375,7 @@ TEST_F(ScanSummaryTest, FullReportWritesTheDepositedCountsAndOpensTheReport)
     Session().CatalogueNumber = QStringLiteral("AB/12:3");
     Session().CurrentClientName = QStringLiteral("Acme Records");
     Session().FoundFiles.Append(movie);
-    Session().CheckedFilesLog.Append({ movie + QStringLiteral(" (2 KB)"), QStringLiteral("Video") });
+    Session().CheckedFilesLog.Append({movie + QStringLiteral(" (2 KB)"), QStringLiteral("Video")});
     const LicenceAuditResult audit = SampleAudit();
     Wizard().AuditResult = [&audit] { return &audit; };
     // The review screens deposit their counts; the summary never recounts.
@@ -403,9 +402,37 @@ TEST_F(ScanSummaryTest, FullReportWritesTheDepositedCountsAndOpensTheReport)
     EXPECT_TRUE(summary->isVisible());
 }
 
+// The summary's line and the report's section tell the same: shown only when the scan had
+// warnings, with their count.
+TEST_F(ScanSummaryTest, IncompleteScanShowsOneLineThatAgreesWithTheReport)
+{
+    const LicenceAuditResult audit = SampleAudit();
+    Wizard().AuditResult = [&audit] { return &audit; };
+    Session().CatalogueNumber = QStringLiteral("INC-1");
+    frmScanSummary* summary = ShowSummary();
+    auto* line = Child<QLabel>(summary, "lblScanIncomplete");
+    EXPECT_FALSE(line->isVisible()) << "a complete scan shows nothing new";
+    summary->hide();
+
+    Session().ScanWarnings = {
+        {QStringLiteral("/disc/locked"), QStringLiteral("permission denied"), QStringLiteral("Error 13 /disc/locked")},
+        {QStringLiteral("/disc/gone"), QStringLiteral("no longer there"), QStringLiteral("Error 2 /disc/gone")}};
+    summary = ShowSummary();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Scan incomplete - 2 warnings"));
+
+    Child<QRadioButton>(summary, "optText")->setChecked(true);
+    Click(summary, "cmdPrintReport");
+    const QString text = QString::fromUtf8(ReadAll(JoinPath(ReportsFolder(), QStringLiteral("INC-1.txt"))));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nSCAN WARNINGS\r\n-------------\r\n") + line->text()
+                              + QStringLiteral("\r\nError 13 /disc/locked (permission denied)\r\n"
+                                               "Error 2 /disc/gone (no longer there)\r\n")))
+        << text.right(300).toStdString();
+}
+
 TEST_F(ScanSummaryTest, WithoutExecutablesTheReportCreatesTheApplicationsScreenHiddenOnce)
 {
-    MakeScanDisc({ QStringLiteral("chkVideoFiles") });
+    MakeScanDisc({QStringLiteral("chkVideoFiles")});
     Session().CatalogueNumber = QStringLiteral("CAT1");
     int created = 0;
     LicenceAuditResult audit = SampleAudit();
@@ -426,7 +453,7 @@ TEST_F(ScanSummaryTest, WithoutExecutablesTheReportCreatesTheApplicationsScreenH
     frmScanSummary* summary = ShowSummary();
 
     Click(summary, "cmdPrintReport");
-    messages_.SetNextAnswers({ MessageAnswer::Yes });
+    messages_.SetNextAnswers({MessageAnswer::Yes});
     Click(summary, "cmdPrintReport");
 
     EXPECT_EQ(created, 1);
@@ -436,7 +463,7 @@ TEST_F(ScanSummaryTest, WithoutExecutablesTheReportCreatesTheApplicationsScreenH
     EXPECT_EQ(Label(summary, QStringLiteral("lblUnlicensedTotal")), QStringLiteral("1"));
     const QString html = QString::fromUtf8(ReadAll(JoinPath(ReportsFolder(), QStringLiteral("CAT1.html"))));
     EXPECT_TRUE(html.contains(QStringLiteral("Unlicensed Applications - 1</FONT></B><BR>\r\nDisc Player Pro<BR>")));
-    EXPECT_EQ(messages_.Texts(), QStringList { kOverwriteQuestion });
+    EXPECT_EQ(messages_.Texts(), QStringList {kOverwriteQuestion});
     EXPECT_EQ(desktop_.Opened().size(), 2);
 }
 
@@ -464,13 +491,13 @@ protected:
         ScanSummaryTest::SetUp();
         database_ = std::make_unique<TestDatabase>(db::Engine::SQLite);
         ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
-        for (const char* name : { "Alpha Discs", "Beta Media", "Gamma Sound" })
+        for (const char* name : {"Alpha Discs", "Beta Media", "Gamma Sound"})
             ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"),
-                                      { QLatin1String(name) }),
+                                      {QLatin1String(name)}),
                       QString());
         betaCode_ = database_
                         ->Value(QStringLiteral("SELECT CLIENT_ID FROM TELVA_CLIENTS WHERE CLIENT_NAME = ?"),
-                                { QStringLiteral("Beta Media") })
+                                {QStringLiteral("Beta Media")})
                         .toString();
         Session().CurrentClientCode = betaCode_;
         Session().CurrentClientName = QStringLiteral("Beta Media");
@@ -504,12 +531,12 @@ protected:
 
 TEST_F(SummaryWithDatabaseTest, FinishWithoutReportAsksAndYesReturnsToTheMainMenu)
 {
-    MakeScanDisc({ QStringLiteral("chkVideoFiles") });
+    MakeScanDisc({QStringLiteral("chkVideoFiles")});
     frmScanSummary* summary = ShowSummary();
     const QPointer<frmScanSummary> watched(summary);
     Wizard().SetSummaryLabel(QStringLiteral("lblVideoChecked"), QStringLiteral("2"));
 
-    messages_.SetNextAnswers({ MessageAnswer::No });
+    messages_.SetNextAnswers({MessageAnswer::No});
     Click(summary, "cmdFinish");
     ASSERT_EQ(messages_.Shown().size(), 1);
     EXPECT_EQ(messages_.Shown().first().text, kNoReportQuestion);
@@ -518,9 +545,9 @@ TEST_F(SummaryWithDatabaseTest, FinishWithoutReportAsksAndYesReturnsToTheMainMen
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(Screens().MainMenu(), nullptr);
 
-    messages_.SetNextAnswers({ MessageAnswer::Yes });
+    messages_.SetNextAnswers({MessageAnswer::Yes});
     Click(summary, "cmdFinish");
-    EXPECT_EQ(messages_.Texts(), (QStringList { kNoReportQuestion, kNoReportQuestion }));
+    EXPECT_EQ(messages_.Texts(), (QStringList {kNoReportQuestion, kNoReportQuestion}));
     ExpectMainMenuWithBeta();
     EXPECT_EQ(Wizard().Screen(WizardStep::Summary), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }));
@@ -557,7 +584,7 @@ TEST_P(ReportThenFinishTest, FinishAsksNothingOnceFullReportWasUsed)
     Wizard().AuditResult = [&audit] { return &audit; };
     frmScanSummary* summary = ShowSummary();
 
-    messages_.SetNextAnswers({ c.overwrite });
+    messages_.SetNextAnswers({c.overwrite});
     Click(summary, "cmdPrintReport");
     EXPECT_TRUE(summary->ReportMade());
     EXPECT_TRUE(summary->isVisible());
@@ -574,15 +601,15 @@ TEST_P(ReportThenFinishTest, FinishAsksNothingOnceFullReportWasUsed)
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ReportThenFinishTest,
     ::testing::Values(
-        ReportThenFinishCase { "Written", false, MessageAnswer::Yes, false, {}, true },
-        ReportThenFinishCase { "OverwriteRefused", true, MessageAnswer::No, false, { kOverwriteQuestion }, false },
-        ReportThenFinishCase { "Overwritten", true, MessageAnswer::Yes, false, { kOverwriteQuestion }, true },
-        ReportThenFinishCase { "FolderCannotBeMade",
-                               false,
-                               MessageAnswer::Yes,
-                               true,
-                               { QStringLiteral("Error 75 occured while saving report.  Can not display report.") },
-                               false }),
+        ReportThenFinishCase {"Written", false, MessageAnswer::Yes, false, {}, true},
+        ReportThenFinishCase {"OverwriteRefused", true, MessageAnswer::No, false, {kOverwriteQuestion}, false},
+        ReportThenFinishCase {"Overwritten", true, MessageAnswer::Yes, false, {kOverwriteQuestion}, true},
+        ReportThenFinishCase {"FolderCannotBeMade",
+                              false,
+                              MessageAnswer::Yes,
+                              true,
+                              {QStringLiteral("Error 75 occured while saving report.  Can not display report.")},
+                              false}),
     [](const ::testing::TestParamInfo<ReportThenFinishCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SummaryWithDatabaseTest, WithoutAnApplicationsScreenTheSummaryMatchesAndShowsTheCounts)
@@ -598,7 +625,7 @@ TEST_F(SummaryWithDatabaseTest, WithoutAnApplicationsScreenTheSummaryMatchesAndS
 TEST_F(SummaryWithDatabaseTest, WithoutExecutablesInTheScanTheReportCreatesTheApplicationsScreenHidden)
 {
     RegisterScreens(); // the program's own applications screen
-    MakeScanDisc({ QStringLiteral("chkImageFiles") });
+    MakeScanDisc({QStringLiteral("chkImageFiles")});
     SeedPlayerAndDisc();
     frmScanSummary* summary = ShowSummary();
 
@@ -615,13 +642,13 @@ TEST_F(SummaryWithDatabaseTest, WithoutExecutablesInTheScanTheReportCreatesTheAp
 void SummaryWithDatabaseTest::SeedPlayerAndDisc()
 {
     ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
-                              { QStringLiteral("Disc Player Pro"), true }),
+                              {QStringLiteral("Disc Player Pro"), true}),
               QString());
     const QVariant app = database_->Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS"));
     ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
-                              { app, QStringLiteral("PLAYER.EXE") }),
+                              {app, QStringLiteral("PLAYER.EXE")}),
               QString());
-    for (const char* name : { "disc/PLAYER.EXE", "disc/TOOLS/OTHER.EXE" }) {
+    for (const char* name : {"disc/PLAYER.EXE", "disc/TOOLS/OTHER.EXE"}) {
         const QString path = QDir::toNativeSeparators(home_.filePath(QLatin1String(name)));
         WriteFile(path, "MZ");
         Session().FoundFiles.Append(path);

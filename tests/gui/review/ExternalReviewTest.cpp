@@ -34,7 +34,7 @@ protected:
     QString AddSparseExternal(const QString& relative, qint64 length)
     {
         const QString listed = AddExternal(relative);
-        QFile file(Session().DiskPath(listed));
+        QFile file(listed);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         EXPECT_TRUE(file.resize(length));
         return listed;
@@ -47,7 +47,7 @@ TEST_F(ExternalReviewTest, ListsNameSizeAndExtensionAndComparesTheirSizeWithTheD
     AddExternal(QStringLiteral("DOCS/LETTER.DOC"), QByteArray(300, 'd'));
     AddSparseExternal(QStringLiteral("DATA/TRACKS.BIN"), 3 * 1024 * 1024 + 1536);
     const QString gone = AddExternal(QStringLiteral("DATA/GONE.DAT"), QByteArray(5 * 1024 * 1024, 'g'));
-    ASSERT_TRUE(QFile::remove(Session().DiskPath(gone)));
+    ASSERT_TRUE(QFile::remove(gone));
     // Files of a known kind count for the drive only.
     MakeFile(QStringLiteral("PICS/PHOTO.JPG"), QByteArray(1024 * 1024, 'j'));
     frmScanResultsOther* screen = Open();
@@ -56,12 +56,11 @@ TEST_F(ExternalReviewTest, ListsNameSizeAndExtensionAndComparesTheirSizeWithTheD
     ASSERT_EQ(grid->Rows(), 4) << "the file gone since the scan is not listed";
     EXPECT_EQ(grid->Cols(), 6);
     EXPECT_EQ(grid->TextMatrix(0, 4), QStringLiteral("File Ext."));
-    EXPECT_EQ(
-        Column(grid, 2),
-        (QStringList { QStringLiteral("LETTER.DOC"), QStringLiteral("MANUAL.PDF"), QStringLiteral("TRACKS.BIN") }));
+    EXPECT_EQ(Column(grid, 2),
+              (QStringList {QStringLiteral("LETTER.DOC"), QStringLiteral("MANUAL.PDF"), QStringLiteral("TRACKS.BIN")}));
     EXPECT_EQ(Column(grid, 3),
-              (QStringList { QStringLiteral("0 KB"), QStringLiteral("2 KB"), QStringLiteral("3074 KB") }));
-    EXPECT_EQ(Column(grid, 4), (QStringList { QStringLiteral("DOC"), QStringLiteral("PDF"), QStringLiteral("BIN") }));
+              (QStringList {QStringLiteral("0 KB"), QStringLiteral("2 KB"), QStringLiteral("3074 KB")}));
+    EXPECT_EQ(Column(grid, 4), (QStringList {QStringLiteral("DOC"), QStringLiteral("PDF"), QStringLiteral("BIN")}));
     EXPECT_EQ(grid->ColWidth(2), 5610);
     EXPECT_EQ(grid->ColWidth(3), 1400);
     EXPECT_EQ(grid->ColWidth(4), 1000);
@@ -89,7 +88,7 @@ TEST_F(ExternalReviewTest, OpeningAFileTicksItOnceEvenWithoutAProgram)
     DoubleClickRow(grid, 1);
     DoubleClickRow(grid, 1);
     ASSERT_EQ(desktop_.Opened().size(), 2);
-    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(Session().DiskPath(pdf)));
+    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(pdf));
     EXPECT_TRUE(Ticked(grid, 1));
     EXPECT_EQ(screen->CheckedCount(), 1);
 
@@ -116,17 +115,16 @@ TEST_F(ExternalReviewTest, ExtensionAndNameSortsShareOneDirection)
     frmScanResultsOther* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ClickHeader(grid, 4);
-    EXPECT_EQ(Column(grid, 4), (QStringList { QStringLiteral("AAA"), QStringLiteral("MMM"), QStringLiteral("ZZZ") }));
+    EXPECT_EQ(Column(grid, 4), (QStringList {QStringLiteral("AAA"), QStringLiteral("MMM"), QStringLiteral("ZZZ")}));
     ClickHeader(grid, 4);
-    EXPECT_EQ(Column(grid, 4), (QStringList { QStringLiteral("ZZZ"), QStringLiteral("MMM"), QStringLiteral("AAA") }));
+    EXPECT_EQ(Column(grid, 4), (QStringList {QStringLiteral("ZZZ"), QStringLiteral("MMM"), QStringLiteral("AAA")}));
     ClickHeader(grid, 4);
     ClickHeader(grid, 2);
     EXPECT_EQ(Column(grid, 2),
-              (QStringList { QStringLiteral("C.AAA"), QStringLiteral("B.ZZZ"), QStringLiteral("A.MMM") }))
+              (QStringList {QStringLiteral("C.AAA"), QStringLiteral("B.ZZZ"), QStringLiteral("A.MMM")}))
         << "after three extension sorts the shared flag says descending";
     ClickHeader(grid, 3);
-    EXPECT_EQ(Column(grid, 3),
-              (QStringList { QStringLiteral("1 KB"), QStringLiteral("3 KB"), QStringLiteral("9 KB") }));
+    EXPECT_EQ(Column(grid, 3), (QStringList {QStringLiteral("1 KB"), QStringLiteral("3 KB"), QStringLiteral("9 KB")}));
     EXPECT_EQ(grid->Row(), 0);
 }
 
@@ -150,7 +148,7 @@ TEST_F(ExternalReviewTest, TheHiddenExtensionFilterListsOnlyMatchingPathsAndCoun
 
     filter->setText(QStringLiteral(".Pdf"));
     go->click();
-    EXPECT_EQ(Column(grid, 2), (QStringList { QStringLiteral("GUIDE.PDF"), QStringLiteral("MANUAL.PDF") }));
+    EXPECT_EQ(Column(grid, 2), (QStringList {QStringLiteral("GUIDE.pdf"), QStringLiteral("MANUAL.PDF")}));
     EXPECT_EQ(Text(screen, "lblResultComment"), QStringLiteral("2 unknown files found"));
     EXPECT_TRUE(Text(screen, "lblFileDetails").startsWith(QStringLiteral("External Files 3.00 MB /")));
     EXPECT_EQ(screen->CheckedCount(), 0) << "a new fill counts afresh";
@@ -159,7 +157,7 @@ TEST_F(ExternalReviewTest, TheHiddenExtensionFilterListsOnlyMatchingPathsAndCoun
 
     filter->setText(QStringLiteral("DOC"));
     QTest::keyClick(filter, Qt::Key_Return);
-    EXPECT_EQ(Column(grid, 2), (QStringList { QStringLiteral("NOTES.DOC") }));
+    EXPECT_EQ(Column(grid, 2), (QStringList {QStringLiteral("NOTES.DOC")}));
 }
 
 TEST_F(ExternalReviewTest, MoreThanFiveHundredFilesReportEveryBatch)
@@ -173,10 +171,9 @@ TEST_F(ExternalReviewTest, MoreThanFiveHundredFilesReportEveryBatch)
     const QStringList names = Column(grid, 2);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 1001);
     const std::vector<std::pair<int, QString>> expected {
-        { 50, QStringLiteral("Processed 500 of 1000 external files...") },
-        { 100, QStringLiteral("Processed 1000 of 1000 external files...") },
-        { 100, QStringLiteral("Processed 1001 of 1000 external files...") }
-    };
+        {50, QStringLiteral("Processed 500 of 1000 external files...")},
+        {100, QStringLiteral("Processed 1000 of 1000 external files...")},
+        {100, QStringLiteral("Processed 1001 of 1000 external files...")}};
     EXPECT_EQ(progress.Updates, expected);
     EXPECT_EQ(progress.Appearances, 1);
 }

@@ -43,7 +43,7 @@ class ImageFormatTest : public ImageReviewTest, public ::testing::WithParamInter
 TEST_P(ImageFormatTest, SelectingAnImageShowsItAtItsSizeAndTicksIt)
 {
     const FormatCase& c = GetParam();
-    const QByteArray bytes = c.format != nullptr ? ImageBytes({ 64, 48 }, c.format) : GifBytes({ 64, 48 });
+    const QByteArray bytes = c.format != nullptr ? ImageBytes({64, 48}, c.format) : GifBytes({64, 48});
     if (bytes.isEmpty())
         GTEST_SKIP() << "ffmpeg is needed to make a GIF";
     AddFound(QLatin1String(c.file), bytes);
@@ -56,14 +56,14 @@ TEST_P(ImageFormatTest, SelectingAnImageShowsItAtItsSizeAndTicksIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImageFormatTest,
-                         ::testing::Values(FormatCase { "PHOTO.JPG", "JPG" }, FormatCase { "PHOTO.JPEG", "JPG" },
-                                           FormatCase { "PAINT.BMP", "BMP" }, FormatCase { "ANIM.GIF", nullptr }));
+                         ::testing::Values(FormatCase {"PHOTO.JPG", "JPG"}, FormatCase {"PHOTO.JPEG", "JPG"},
+                                           FormatCase {"PAINT.BMP", "BMP"}, FormatCase {"ANIM.GIF", nullptr}));
 
 TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 {
-    QByteArray damaged = ImageBytes({ 64, 48 }, "JPG");
+    QByteArray damaged = ImageBytes({64, 48}, "JPG");
     damaged.replace(2, 40, QByteArray(40, '\x55'));
-    AddFound(QStringLiteral("A_GOOD.JPG"), ImageBytes({ 30, 20 }, "JPG"));
+    AddFound(QStringLiteral("A_GOOD.JPG"), ImageBytes({30, 20}, "JPG"));
     AddFound(QStringLiteral("B_BROKEN.JPG"), damaged);
     AddFound(QStringLiteral("C_NOT_A_PICTURE.BMP"), "plain words, no bitmap");
     // Copies that broke off half-way.
@@ -76,7 +76,7 @@ TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 
     ClickRow(grid, 1);
     ASSERT_TRUE(screen->Preview()->HasPicture());
-    for (int row : { 2, 3 }) {
+    for (int row : {2, 3}) {
         messages_.Clear();
         ClickRow(grid, row);
         ASSERT_EQ(messages_.Shown().size(), 1) << row;
@@ -102,7 +102,7 @@ TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 
 TEST_F(ImageReviewTest, ZoomButtonsAndKeysScaleThePreview)
 {
-    AddFound(QStringLiteral("A.JPG"), ImageBytes({ 200, 100 }, "JPG"));
+    AddFound(QStringLiteral("A.JPG"), ImageBytes({200, 100}, "JPG"));
     frmScanResultsImages* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ScrollingPicture* preview = screen->Preview();
@@ -210,15 +210,15 @@ TEST_P(FullScreenTest, ThePictureIsPlacedOrFittedToTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, FullScreenTest,
-                         ::testing::Values(ViewerCase { "Small", { 120, 90 }, false },
-                                           ViewerCase { "WideLandscape", { 1600, 500 }, true },
-                                           ViewerCase { "Portrait", { 400, 1400 }, true },
-                                           ViewerCase { "NearlySquare", { 1200, 1100 }, true }),
+                         ::testing::Values(ViewerCase {"Small", {120, 90}, false},
+                                           ViewerCase {"WideLandscape", {1600, 500}, true},
+                                           ViewerCase {"Portrait", {400, 1400}, true},
+                                           ViewerCase {"NearlySquare", {1200, 1100}, true}),
                          [](const ::testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageReviewTest, TheViewerClosesOnItsButtonAClickOrAKey)
 {
-    AddFound(QStringLiteral("A.JPG"), ImageBytes({ 100, 80 }, "JPG"));
+    AddFound(QStringLiteral("A.JPG"), ImageBytes({100, 80}, "JPG"));
     frmScanResultsImages* screen = Open();
     ClickRow(screen->ResultsGrid(), 1);
     const std::function<void(frmFullScreenViewer*)> closers[] = {
@@ -238,7 +238,7 @@ TEST_F(ImageReviewTest, TheViewerClosesOnItsButtonAClickOrAKey)
 
 TEST_F(ImageReviewTest, CopyItemsPutThePictureAndThePathOnTheClipboard)
 {
-    const QString listed = AddFound(QStringLiteral("Pics/Logo.bmp"), ImageBytes({ 33, 22 }, "BMP", Qt::red));
+    const QString listed = AddFound(QStringLiteral("Pics/Logo.bmp"), ImageBytes({33, 22}, "BMP", Qt::red));
     frmScanResultsImages* screen = Open();
     ClickRow(screen->ResultsGrid(), 1);
     screen->Preview()->ZoomIn();
@@ -247,11 +247,11 @@ TEST_F(ImageReviewTest, CopyItemsPutThePictureAndThePathOnTheClipboard)
     EXPECT_EQ(copied.size(), QSize(33, 22)) << "the whole picture, not the zoomed view";
     EXPECT_EQ(copied.pixelColor(1, 1), QColor(Qt::red));
     screen->findChild<QAction*>(Name("mnuContextMenuCopyPathToClipboard"))->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), Session().DiskPath(listed));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), listed);
 
     screen->findChild<QAction*>(Name("mnuContextMenuDefaultViewer"))->trigger();
     ASSERT_EQ(desktop_.Opened().size(), 1);
-    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(Session().DiskPath(listed)));
+    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(listed));
     EXPECT_EQ(screen->CheckedCount(), 1) << "opening adds no tick";
 }
 

@@ -24,11 +24,11 @@ namespace telva::test {
 namespace {
 
 const char* const kKindBoxes[]
-    = { "chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles" };
+    = {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"};
 
 const char* const kSummaryLabels[]
-    = { "lblVideoTotal",   "lblAudioTotal",   "lblImagesTotal",   "lblTextTotal",   "lblExternalTotal",
-        "lblVideoChecked", "lblAudioChecked", "lblImagesChecked", "lblTextChecked", "lblExternalChecked" };
+    = {"lblVideoTotal",   "lblAudioTotal",   "lblImagesTotal",   "lblTextTotal",   "lblExternalTotal",
+       "lblVideoChecked", "lblAudioChecked", "lblImagesChecked", "lblTextChecked", "lblExternalChecked"};
 
 QWidget* StandIn(const char* name)
 {
@@ -67,7 +67,7 @@ ScanDiscStandIn::ScanDiscStandIn(QWidget* parent) : QWidget(parent)
 
 void ScanDiscStandIn::Choose(const ChosenKinds& kinds)
 {
-    const bool chosen[] = { kinds.Executables, kinds.Video, kinds.Audio, kinds.Images, kinds.Text, kinds.External };
+    const bool chosen[] = {kinds.Executables, kinds.Video, kinds.Audio, kinds.Images, kinds.Text, kinds.External};
     for (int i = 0; i < 6; ++i)
         findChild<QCheckBox*>(QLatin1String(kKindBoxes[i]))->setChecked(chosen[i]);
 }
@@ -111,11 +111,7 @@ void ReviewFixture::SetUp()
     qputenv("TELVA_HOME", QFile::encodeName(home_.path()));
     ASSERT_TRUE(QDir().mkpath(ExtractFolder()));
     ScanSession& session = Session();
-    session.FoundFiles.Clear();
-    session.ExternalFiles.Clear();
-    session.CheckedFilesLog.Clear();
-    session.DiskPaths.clear();
-    session.RawDiskPaths.clear();
+    session.ClearScan();
     session.ScanDrive = disc_.path();
     session.FilesScanned = 1;
 
@@ -148,9 +144,7 @@ QString ReviewFixture::MakeFile(const QString& relative, const QByteArray& conte
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(contents);
     file.close();
-    const QString listed = QDir::toNativeSeparators(real).toUpper();
-    Session().DiskPaths.insert(listed, real);
-    return listed;
+    return QDir::toNativeSeparators(real);
 }
 
 QString ReviewFixture::AddFound(const QString& relative, const QByteArray& contents)
@@ -175,8 +169,7 @@ QString ReviewFixture::AddArchiveMember(const QString& relative, const QByteArra
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(contents);
     file.close();
-    const QString listed = QDir::toNativeSeparators(real).toUpper();
-    Session().DiskPaths.insert(listed, real);
+    const QString listed = QDir::toNativeSeparators(real);
     Session().FoundFiles.Append(listed);
     return listed;
 }
@@ -203,10 +196,10 @@ QByteArray ReviewFixture::GifBytes(const QSize& size)
     const QString out = QDir(home_.path()).filePath(QStringLiteral("made.gif"));
     QProcess process;
     process.start(ffmpeg,
-                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("testsrc=size=%1x%2:rate=1").arg(size.width()).arg(size.height()),
-                    QStringLiteral("-frames:v"), QStringLiteral("1"), out });
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=%1x%2:rate=1").arg(size.width()).arg(size.height()),
+                   QStringLiteral("-frames:v"), QStringLiteral("1"), out});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     QFile file(out);

@@ -34,8 +34,7 @@ QString Add(SessionList& list, const QString& root, const QString& relative, con
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
     file.close();
-    const QString listed = QDir::toNativeSeparators(real).toUpper();
-    Session().DiskPaths.insert(listed, real);
+    const QString listed = QDir::toNativeSeparators(real);
     list.Append(listed);
     return listed;
 }
@@ -85,24 +84,23 @@ int main(int argc, char** argv)
 
     const QString root = disc.path();
     Add(session.FoundFiles, root, QStringLiteral("Pictures/Sunset.jpg"),
-        Picture({ 640, 420 }, QColor(0xf5, 0x8b, 0x2b), QColor(0x6a, 0x1b, 0x9a), "JPG"));
+        Picture({640, 420}, QColor(0xf5, 0x8b, 0x2b), QColor(0x6a, 0x1b, 0x9a), "JPG"));
     Add(session.FoundFiles, root, QStringLiteral("Pictures/Cover.bmp"),
-        Picture({ 300, 300 }, QColor(0x1f, 0x6a, 0xa5), QColor(0x3f, 0xc1, 0xe0), "BMP"));
+        Picture({300, 300}, QColor(0x1f, 0x6a, 0xa5), QColor(0x3f, 0xc1, 0xe0), "BMP"));
     Add(session.FoundFiles, root, QStringLiteral("Pictures/.thumbs.jpg"),
-        Picture({ 64, 64 }, Qt::darkGray, Qt::gray, "JPG"));
+        Picture({64, 64}, Qt::darkGray, Qt::gray, "JPG"));
     for (int i = 1; i <= 6; ++i)
         Add(session.FoundFiles, root, QStringLiteral("Pictures/Holiday %1.jpg").arg(i),
-            Picture({ 800 + 37 * i, 600 }, QColor::fromHsv(40 * i, 200, 220),
+            Picture({800 + 37 * i, 600}, QColor::fromHsv(40 * i, 200, 220),
                     QColor::fromHsv((40 * i + 120) % 360, 200, 120), "JPG"));
     const QString member = QDir(ExtractFolder()).filePath(QStringLiteral("Setup/ART.ZIP/Logo.jpg"));
     QDir().mkpath(QFileInfo(member).path());
     {
         QFile logo(member);
         logo.open(QIODevice::WriteOnly);
-        logo.write(Picture({ 200, 120 }, Qt::darkGreen, Qt::green, "JPG"));
+        logo.write(Picture({200, 120}, Qt::darkGreen, Qt::green, "JPG"));
     }
-    session.DiskPaths.insert(QDir::toNativeSeparators(member).toUpper(), member);
-    session.FoundFiles.Append(QDir::toNativeSeparators(member).toUpper());
+    session.FoundFiles.Append(QDir::toNativeSeparators(member));
 
     QByteArray nfo = "          Disc release notes\r\n\r\n";
     nfo += "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x93 na\xc3\xafve r\xc3\xa9sum\xc3\xa9 (UTF-8)\r\n\r\n";
@@ -138,14 +136,14 @@ int main(int argc, char** argv)
         return 1;
     Grid* grid = screen->ResultsGrid();
     if (what == QLatin1String("external")) {
-        for (int row : { 2, 5 }) {
+        for (int row : {2, 5}) {
             Click(grid, row);
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                                grid->visualRect(grid->model()->index(row - 1, 2)).center());
         }
         Click(grid, 7);
     } else {
-        for (int row : { 1, 3, 2 })
+        for (int row : {1, 3, 2})
             Click(grid, row);
     }
     if (what == QLatin1String("fullscreen")) {

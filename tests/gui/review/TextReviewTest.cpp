@@ -1,5 +1,6 @@
 // The text screen: the preview, its encodings, the default-viewer box and files too large
 // or gone.
+#include "DeepTree.h"
 #include "ReviewFixture.h"
 #include "review/TextDecoding.h"
 #include "review/frmScanResultsText.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace telva;
@@ -36,7 +38,7 @@ protected:
     QString AddSparse(const QString& relative, qint64 length)
     {
         const QString listed = AddFound(relative);
-        QFile file(Session().DiskPath(listed));
+        QFile file(listed);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         EXPECT_TRUE(file.resize(length));
         return listed;
@@ -78,33 +80,34 @@ TEST_P(TextEncodingTest, AccentedLettersShowWhicheverWayTheFileWasWritten)
     EXPECT_EQ(Preview(screen)->toPlainText(), QString::fromUtf16(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, TextEncodingTest,
-    ::testing::Values(EncodingCase { "Utf8",
-                                     QByteArray("Cr\xc3\xa8"
-                                                "me br\xc3\xbb"
-                                                "l\xc3\xa9"
-                                                "e \xe2\x80\x93 5 \xe2\x82\xac"),
-                                     u"Crème brûlée – 5 €" },
-                      EncodingCase { "Utf8WithMark",
-                                     QByteArray("\xef\xbb\xbf\xc3\x84"
-                                                "rger"),
-                                     u"Ärger" },
-                      EncodingCase { "Windows1252",
-                                     QByteArray("Cr\xe8"
-                                                "me br\xfb"
-                                                "l\xe9"
-                                                "e \x96 5 \x80"),
-                                     u"Crème brûlée – 5 €" },
-                      EncodingCase { "Windows1252Quotes", QByteArray("\x93Smart\x94 \x85 na\xefve"),
-                                     u"\u201cSmart\u201d \u2026 naïve" },
-                      EncodingCase { "PlainAscii", QByteArray("a\rb\r\nc\n"), u"a\nb\nc\n" }),
-    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encodings, TextEncodingTest,
+                         ::testing::Values(EncodingCase {"Utf8",
+                                                         QByteArray("Cr\xc3\xa8"
+                                                                    "me br\xc3\xbb"
+                                                                    "l\xc3\xa9"
+                                                                    "e \xe2\x80\x93 5 \xe2\x82\xac"),
+                                                         u"Crème brûlée – 5 €"},
+                                           EncodingCase {"Utf8WithMark",
+                                                         QByteArray("\xef\xbb\xbf\xc3\x84"
+                                                                    "rger"),
+                                                         u"Ärger"},
+                                           EncodingCase {"Windows1252",
+                                                         QByteArray("Cr\xe8"
+                                                                    "me br\xfb"
+                                                                    "l\xe9"
+                                                                    "e \x96 5 \x80"),
+                                                         u"Crème brûlée – 5 €"},
+                                           EncodingCase {"Windows1252Quotes", QByteArray("\x93Smart\x94 \x85 na\xefve"),
+                                                         u"\u201cSmart\u201d \u2026 naïve"},
+                                           EncodingCase {"PlainAscii", QByteArray("a\rb\r\nc\n"), u"a\nb\nc\n"}),
+                         [](const ::testing::TestParamInfo<EncodingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TextReviewTest, WithTheViewerBoxTickedFilesGoToTheDefaultViewerAndAreTicked)
 {
     QStringList listed;
-    for (const char* name : { "A.TXT", "B.INI", "C.ME" })
+    for (const char* name : {"A.TXT", "B.INI", "C.ME"})
         listed.append(AddFound(QLatin1String(name), QByteArray("text of ") + name));
     frmScanResultsText* screen = Open();
     Grid* grid = screen->ResultsGrid();
@@ -119,11 +122,11 @@ TEST_F(TextReviewTest, WithTheViewerBoxTickedFilesGoToTheDefaultViewerAndAreTick
     ASSERT_EQ(desktop_.Opened().size(), 1);
     EXPECT_EQ(screen->CheckedCount(), 1);
 
-    for (int row : { 1, 2, 3 })
+    for (int row : {1, 2, 3})
         ClickRow(grid, row);
     ASSERT_EQ(desktop_.Opened().size(), 4);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(desktop_.Opened().at(i + 1), QUrl::fromLocalFile(Session().DiskPath(listed.at(i))));
+        EXPECT_EQ(desktop_.Opened().at(i + 1), QUrl::fromLocalFile(listed.at(i)));
     EXPECT_EQ(screen->CheckedCount(), 3);
     EXPECT_TRUE(Preview(screen)->toPlainText().isEmpty());
 
@@ -164,7 +167,7 @@ TEST_P(LargeTextTest, ATooLargeFileIsAskedAboutNotRead)
     frmScanResultsText* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ClickRow(grid, 1);
-    messages_.SetNextAnswers({ c.answer });
+    messages_.SetNextAnswers({c.answer});
     ClickRow(grid, 2);
 
     ASSERT_EQ(messages_.Shown().size(), 1);
@@ -178,18 +181,18 @@ TEST_P(LargeTextTest, ATooLargeFileIsAskedAboutNotRead)
     EXPECT_EQ(Preview(screen)->toPlainText(), QStringLiteral("small and shown"));
     if (c.answer == MessageAnswer::Yes) {
         ASSERT_EQ(desktop_.Opened().size(), 1);
-        EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(Session().DiskPath(big)));
+        EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(big));
     } else {
         EXPECT_TRUE(desktop_.Opened().isEmpty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, LargeTextTest,
-    ::testing::Values(LargeCase { "TwoGigabytesNo", 2LL * 1024 * 1024 * 1024, MessageAnswer::No },
-                      LargeCase { "TwoGigabytesYes", 2LL * 1024 * 1024 * 1024, MessageAnswer::Yes },
-                      LargeCase { "OneByteOverTheLimit", frmScanResultsText::PreviewLimit + 1, MessageAnswer::No }),
-    [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeTextTest,
+                         ::testing::Values(LargeCase {"TwoGigabytesNo", 2LL * 1024 * 1024 * 1024, MessageAnswer::No},
+                                           LargeCase {"TwoGigabytesYes", 2LL * 1024 * 1024 * 1024, MessageAnswer::Yes},
+                                           LargeCase {"OneByteOverTheLimit", frmScanResultsText::PreviewLimit + 1,
+                                                      MessageAnswer::No}),
+                         [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextReviewTest, AFileGoneSinceTheScanIsReportedAndThePreviewKeepsItsText)
 {
@@ -198,7 +201,7 @@ TEST_F(TextReviewTest, AFileGoneSinceTheScanIsReportedAndThePreviewKeepsItsText)
     frmScanResultsText* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ClickRow(grid, 1);
-    ASSERT_TRUE(QFile::remove(Session().DiskPath(gone)));
+    ASSERT_TRUE(QFile::remove(gone));
     ClickRow(grid, 2);
     ASSERT_EQ(messages_.Shown().size(), 1);
     EXPECT_EQ(messages_.Shown().front().text, QStringLiteral("Can not display file as text."));
@@ -214,8 +217,52 @@ TEST_F(TextReviewTest, DoubleClickOpensTheFileWithoutATickOfItsOwn)
     frmScanResultsText* screen = Open();
     DoubleClickRow(screen->ResultsGrid(), 1);
     ASSERT_EQ(desktop_.Opened().size(), 1);
-    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(Session().DiskPath(listed)));
+    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(listed));
     EXPECT_EQ(screen->CheckedCount(), 1) << "the click that selected it ticked it";
 }
+
+} // namespace
+
+namespace {
+
+// Names no text reaches, and a path beyond the system's limit: the grid shows the name (control
+// characters escaped, replacement characters for bytes not valid UTF-8) with its real size, and
+// the preview opens the file through the session's exact bytes.
+struct ReachCase {
+    const char* name;
+    QByteArray fileName;
+    int depth; // folders of 200 characters above it
+    const char16_t* shownName;
+};
+
+class TextReachTest : public TextReviewTest, public ::testing::WithParamInterface<ReachCase> { };
+
+TEST_P(TextReachTest, FilesTheTextCannotReachAreSizedAndShown)
+{
+    const ReachCase& c = GetParam();
+    const QByteArray path = MakeDeepFile(QFile::encodeName(disc_.path()), c.depth, QByteArray(200, 'd'), c.fileName,
+                                         QByteArray(2000, 'x') + "\nthe end");
+    ASSERT_FALSE(path.isEmpty());
+    const auto removed = qScopeGuard([this] { RemoveBelow(QFile::encodeName(disc_.path())); });
+    const QString listed = QFile::decodeName(path);
+    if (QFile::encodeName(listed) != path)
+        Session().FileBytes.insert(listed, path);
+    Session().FoundFiles.Append(listed);
+
+    frmScanResultsText* screen = Open();
+    Grid* grid = screen->ResultsGrid();
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, 2), QString::fromUtf16(c.shownName));
+    EXPECT_EQ(grid->TextMatrix(1, 3), QStringLiteral("2 KB"));
+    ClickRow(grid, 1);
+    EXPECT_TRUE(Preview(screen)->toPlainText().endsWith(QStringLiteral("the end")));
+    EXPECT_EQ(screen->CheckedCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TextReachTest,
+                         ::testing::Values(ReachCase {"Latin1", "caf\xe9.txt", 0, u"caf\ufffd.txt"},
+                                           ReachCase {"LineEnd", "notes.txt\nFAKE.TXT", 0, u"notes.txt\\nFAKE.TXT"},
+                                           ReachCase {"Deep", "DEEP.TXT", 25, u"DEEP.TXT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "ScanScreenFixture.h"
+#include "scan/frmScanProgress.h"
 
+#include "ScanScreenFixture.h"
 #include "scan/ScanWizard.h"
 #include "scan/frmScanDisc.h"
-#include "scan/frmScanProgress.h"
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
@@ -36,10 +36,7 @@ protected:
         ASSERT_NE(screen_, nullptr);
     }
 
-    [[nodiscard]] qsizetype Listed() const
-    {
-        return Session().FoundFiles.Count() + Session().ExternalFiles.Count();
-    }
+    [[nodiscard]] qsizetype Listed() const { return Session().FoundFiles.Count() + Session().ExternalFiles.Count(); }
 
     QPointer<frmScanDisc> screen_;
 };
@@ -48,8 +45,8 @@ TEST_F(ScanProgressTest, OnlyExitActsInTheMenus)
 {
     frmScanProgress progress(nullptr);
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("TELVA - Scanning Media..."));
-    for (const char* name : {"mnuFileExit", "mnuScanDisc", "mnuReports", "mnuLicenses", "mnuApplications",
-                             "mnuClients", "mnuOptions", "mnuHelpContents", "mnuHelpAbout"}) {
+    for (const char* name : {"mnuFileExit", "mnuScanDisc", "mnuReports", "mnuLicenses", "mnuApplications", "mnuClients",
+                             "mnuOptions", "mnuHelpContents", "mnuHelpAbout"}) {
         const auto* item = progress.findChild<QAction*>(QLatin1String(name));
         ASSERT_NE(item, nullptr) << name;
         EXPECT_EQ(item->isEnabled(), QLatin1String(name) == QLatin1String("mnuFileExit")) << name;
@@ -79,8 +76,7 @@ TEST_F(ScanProgressTest, ShowsTheWalkAsItGoes)
         const int count = sample.FilesScanned.toInt();
         EXPECT_GE(count, lastCount) << "the count never goes back";
         lastCount = count;
-        // The current file: upper case, shortened to the display width.
-        EXPECT_EQ(sample.CurrentAction, sample.CurrentAction.toUpper());
+        // The current file, as the file system spells it, shortened to the display width.
         EXPECT_LE(sample.CurrentAction.size(), ScanEngine::PathDisplayWidth);
         walkedBusy = walkedBusy || sample.Busy;
         EXPECT_TRUE(sample.CancelPointerNormal);
@@ -89,15 +85,15 @@ TEST_F(ScanProgressTest, ShowsTheWalkAsItGoes)
     EXPECT_TRUE(captions.contains(QStringLiteral("Processing archive files...")));
     EXPECT_GE(counts.size(), 4) << "the count moves during the walk";
     EXPECT_TRUE(bars.contains(25) && bars.contains(50) && bars.contains(75));
-    EXPECT_EQ(archives, QSet<QString>{QStringLiteral("Decompressing ARCHIVE.ZIP")});
+    EXPECT_EQ(archives, QSet<QString> {QStringLiteral("Decompressing ARCHIVE.ZIP")});
     EXPECT_TRUE(walkedBusy);
 
     // Some sample shows one of the disc's files as the list has it.
-    const QString root = QDir::toNativeSeparators(QDir(disc_.Root).absolutePath()).toUpper();
+    const QString root = QDir::toNativeSeparators(QDir(disc_.Root).absolutePath());
     bool sawDiscFile = false;
     for (const ScanProbe::Sample& sample : samples) {
         for (const QString& listed : Session().FoundFiles.Entries() + Session().ExternalFiles.Entries()) {
-            if (listed.startsWith(root) && sample.CurrentAction == ShortenPath(listed, 40).toUpper())
+            if (listed.startsWith(root) && sample.CurrentAction == ShortenPath(listed, 40))
                 sawDiscFile = true;
         }
         if (sawDiscFile)
@@ -110,7 +106,7 @@ TEST_F(ScanProgressTest, ShowsTheWalkAsItGoes)
 }
 
 // Cancel mid-walk, once the second of the four top folders has been entered.
-class ScanCancelTest : public ScanProgressTest, public ::testing::WithParamInterface<bool> {};
+class ScanCancelTest : public ScanProgressTest, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(ScanCancelTest, CancelAsksAndStopsOnlyOnYes)
 {
@@ -176,7 +172,7 @@ TEST_F(ScanProgressTest, ScanAfterACancelStartsTheListsAfresh)
 }
 
 // File > Exit and the close control end the process at once, also in the middle of a walk.
-class ScanExitTest : public ScanProgressTest, public ::testing::WithParamInterface<bool> {};
+class ScanExitTest : public ScanProgressTest, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(ScanExitTest, EndsTheProcessMidWalk)
 {
@@ -199,7 +195,7 @@ TEST_P(ScanExitTest, EndsTheProcessMidWalk)
     Settle();
 
     ASSERT_TRUE(probe.Acted());
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
     EXPECT_GT(scannedAtEnd, 0);
     EXPECT_LT(scannedAtEnd, disc_.DiscFiles);
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
@@ -216,7 +212,7 @@ struct WarningCase {
     bool MoreLine;
 };
 
-class ScanWarningsTest : public ScanProgressTest, public ::testing::WithParamInterface<WarningCase> {};
+class ScanWarningsTest : public ScanProgressTest, public ::testing::WithParamInterface<WarningCase> { };
 
 TEST_P(ScanWarningsTest, GatheredIntoOneBoxAtTheEnd)
 {
@@ -245,8 +241,8 @@ TEST_P(ScanWarningsTest, GatheredIntoOneBoxAtTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ScanWarningsTest,
-                         ::testing::Values(WarningCase{"Two", 2, 2, false},
-                                           WarningCase{"TwentyFive", 25, frmScanProgress::MaxWarningLines, true}),
+                         ::testing::Values(WarningCase {"Two", 2, 2, false},
+                                           WarningCase {"TwentyFive", 25, frmScanProgress::MaxWarningLines, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -37,19 +37,14 @@ void AvScreenFixture::SetUp()
     ASSERT_TRUE(disc_.isValid());
     qputenv("TELVA_HOME", QFile::encodeName(home_.path()));
     ScanSession& session = Session();
-    session.FoundFiles.Clear();
-    session.ExternalFiles.Clear();
-    session.CheckedFilesLog.Clear();
-    session.DiskPaths.clear();
-    session.RawDiskPaths.clear();
-    session.FilesScanned = 0;
+    session.ClearScan();
 }
 
 void AvScreenFixture::TearDown()
 {
     Wizard().DiscardResultScreens();
-    for (WizardStep step : {WizardStep::Applications, WizardStep::Video, WizardStep::Audio, WizardStep::Images,
-                            WizardStep::Summary})
+    for (WizardStep step :
+         {WizardStep::Applications, WizardStep::Video, WizardStep::Audio, WizardStep::Images, WizardStep::Summary})
         Wizard().SetFactory(step, nullptr);
     ReviewMediaPlayers() = {};
     qunsetenv("TELVA_HOME");
@@ -57,9 +52,8 @@ void AvScreenFixture::TearDown()
 
 QString AvScreenFixture::List(const QString& diskPath)
 {
-    const QString listed = diskPath.toUpper();
+    const QString& listed = diskPath;
     Session().FoundFiles.Append(listed);
-    Session().DiskPaths.insert(listed, diskPath);
     ++Session().FilesScanned;
     return listed;
 }
@@ -67,9 +61,8 @@ QString AvScreenFixture::List(const QString& diskPath)
 QString AvScreenFixture::ListMedia(const MediaKind& kind, const QString& name, const QString& folder)
 {
     QString failure;
-    const QString made = MadeOnce(QLatin1String(kind.name), [&](const QString& where) {
-        return MakeMedia(kind, where, &failure);
-    });
+    const QString made
+        = MadeOnce(QLatin1String(kind.name), [&](const QString& where) { return MakeMedia(kind, where, &failure); });
     EXPECT_FALSE(made.isEmpty()) << failure.toStdString();
     const QString target = QDir(folder.isEmpty() ? disc_.path() : folder).filePath(name);
     QDir().mkpath(QFileInfo(target).path());
@@ -80,9 +73,8 @@ QString AvScreenFixture::ListMedia(const MediaKind& kind, const QString& name, c
 QString AvScreenFixture::ListMovie(const QString& name, int width, int height)
 {
     const QString key = QStringLiteral("movie%1x%2").arg(width).arg(height);
-    const QString made = MadeOnce(key, [&](const QString& where) {
-        return MakeMovie(where + QStringLiteral("/m.mov"), width, height);
-    });
+    const QString made = MadeOnce(
+        key, [&](const QString& where) { return MakeMovie(where + QStringLiteral("/m.mov"), width, height); });
     EXPECT_FALSE(made.isEmpty());
     const QString target = QDir(disc_.path()).filePath(name);
     QFile::copy(made, target);

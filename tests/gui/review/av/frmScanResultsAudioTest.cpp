@@ -1,14 +1,14 @@
-#include "AvScreenFixture.h"
-
 #include "review/frmScanResultsAudio.h"
+
+#include "AvScreenFixture.h"
 #include "scan/ScanWizard.h"
 #include "shell/Exit.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -39,13 +39,13 @@ protected:
     }
 };
 
-class AudioKindTest : public AudioScreenTest, public ::testing::WithParamInterface<MediaKind> {};
+class AudioKindTest : public AudioScreenTest, public ::testing::WithParamInterface<MediaKind> { };
 
 TEST_P(AudioKindTest, SelectingARowPlaysItAtOnceAndTicksItOnce)
 {
     const MediaKind& kind = GetParam();
-    const QString listed =
-        ListMedia(kind, QStringLiteral("sounds/tone.") + QFileInfo(QLatin1String(kind.fileName)).suffix().toLower());
+    const QString listed
+        = ListMedia(kind, QStringLiteral("sounds/tone.") + QFileInfo(QLatin1String(kind.fileName)).suffix().toLower());
     auto screen = Open();
     Grid* grid = GridOf(*screen);
     const int row = RowOf(grid, listed);
@@ -186,9 +186,9 @@ TEST_F(AudioScreenTest, DefaultPlayerGetsTheFileOnlyOnceTheEmbeddedOneHasStopped
     ASSERT_TRUE(WaitForState(*screen, MediaPlayerPane::Playing));
     screen->findChild<QAction*>(QStringLiteral("mnuContextOpenInDefaultPlayer"))->trigger();
 
-    const QUrl file = QUrl::fromLocalFile(Session().DiskPath(listed));
-    EXPECT_EQ(desktop.opened, (QList<QUrl>{file, file}));
-    EXPECT_EQ(desktop.probed, (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    const QUrl file = QUrl::fromLocalFile(listed);
+    EXPECT_EQ(desktop.opened, (QList<QUrl> {file, file}));
+    EXPECT_EQ(desktop.probed, (QStringList {QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_EQ(screen->CheckedCount(), 1); // opening ticks nothing of its own
 
     const QList<QAction*> items = screen->findChild<QMenu*>(QStringLiteral("mnuContext"))->actions();
@@ -206,8 +206,8 @@ TEST_F(AudioScreenTest, NextStopsBeforeTheSwitchAndBackAfterIt)
     QStringList atSwitch;
     const auto placeholder = [&](const char* name) {
         return [&, name]() -> QWidget* {
-            atSwitch.append(QLatin1String(name) + QLatin1Char(' ') +
-                            QString::number(screen->Player()->CurrentPlayState()));
+            atSwitch.append(QLatin1String(name) + QLatin1Char(' ')
+                            + QString::number(screen->Player()->CurrentPlayState()));
             auto* other = new QWidget(nullptr);
             other->setObjectName(QLatin1String(name));
             return other;
@@ -229,7 +229,7 @@ TEST_F(AudioScreenTest, NextStopsBeforeTheSwitchAndBackAfterIt)
     EXPECT_EQ(screen->Player()->CurrentPlayState(), MediaPlayerPane::Stopped);
     EXPECT_TRUE(Ticked(GridOf(*screen), 1));
 
-    EXPECT_EQ(atSwitch, (QStringList{QStringLiteral("images 0"), QStringLiteral("video 2")}));
+    EXPECT_EQ(atSwitch, (QStringList {QStringLiteral("images 0"), QStringLiteral("video 2")}));
 }
 
 } // namespace
