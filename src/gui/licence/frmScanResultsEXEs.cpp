@@ -107,7 +107,10 @@ QString NodePath(const QTreeWidgetItem* node)
     return node != nullptr ? node->data(0, kPathRole).toString() : QString();
 }
 
-bool IsExecutableNode(const QTreeWidgetItem* node) { return node != nullptr && !NodePath(node).isEmpty(); }
+bool IsExecutableNode(const QTreeWidgetItem* node)
+{
+    return node != nullptr && !NodePath(node).isEmpty();
+}
 
 QTreeWidgetItem* SelectedNode(const QTreeWidget* tree)
 {
@@ -118,8 +121,9 @@ QTreeWidgetItem* SelectedNode(const QTreeWidget* tree)
 } // namespace
 
 frmScanResultsEXEs::frmScanResultsEXEs(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmScanResultsEXEs"));
     setWindowTitle(QStringLiteral("TELVA - Application Viewer"));
@@ -150,9 +154,8 @@ void frmScanResultsEXEs::BuildControls()
 
     auto* form = new QWidget(this);
     form->setObjectName(QStringLiteral("picForm"));
-    form->setFixedSize(PxSize(9435, 5910));
     setCentralWidget(form);
-    setFixedSize(Px(9435), Px(5910) + (menu_.Bar != nullptr ? menu_.Bar->sizeHint().height() : 0));
+    FixScreenSize(this);
 
     auto* banner = MakeLabel(form, QStringLiteral("picBanner"), QString(), PxRect(0, 0, 9495, 495));
     banner->setPixmap(Artwork(QStringLiteral("banner-wizard.png")));
@@ -160,17 +163,17 @@ void frmScanResultsEXEs::BuildControls()
     lblUnlicensedPrograms_ = MakeLabel(form, QStringLiteral("lblUnlicensedPrograms"), result_.UnlicensedCaption,
                                        PxRect(240, 720, 6135, 255));
     MakeBold(lblUnlicensedPrograms_, Qt::red);
-    treUnlicensedEXEs_ = MakeTree(QStringLiteral("treUnlicensedEXEs"), PxRect(240, 1080, 6015, 975),
-                                  unlicensedPopup_, QStringLiteral("mnuUnlicensedPopup"));
+    treUnlicensedEXEs_ = MakeTree(QStringLiteral("treUnlicensedEXEs"), PxRect(240, 1080, 6015, 975), unlicensedPopup_,
+                                  QStringLiteral("mnuUnlicensedPopup"));
 
-    lblLicensedPrograms_ = MakeLabel(form, QStringLiteral("lblLicensedPrograms"), result_.LicensedCaption,
-                                     PxRect(240, 2160, 6135, 255));
+    lblLicensedPrograms_
+        = MakeLabel(form, QStringLiteral("lblLicensedPrograms"), result_.LicensedCaption, PxRect(240, 2160, 6135, 255));
     MakeBold(lblLicensedPrograms_, QColor(0, 0, 192));
     treLicensedEXEs_ = MakeTree(QStringLiteral("treLicensedEXEs"), PxRect(240, 2520, 6015, 975), licensedPopup_,
                                 QStringLiteral("mnuLicensedPopup"));
 
-    lblUnknownPrograms_ =
-        MakeLabel(form, QStringLiteral("lblUnknownPrograms"), result_.UnknownCaption, PxRect(240, 3600, 6015, 255));
+    lblUnknownPrograms_
+        = MakeLabel(form, QStringLiteral("lblUnknownPrograms"), result_.UnknownCaption, PxRect(240, 3600, 6015, 255));
     MakeBold(lblUnknownPrograms_);
 
     gridUnknownEXEs_ = new Grid(form);
@@ -263,8 +266,7 @@ void frmScanResultsEXEs::MatchExecutables()
     const BusyPointer busy;
     LicenceAuditOutcome outcome = telva::MatchExecutables();
     if (!outcome.Succeeded()) {
-        ShowMessage(QStringLiteral("Error occurred while matching the programs with the database: ") +
-                        outcome.Error,
+        ShowMessage(QStringLiteral("Error occurred while matching the programs with the database: ") + outcome.Error,
                     MessageIcon::Error);
         outcome.Result = LicenceAuditResult();
     }
@@ -289,10 +291,11 @@ void frmScanResultsEXEs::FillTree(QTreeWidget* tree, const QList<ApplicationGrou
 {
     tree->clear();
     for (const ApplicationGroup& group : groups) {
-        auto* application = new QTreeWidgetItem(tree, QStringList{group.AppName});
+        auto* application = new QTreeWidgetItem(tree, QStringList {group.AppName});
         for (const AuditedExecutable& executable : group.Executables) {
-            auto* node = new QTreeWidgetItem(application, QStringList{executable.ExeName + QStringLiteral(" (") +
-                                                                      executable.SizeText + QLatin1Char(')')});
+            auto* node = new QTreeWidgetItem(
+                application,
+                QStringList {executable.ExeName + QStringLiteral(" (") + executable.SizeText + QLatin1Char(')')});
             node->setData(0, kPathRole, executable.ExePath);
         }
     }
@@ -315,13 +318,13 @@ void frmScanResultsEXEs::FillUnknownGrid()
         grid->SetFixedRows(1);
         grid->AddItem(QStringLiteral("\tPath\tFile Name\tFile Size"));
         for (const UnknownProgram& program : result_.UnknownPrograms)
-            grid->AddItem(QString() + QLatin1Char('\t') + program.Path + QLatin1Char('\t') + program.FileName +
-                          QLatin1Char('\t') + program.SizeText);
+            grid->AddItem(QString() + QLatin1Char('\t') + program.Path + QLatin1Char('\t') + program.FileName
+                          + QLatin1Char('\t') + program.SizeText);
         for (int row = 1; row < grid->Rows(); ++row) {
             const QString status = FileStatus(grid->TextMatrix(row, kPathCol));
-            const QLabel* icon = status == QLatin1String("Zip")      ? picZipIcon_.data()
-                                 : status == QLatin1String("Hidden") ? picHiddenIcon_.data()
-                                                                     : nullptr;
+            const QLabel* icon = status == QLatin1String("Zip") ? picZipIcon_.data()
+                : status == QLatin1String("Hidden")             ? picHiddenIcon_.data()
+                                                                : nullptr;
             if (icon == nullptr)
                 continue;
             grid->SetRow(row);
@@ -490,8 +493,8 @@ void frmScanResultsEXEs::DisplaySelectedLicenseWebsite(const QString& applicatio
 
 void frmScanResultsEXEs::SearchWebForProgram(const QString& fileName)
 {
-    const QString base =
-        ReadSetting(QStringLiteral("Web"), QStringLiteral("WebSearchBaseUrl"), DefaultWebSearchBaseUrl);
+    const QString base
+        = ReadSetting(QStringLiteral("Web"), QStringLiteral("WebSearchBaseUrl"), DefaultWebSearchBaseUrl);
     const QUrl url = WebSearchUrl(base, WebSearchQueryText(versionInfo_.CompanyName, fileName));
     OpenWithDefaultProgram(url.toString(QUrl::FullyEncoded));
 }

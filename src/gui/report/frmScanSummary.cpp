@@ -36,24 +36,24 @@ struct CountRow {
     bool Application; // the Checked column shows a fixed "-"
 };
 
-const std::array<CountRow, 8> kRows = { {
-    { QLatin1String("lblUnlicensedApps"), QLatin1String("Un-licensed Apps:"), QLatin1String("lblUnlicensedTotal"),
-      QLatin1String("lblUnlicensedChecked"), QLatin1String("#ff0000"), true },
-    { QLatin1String("lblLicensedApps"), QLatin1String("Licensed Apps:"), QLatin1String("lblLicensedTotal"),
-      QLatin1String("lblLicensedChecked"), QLatin1String("#0000ff"), true },
-    { QLatin1String("lblUnknownEXEs"), QLatin1String("Unknown EXEs:"), QLatin1String("lblUnknownTotal"),
-      QLatin1String("lblUnknownChecked"), QLatin1String(), true },
-    { QLatin1String("lblVideoFiles"), QLatin1String("Video Files:"), QLatin1String("lblVideoTotal"),
-      QLatin1String("lblVideoChecked"), QLatin1String(), false },
-    { QLatin1String("lblAudioFiles"), QLatin1String("Audio Files"), QLatin1String("lblAudioTotal"),
-      QLatin1String("lblAudioChecked"), QLatin1String(), false },
-    { QLatin1String("lblImageFiles"), QLatin1String("Image Files:"), QLatin1String("lblImagesTotal"),
-      QLatin1String("lblImagesChecked"), QLatin1String(), false },
-    { QLatin1String("lblTextFiles"), QLatin1String("Text Files:"), QLatin1String("lblTextTotal"),
-      QLatin1String("lblTextChecked"), QLatin1String(), false },
-    { QLatin1String("lblExternalFiles"), QLatin1String("External Files:"), QLatin1String("lblExternalTotal"),
-      QLatin1String("lblExternalChecked"), QLatin1String(), false },
-} };
+const std::array<CountRow, 8> kRows = {{
+    {QLatin1String("lblUnlicensedApps"), QLatin1String("Un-licensed Apps:"), QLatin1String("lblUnlicensedTotal"),
+     QLatin1String("lblUnlicensedChecked"), QLatin1String("#ff0000"), true},
+    {QLatin1String("lblLicensedApps"), QLatin1String("Licensed Apps:"), QLatin1String("lblLicensedTotal"),
+     QLatin1String("lblLicensedChecked"), QLatin1String("#0000ff"), true},
+    {QLatin1String("lblUnknownEXEs"), QLatin1String("Unknown EXEs:"), QLatin1String("lblUnknownTotal"),
+     QLatin1String("lblUnknownChecked"), QLatin1String(), true},
+    {QLatin1String("lblVideoFiles"), QLatin1String("Video Files:"), QLatin1String("lblVideoTotal"),
+     QLatin1String("lblVideoChecked"), QLatin1String(), false},
+    {QLatin1String("lblAudioFiles"), QLatin1String("Audio Files"), QLatin1String("lblAudioTotal"),
+     QLatin1String("lblAudioChecked"), QLatin1String(), false},
+    {QLatin1String("lblImageFiles"), QLatin1String("Image Files:"), QLatin1String("lblImagesTotal"),
+     QLatin1String("lblImagesChecked"), QLatin1String(), false},
+    {QLatin1String("lblTextFiles"), QLatin1String("Text Files:"), QLatin1String("lblTextTotal"),
+     QLatin1String("lblTextChecked"), QLatin1String(), false},
+    {QLatin1String("lblExternalFiles"), QLatin1String("External Files:"), QLatin1String("lblExternalTotal"),
+     QLatin1String("lblExternalChecked"), QLatin1String(), false},
+}};
 
 // The matching's statement failed while the report needed its result.
 constexpr int kMatchingFailed = 3146;
@@ -104,9 +104,7 @@ void frmScanSummary::BuildControls()
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("picBackground"));
     setCentralWidget(area);
-    // The design's measures are those of the area under the menu bar.
-    const int barHeight = menu_.Bar != nullptr ? menu_.Bar->sizeHint().height() : 0;
-    setFixedSize(PxSize(9435, 5910) + QSize(0, barHeight));
+    FixScreenSize(this);
 
     MakeBanner(area, PxRect(0, 0, 9495, 495));
 
@@ -115,7 +113,7 @@ void frmScanSummary::BuildControls()
     summary->setGeometry(PxRect(2760, 840, 3855, 2895));
     const QFont small = SmallFont(summary->font());
     for (const auto& [name, text, left] :
-         { std::tuple { "lblFoundHeading", "Found", 2040 }, std::tuple { "lblCheckedHeading", "Checked", 2880 } }) {
+         {std::tuple {"lblFoundHeading", "Found", 2040}, std::tuple {"lblCheckedHeading", "Checked", 2880}}) {
         QLabel* heading = MakeLabel(summary, QLatin1String(name), QLatin1String(text), PxRect(left, 300, 720, 195));
         heading->setFont(small);
         heading->setAlignment(Qt::AlignCenter);
@@ -203,19 +201,19 @@ AuditForReport frmScanSummary::AuditForThisReport()
     auto heldResult
         = [&wizard]() -> const LicenceAuditResult* { return wizard.AuditResult ? wizard.AuditResult() : nullptr; };
     if (const LicenceAuditResult* result = heldResult())
-        return { result, {} };
+        return {result, {}};
     if (wizard.HasFactory(WizardStep::Applications)) {
         // Executables were not part of this scan: the applications screen, created hidden,
         // runs the matching and writes the three application counts here.
         wizard.Ensure(WizardStep::Applications);
         if (const LicenceAuditResult* result = heldResult())
-            return { result, {} };
-        return { nullptr, { kMatchingFailed, QStringLiteral("the executables could not be matched") } };
+            return {result, {}};
+        return {nullptr, {kMatchingFailed, QStringLiteral("the executables could not be matched")}};
     }
     if (!ownAudit_) {
         LicenceAuditOutcome outcome = MatchExecutables();
         if (!outcome.Succeeded())
-            return { nullptr, { kMatchingFailed, outcome.Error } };
+            return {nullptr, {kMatchingFailed, outcome.Error}};
         ownAudit_ = std::move(outcome.Result);
         // What the applications screen's matching would have written here.
         SummaryCounts counts = Counts();
@@ -224,7 +222,7 @@ AuditForReport frmScanSummary::AuditForThisReport()
         SetCount(QStringLiteral("lblLicensedTotal"), counts.lblLicensedTotal);
         SetCount(QStringLiteral("lblUnknownTotal"), counts.lblUnknownTotal);
     }
-    return { &*ownAudit_, {} };
+    return {&*ownAudit_, {}};
 }
 
 void frmScanSummary::PrintReport()

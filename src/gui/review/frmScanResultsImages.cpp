@@ -108,7 +108,7 @@ void frmScanResultsImages::BuildImageGrid()
 
 void frmScanResultsImages::ShowNormalFaces()
 {
-    for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ })
+    for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_})
         face->Button->setIcon(face->Normal);
 }
 
@@ -137,6 +137,8 @@ void frmScanResultsImages::ShowSelectedImage(int row)
         grid->setEnabled(true);
         QGuiApplication::restoreOverrideCursor();
         ShowMessage(QStringLiteral("Can not display image - it may be corrupt."), MessageIcon::Warning);
+        // Disabling the grid moved the focus away; the arrow keys go on moving through the list.
+        grid->setFocus();
         return;
     }
     picSelectedImage_->SetPicture(QPixmap::fromImage(image));
@@ -197,7 +199,7 @@ bool frmScanResultsImages::eventFilter(QObject* watched, QEvent* event)
     if (watched == Body() && event->type() == QEvent::MouseMove) {
         ShowNormalFaces();
     } else {
-        for (FaceButton* face : { &cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_ }) {
+        for (FaceButton* face : {&cmdMagnifyMinus_, &cmdMagnifyPlus_, &cmdFullScreen_}) {
             if (watched != face->Button)
                 continue;
             if (event->type() == QEvent::Enter)

@@ -15,7 +15,7 @@ namespace {
 constexpr int kMediaPlayerLeft = 5500;
 constexpr int kMediaPlayerWidth = 3700;
 constexpr int kMovieLeft = 5520;
-constexpr int kPlayerTop = 1290;
+constexpr int kPlayerTop = 1200;
 
 // The screen whose players the exit path releases; a screen of an earlier scan that goes
 // later must not clear the slot of the one that replaced it.
@@ -101,9 +101,15 @@ void frmScanResultsVideo::BuildControls()
     };
 }
 
-void frmScanResultsVideo::BuildVideoGrid() { FillGrid(); }
+void frmScanResultsVideo::BuildVideoGrid()
+{
+    FillGrid();
+}
 
-void frmScanResultsVideo::SelectRow(int row) { PlaySelectedVideo(row); }
+void frmScanResultsVideo::SelectRow(int row)
+{
+    PlaySelectedVideo(row);
+}
 
 void frmScanResultsVideo::DeterminePlayMode()
 {
@@ -175,6 +181,7 @@ bool frmScanResultsVideo::PlayInMediaPlayer(const QString& listedPath)
     QCoreApplication::processEvents();
     // Grid and pointer come back whatever the player made of the file.
     ResultsGrid()->setEnabled(true);
+    ResultsGrid()->setFocus();
     QGuiApplication::restoreOverrideCursor();
     // A failure the player reports for the file is shown, and the file still counts as looked at.
     if (accepted && MediaPlayer1_->ErrorCode() != 0)
@@ -221,7 +228,10 @@ void frmScanResultsVideo::StopClicked()
     }
 }
 
-void frmScanResultsVideo::DoubleClickRow(int) { StopAndOpenWithDefaultPlayer(); }
+void frmScanResultsVideo::DoubleClickRow(int)
+{
+    StopAndOpenWithDefaultPlayer();
+}
 
 void frmScanResultsVideo::StopBothPlayers()
 {
@@ -237,6 +247,9 @@ void frmScanResultsVideo::StopAndOpenWithDefaultPlayer()
     OpenWithDefaultViewer();
 }
 
-void frmScanResultsVideo::BeforeSwitch(bool /*forward*/) { StopBothPlayers(); }
+void frmScanResultsVideo::BeforeSwitch(bool /*forward*/)
+{
+    StopBothPlayers();
+}
 
 } // namespace telva

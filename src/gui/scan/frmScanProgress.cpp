@@ -47,19 +47,23 @@ QProgressBar* MakeBar(QWidget* parent, const QString& objectName, const QRect& g
 
 // The messages that have a box of their own as they arise: a folder that could not be
 // listed and an archive that could not be read.
-bool ShownAtOnce(const ScanMessage& message) { return message.Text.startsWith(QLatin1String("Error ")); }
+bool ShownAtOnce(const ScanMessage& message)
+{
+    return message.Text.startsWith(QLatin1String("Error "));
+}
 
 } // namespace
 
 frmScanProgress::frmScanProgress(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowCloseButtonHint),
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowCloseButtonHint),
       engine_(std::make_unique<ScanEngine>(this))
 {
     setObjectName(QStringLiteral("frmScanProgress"));
     setWindowTitle(QStringLiteral("TELVA - Scanning Media..."));
     BuildControls();
-    setFixedSize(PxSize(9435, 5910));
+    FixScreenSize(this);
     Session().FilesScanned = 0;
 }
 
@@ -101,16 +105,16 @@ void frmScanProgress::BuildControls()
               PxRect(240, 1020, 1500, 255));
     lblCurrentAction_ = MakeLabel(frame, QStringLiteral("lblCurrentAction"), QString(), PxRect(1740, 1020, 4500, 255));
     MakeLabel(frame, QStringLiteral("lblFilesScanned"), QStringLiteral("Files Scanned:"), PxRect(240, 1380, 1500, 255));
-    lblFilesScannedNumber_ =
-        MakeLabel(frame, QStringLiteral("lblFilesScannedNumber"), QStringLiteral("0"), PxRect(1740, 1380, 2000, 255));
+    lblFilesScannedNumber_
+        = MakeLabel(frame, QStringLiteral("lblFilesScannedNumber"), QStringLiteral("0"), PxRect(1740, 1380, 2000, 255));
 
     MakeLabel(frame, QStringLiteral("lblCompressedFiles"), QStringLiteral("Compressed Files:"),
               PxRect(240, 1920, 2400, 225), true);
     MakeLabel(frame, QStringLiteral("Label1"), QStringLiteral("0%"), PxRect(240, 2190, 420, 225), true);
     ProgressBarZip_ = MakeBar(frame, QStringLiteral("ProgressBarZip"), PxRect(660, 2235, 4980, 135));
     MakeLabel(frame, QStringLiteral("Label2"), QStringLiteral("100%"), PxRect(5700, 2190, 600, 225), true);
-    lblCompressedFileProgress_ =
-        MakeLabel(frame, QStringLiteral("lblCompressedFileProgress"), QString(), PxRect(240, 2460, 5900, 225), true);
+    lblCompressedFileProgress_
+        = MakeLabel(frame, QStringLiteral("lblCompressedFileProgress"), QString(), PxRect(240, 2460, 5900, 225), true);
 
     cmdCancel_ = new QPushButton(QStringLiteral("&Cancel"), frame);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
@@ -125,7 +129,10 @@ void frmScanProgress::BuildControls()
     Drive1_->hide();
 }
 
-bool frmScanProgress::SetDrive(const QString& drive) { return Drive1_->SetDrive(drive); }
+bool frmScanProgress::SetDrive(const QString& drive)
+{
+    return Drive1_->SetDrive(drive);
+}
 
 ScanOutcome frmScanProgress::ScanFiles()
 {
@@ -176,7 +183,8 @@ void frmScanProgress::ShowGatheredWarnings()
 void frmScanProgress::Cancel()
 {
     if (ShowMessage(QStringLiteral("Are you sure you want to cancel scan?"), MessageIcon::Warning,
-                    MessageButtons::YesNo) != MessageAnswer::Yes)
+                    MessageButtons::YesNo)
+        != MessageAnswer::Yes)
         return;
     engine_->RequestCancel();
     QCoreApplication::processEvents();
@@ -195,7 +203,10 @@ void frmScanProgress::BusyChanged(bool busy)
         unsetCursor();
 }
 
-void frmScanProgress::MainProgress(int percent) { ProgressBar_->setValue(percent); }
+void frmScanProgress::MainProgress(int percent)
+{
+    ProgressBar_->setValue(percent);
+}
 
 void frmScanProgress::FileListed(const QString& listedPath, std::int32_t /*filesScanned*/)
 {
@@ -213,7 +224,10 @@ void frmScanProgress::ArchiveStarted(const QString& listedPath)
     lblCurrentAction_->setText(ShortenPath(listedPath, ScanEngine::PathDisplayWidth).toUpper());
 }
 
-void frmScanProgress::ArchiveProgress(int percent) { ProgressBarZip_->setValue(percent); }
+void frmScanProgress::ArchiveProgress(int percent)
+{
+    ProgressBarZip_->setValue(percent);
+}
 
 void frmScanProgress::ArchiveFinished()
 {
@@ -221,7 +235,10 @@ void frmScanProgress::ArchiveFinished()
     lblCompressedFileProgress_->clear();
 }
 
-void frmScanProgress::ProcessEvents() { QCoreApplication::processEvents(); }
+void frmScanProgress::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
 
 void frmScanProgress::Problem(const ScanMessage& message)
 {

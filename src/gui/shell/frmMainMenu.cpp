@@ -22,7 +22,7 @@ namespace telva {
 namespace {
 
 constexpr int kSlideSteps = 4;
-constexpr int kSlipStep = 600;  // 2400 twips in four steps
+constexpr int kSlipStep = 600; // 2400 twips in four steps
 constexpr int kLogoStep = 3720; // 14880 twips in four steps
 constexpr int kSlidePause = 20;
 constexpr int kButtonSize = 615;
@@ -53,13 +53,14 @@ QLabel* MakeLabel(QWidget* parent, const QString& objectName, const QString& tex
 } // namespace
 
 frmMainMenu::frmMainMenu(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmMainMenu"));
     setWindowTitle(QStringLiteral("TELVA - Main Menu"));
     BuildControls();
-    setFixedSize(PxSize(9435, 5910));
+    FixScreenSize(this);
     LoadForm();
 }
 
@@ -85,8 +86,8 @@ void frmMainMenu::BuildControls()
     background_->setPalette(palette);
     setCentralWidget(background_);
 
-    picBanner_ = MakePicture(background_, QStringLiteral("picBanner"), QStringLiteral("banner.png"),
-                             PxRect(0, 0, 9435, 1260));
+    picBanner_
+        = MakePicture(background_, QStringLiteral("picBanner"), QStringLiteral("banner.png"), PxRect(0, 0, 9435, 1260));
     picLogo_ = MakePicture(background_, QStringLiteral("picLogo"), QStringLiteral("logo.png"),
                            PxRect(120, 1440, 2640, 3960));
 
@@ -106,8 +107,7 @@ void frmMainMenu::BuildControls()
     linDivider_->setStyleSheet(QStringLiteral("QFrame#linDivider { background-color: #d3d9e0; }"));
 
     auto makeButton = [this](BigButton& big, const QString& name, const QString& labelName, const QString& caption,
-                             const QString& picture, const QString& normalName, const QString& hoverName,
-                             int left) {
+                             const QString& picture, const QString& normalName, const QString& hoverName, int left) {
         big.Normal = MakePicture(background_, normalName, picture + QStringLiteral("-normal.png"),
                                  PxRect(left, kButtonTop, kButtonSize, kButtonSize));
         big.Hover = MakePicture(background_, hoverName, picture + QStringLiteral("-hover.png"),
@@ -121,7 +121,10 @@ void frmMainMenu::BuildControls()
         big.Button->setIconSize(PxSize(kButtonSize, kButtonSize));
         big.Button->setAutoRaise(true);
         big.Button->setCursor(Qt::PointingHandCursor);
-        big.Button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        // The focus mark: a cyan ring round the picture while the button has the keyboard focus.
+        big.Button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 8px; "
+                                                 "background: transparent; }"
+                                                 "QToolButton:focus { border-color: #3fc1e0; }"));
         big.Button->installEventFilter(this);
         big.Label = MakeLabel(background_, labelName, caption,
                               PxRect(left - (kLabelWidth - kButtonSize) / 2, kLabelTop, kLabelWidth, 270));
@@ -230,7 +233,10 @@ void frmMainMenu::OnClientTextChanged(const QString& text)
     Session().CurrentClientName = text;
 }
 
-bool frmMainMenu::HasChosenClient() const { return !cmbClientCode_->currentText().isEmpty(); }
+bool frmMainMenu::HasChosenClient() const
+{
+    return !cmbClientCode_->currentText().isEmpty();
+}
 
 void frmMainMenu::SelectClientByCode(const QString& code)
 {
@@ -273,8 +279,14 @@ void frmMainMenu::ScanDisc()
     OpenScanDiscForm();
 }
 
-void frmMainMenu::Reports() { OpenReportsForm(); }
-void frmMainMenu::FileControl() { OpenFileControlForm(); }
+void frmMainMenu::Reports()
+{
+    OpenReportsForm();
+}
+void frmMainMenu::FileControl()
+{
+    OpenFileControlForm();
+}
 
 void frmMainMenu::LicenseControl()
 {
@@ -285,13 +297,31 @@ void frmMainMenu::LicenseControl()
     OpenLicenseControlForm();
 }
 
-void frmMainMenu::ClientControl() { OpenClientControlForm(); }
+void frmMainMenu::ClientControl()
+{
+    OpenClientControlForm();
+}
 
-void frmMainMenu::OpenScanDiscForm() { OpenForm(Screens().OpenScanDisc, false); }
-void frmMainMenu::OpenReportsForm() { OpenForm(Screens().OpenReports, false); }
-void frmMainMenu::OpenFileControlForm() { OpenForm(Screens().OpenFileControl, false); }
-void frmMainMenu::OpenLicenseControlForm() { OpenForm(Screens().OpenLicenseControl, true); }
-void frmMainMenu::OpenClientControlForm() { OpenForm(Screens().OpenClientControl, true); }
+void frmMainMenu::OpenScanDiscForm()
+{
+    OpenForm(Screens().OpenScanDisc, false);
+}
+void frmMainMenu::OpenReportsForm()
+{
+    OpenForm(Screens().OpenReports, false);
+}
+void frmMainMenu::OpenFileControlForm()
+{
+    OpenForm(Screens().OpenFileControl, false);
+}
+void frmMainMenu::OpenLicenseControlForm()
+{
+    OpenForm(Screens().OpenLicenseControl, true);
+}
+void frmMainMenu::OpenClientControlForm()
+{
+    OpenForm(Screens().OpenClientControl, true);
+}
 
 void frmMainMenu::OpenForm(const ScreenOpener& opener, bool processEventsAfterShow)
 {
@@ -318,10 +348,10 @@ void frmMainMenu::SlideAway()
     picScanEngineTitle_->hide();
     picDatabaseTitle_->hide();
     linDivider_->hide();
-    const QList<QWidget*> sliding = {shpSlip_,         scanDisc_.Button,       reports_.Button,
-                                     fileControl_.Button, licenseControl_.Button, clients_.Button,
-                                     scanDisc_.Label,  reports_.Label,         fileControl_.Label,
-                                     licenseControl_.Label, clients_.Label};
+    const QList<QWidget*> sliding
+        = {shpSlip_,        scanDisc_.Button, reports_.Button, fileControl_.Button, licenseControl_.Button,
+           clients_.Button, scanDisc_.Label,  reports_.Label,  fileControl_.Label,  licenseControl_.Label,
+           clients_.Label};
     for (int step = 0; step < kSlideSteps; ++step) {
         for (QWidget* widget : sliding)
             widget->move(widget->x() - Px(kSlipStep), widget->y());
