@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -40,11 +41,13 @@ protected:
 
 void InstallKeyboardConventions()
 {
+    // The filter is the application's child, so a later application gets one of its own.
+    static QPointer<KeyboardConventions> installed;
     QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr
-        || application->findChild<KeyboardConventions*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+    if (application == nullptr || installed != nullptr)
         return;
-    application->installEventFilter(new KeyboardConventions(application));
+    installed = new KeyboardConventions(application);
+    application->installEventFilter(installed);
 }
 
 } // namespace telva

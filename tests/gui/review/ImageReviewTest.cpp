@@ -6,6 +6,7 @@
 #include "shell/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ class ImageFormatTest : public ImageReviewTest, public ::testing::WithParamInter
 TEST_P(ImageFormatTest, SelectingAnImageShowsItAtItsSizeAndTicksIt)
 {
     const FormatCase& c = GetParam();
-    const QByteArray bytes = c.format != nullptr ? ImageBytes({ 64, 48 }, c.format) : GifBytes({ 64, 48 });
+    const QByteArray bytes = c.format != nullptr ? ImageBytes({64, 48}, c.format) : GifBytes({64, 48});
     if (bytes.isEmpty())
         GTEST_SKIP() << "ffmpeg is needed to make a GIF";
     AddFound(QLatin1String(c.file), bytes);
@@ -56,14 +57,31 @@ TEST_P(ImageFormatTest, SelectingAnImageShowsItAtItsSizeAndTicksIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImageFormatTest,
-                         ::testing::Values(FormatCase { "PHOTO.JPG", "JPG" }, FormatCase { "PHOTO.JPEG", "JPG" },
-                                           FormatCase { "PAINT.BMP", "BMP" }, FormatCase { "ANIM.GIF", nullptr }));
+                         ::testing::Values(FormatCase {"PHOTO.JPG", "JPG"}, FormatCase {"PHOTO.JPEG", "JPG"},
+                                           FormatCase {"PAINT.BMP", "BMP"}, FormatCase {"ANIM.GIF", nullptr}));
+
+TEST_F(ImageReviewTest, TheArrowKeysGoOnMovingThroughTheListAfterADamagedImage)
+{
+    AddFound(QStringLiteral("A_BROKEN.JPG"), "plain words, no picture");
+    AddFound(QStringLiteral("B_GOOD.JPG"), ImageBytes({30, 20}, "JPG"));
+    frmScanResultsImages* screen = Open();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    Grid* grid = screen->ResultsGrid();
+    ClickRow(grid, 1);
+    ASSERT_EQ(messages_.LastText(), QStringLiteral("Can not display image - it may be corrupt."));
+    EXPECT_TRUE(grid->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_TRUE(screen->Preview()->HasPicture());
+}
 
 TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 {
-    QByteArray damaged = ImageBytes({ 64, 48 }, "JPG");
+    QByteArray damaged = ImageBytes({64, 48}, "JPG");
     damaged.replace(2, 40, QByteArray(40, '\x55'));
-    AddFound(QStringLiteral("A_GOOD.JPG"), ImageBytes({ 30, 20 }, "JPG"));
+    AddFound(QStringLiteral("A_GOOD.JPG"), ImageBytes({30, 20}, "JPG"));
     AddFound(QStringLiteral("B_BROKEN.JPG"), damaged);
     AddFound(QStringLiteral("C_NOT_A_PICTURE.BMP"), "plain words, no bitmap");
     // Copies that broke off half-way.
@@ -76,7 +94,7 @@ TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 
     ClickRow(grid, 1);
     ASSERT_TRUE(screen->Preview()->HasPicture());
-    for (int row : { 2, 3 }) {
+    for (int row : {2, 3}) {
         messages_.Clear();
         ClickRow(grid, row);
         ASSERT_EQ(messages_.Shown().size(), 1) << row;
@@ -102,7 +120,7 @@ TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 
 TEST_F(ImageReviewTest, ZoomButtonsAndKeysScaleThePreview)
 {
-    AddFound(QStringLiteral("A.JPG"), ImageBytes({ 200, 100 }, "JPG"));
+    AddFound(QStringLiteral("A.JPG"), ImageBytes({200, 100}, "JPG"));
     frmScanResultsImages* screen = Open();
     Grid* grid = screen->ResultsGrid();
     ScrollingPicture* preview = screen->Preview();
@@ -210,15 +228,15 @@ TEST_P(FullScreenTest, ThePictureIsPlacedOrFittedToTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, FullScreenTest,
-                         ::testing::Values(ViewerCase { "Small", { 120, 90 }, false },
-                                           ViewerCase { "WideLandscape", { 1600, 500 }, true },
-                                           ViewerCase { "Portrait", { 400, 1400 }, true },
-                                           ViewerCase { "NearlySquare", { 1200, 1100 }, true }),
+                         ::testing::Values(ViewerCase {"Small", {120, 90}, false},
+                                           ViewerCase {"WideLandscape", {1600, 500}, true},
+                                           ViewerCase {"Portrait", {400, 1400}, true},
+                                           ViewerCase {"NearlySquare", {1200, 1100}, true}),
                          [](const ::testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageReviewTest, TheViewerClosesOnItsButtonAClickOrAKey)
 {
-    AddFound(QStringLiteral("A.JPG"), ImageBytes({ 100, 80 }, "JPG"));
+    AddFound(QStringLiteral("A.JPG"), ImageBytes({100, 80}, "JPG"));
     frmScanResultsImages* screen = Open();
     ClickRow(screen->ResultsGrid(), 1);
     const std::function<void(frmFullScreenViewer*)> closers[] = {
@@ -238,7 +256,7 @@ TEST_F(ImageReviewTest, TheViewerClosesOnItsButtonAClickOrAKey)
 
 TEST_F(ImageReviewTest, CopyItemsPutThePictureAndThePathOnTheClipboard)
 {
-    const QString listed = AddFound(QStringLiteral("Pics/Logo.bmp"), ImageBytes({ 33, 22 }, "BMP", Qt::red));
+    const QString listed = AddFound(QStringLiteral("Pics/Logo.bmp"), ImageBytes({33, 22}, "BMP", Qt::red));
     frmScanResultsImages* screen = Open();
     ClickRow(screen->ResultsGrid(), 1);
     screen->Preview()->ZoomIn();

@@ -103,10 +103,10 @@ TEST_P(EmptyCategoryTest, ShowsNoHeaderWritesZeroAndStillMovesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EmptyCategoryTest,
-                         ::testing::Values(EmptyCase { WizardStep::Images, "lblImagesTotal", "0 image files found" },
-                                           EmptyCase { WizardStep::Text, "lblTextTotal", "0 text files found" },
-                                           EmptyCase { WizardStep::External, "lblExternalTotal",
-                                                       "0 unknown files found" }));
+                         ::testing::Values(EmptyCase {WizardStep::Images, "lblImagesTotal", "0 image files found"},
+                                           EmptyCase {WizardStep::Text, "lblTextTotal", "0 text files found"},
+                                           EmptyCase {WizardStep::External, "lblExternalTotal",
+                                                      "0 unknown files found"}));
 
 struct TickCase {
     WizardStep step;
@@ -119,9 +119,9 @@ protected:
     QString AddPair()
     {
         if (GetParam().step == WizardStep::Images) {
-            AddFound(QStringLiteral("B.JPG"), ImageBytes({ 40, 30 }, "JPG"));
+            AddFound(QStringLiteral("B.JPG"), ImageBytes({40, 30}, "JPG"));
             // Padded to 3 KB: a JPEG reader stops at the image's end.
-            return AddFound(QStringLiteral("A.JPG"), ImageBytes({ 20, 20 }, "JPG").leftJustified(3000, '\0'));
+            return AddFound(QStringLiteral("A.JPG"), ImageBytes({20, 20}, "JPG").leftJustified(3000, '\0'));
         }
         if (GetParam().step == WizardStep::Text) {
             AddFound(QStringLiteral("B.TXT"), "b");
@@ -164,14 +164,13 @@ TEST_P(TickOnceTest, SelectingTheSameRowTwiceTicksItOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TickOnceTest,
-                         ::testing::Values(TickCase { WizardStep::Images, "Image" },
-                                           TickCase { WizardStep::Text, "Text" },
-                                           TickCase { WizardStep::External, "External" }));
+                         ::testing::Values(TickCase {WizardStep::Images, "Image"}, TickCase {WizardStep::Text, "Text"},
+                                           TickCase {WizardStep::External, "External"}));
 
 TEST_F(ReviewSharedTest, BackAndNextKeepTicksAndNextWritesTheScreensTotal)
 {
-    AddFound(QStringLiteral("A.JPG"), ImageBytes({ 20, 20 }, "JPG"));
-    for (const char* name : { "A.TXT", "B.TXT", "C.TXT" })
+    AddFound(QStringLiteral("A.JPG"), ImageBytes({20, 20}, "JPG"));
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
         AddFound(QLatin1String(name), "text");
     auto* text = Show<frmScanResultsText>(WizardStep::Text);
     ASSERT_NE(text, nullptr);
@@ -237,48 +236,47 @@ TEST_P(WizardRouteTest, NextAndBackFollowTheChosenKinds)
 
 constexpr ChosenKinds Kinds(bool exe, bool video, bool audio, bool images, bool text, bool external)
 {
-    return { exe, video, audio, images, text, external };
+    return {exe, video, audio, images, text, external};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, WizardRouteTest,
-    ::testing::Values(RouteCase { "All_Images", Kinds(true, true, true, true, true, true), WizardStep::Images,
-                                  "frmScanResultsText", "frmScanResultsAudio" },
-                      RouteCase { "All_Text", Kinds(true, true, true, true, true, true), WizardStep::Text,
-                                  "frmScanResultsOther", "frmScanResultsImages" },
-                      RouteCase { "All_External", Kinds(true, true, true, true, true, true), WizardStep::External,
-                                  "frmScanSummary", "frmScanResultsText" },
-                      RouteCase { "VideoAndExternal", Kinds(false, true, false, false, false, true),
-                                  WizardStep::External, "frmScanSummary", "frmScanResultsVideo" },
-                      RouteCase { "ExecutablesAndImages", Kinds(true, false, false, true, false, false),
-                                  WizardStep::Images, "frmScanSummary", "frmScanResultsEXEs" },
-                      RouteCase { "TextWithoutExternal", Kinds(false, false, true, false, true, false),
-                                  WizardStep::Text, "frmScanSummary", "frmScanResultsAudio" },
-                      RouteCase { "ImagesAlone", Kinds(false, false, false, true, false, false), WizardStep::Images,
-                                  "frmScanSummary", "frmScanDisc" },
-                      RouteCase { "ImagesAndExternal", Kinds(false, false, false, true, false, true),
-                                  WizardStep::Images, "frmScanResultsOther", "frmScanDisc" },
-                      RouteCase { "ExternalAfterImages", Kinds(false, false, false, true, false, true),
-                                  WizardStep::External, "frmScanSummary", "frmScanResultsImages" }),
+    ::testing::Values(RouteCase {"All_Images", Kinds(true, true, true, true, true, true), WizardStep::Images,
+                                 "frmScanResultsText", "frmScanResultsAudio"},
+                      RouteCase {"All_Text", Kinds(true, true, true, true, true, true), WizardStep::Text,
+                                 "frmScanResultsOther", "frmScanResultsImages"},
+                      RouteCase {"All_External", Kinds(true, true, true, true, true, true), WizardStep::External,
+                                 "frmScanSummary", "frmScanResultsText"},
+                      RouteCase {"VideoAndExternal", Kinds(false, true, false, false, false, true),
+                                 WizardStep::External, "frmScanSummary", "frmScanResultsVideo"},
+                      RouteCase {"ExecutablesAndImages", Kinds(true, false, false, true, false, false),
+                                 WizardStep::Images, "frmScanSummary", "frmScanResultsEXEs"},
+                      RouteCase {"TextWithoutExternal", Kinds(false, false, true, false, true, false), WizardStep::Text,
+                                 "frmScanSummary", "frmScanResultsAudio"},
+                      RouteCase {"ImagesAlone", Kinds(false, false, false, true, false, false), WizardStep::Images,
+                                 "frmScanSummary", "frmScanDisc"},
+                      RouteCase {"ImagesAndExternal", Kinds(false, false, false, true, false, true), WizardStep::Images,
+                                 "frmScanResultsOther", "frmScanDisc"},
+                      RouteCase {"ExternalAfterImages", Kinds(false, false, false, true, false, true),
+                                 WizardStep::External, "frmScanSummary", "frmScanResultsImages"}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReviewSharedTest, ArchiveMembersAndHiddenFilesShowTheirPicturesAndTips)
 {
-    const QString member = AddArchiveMember(QStringLiteral("DIR/A.ZIP/LOGO.JPG"), ImageBytes({ 10, 10 }, "JPG"));
-    const QString hidden = AddFound(QStringLiteral(".SECRET.JPG"), ImageBytes({ 10, 10 }, "JPG"));
-    const QString plain = AddFound(QStringLiteral("PLAIN.JPG"), ImageBytes({ 10, 10 }, "JPG"));
+    const QString member = AddArchiveMember(QStringLiteral("DIR/A.ZIP/LOGO.JPG"), ImageBytes({10, 10}, "JPG"));
+    const QString hidden = AddFound(QStringLiteral(".SECRET.JPG"), ImageBytes({10, 10}, "JPG"));
+    const QString plain = AddFound(QStringLiteral("PLAIN.JPG"), ImageBytes({10, 10}, "JPG"));
     auto* screen = Show<frmScanResultsImages>(WizardStep::Images);
     ASSERT_NE(screen, nullptr);
     Grid* grid = screen->ResultsGrid();
-    ASSERT_EQ(Column(grid, 1), (QStringList { hidden, member, plain }));
+    ASSERT_EQ(Column(grid, 1), (QStringList {hidden, member, plain}));
 
     const QImage zip = ReviewScreen::ZipPicture().toImage();
     const QImage hiddenPicture = ReviewScreen::HiddenPicture().toImage();
     EXPECT_EQ(grid->Model()->Picture(1, 0).toImage(), hiddenPicture);
     EXPECT_EQ(grid->Model()->Picture(2, 0).toImage(), zip);
     EXPECT_TRUE(grid->Model()->Picture(3, 0).isNull());
-    EXPECT_EQ(Column(grid, 0), (QStringList { QString(), QString(), QString() }))
-        << "status words give way to pictures";
+    EXPECT_EQ(Column(grid, 0), (QStringList {QString(), QString(), QString()})) << "status words give way to pictures";
     EXPECT_EQ(grid->ColWidth(0), ReviewScreen::ZipPicture().width() * 15 + 80);
     EXPECT_EQ(grid->ColWidth(1), 0);
     EXPECT_EQ(grid->ColWidth(4), ReviewScreen::TickPicture().width() * 15);
@@ -302,28 +300,26 @@ TEST_F(ReviewSharedTest, HeaderClicksSortByNameAndByTheSizesNumber)
     auto* screen = Show<frmScanResultsText>(WizardStep::Text);
     ASSERT_NE(screen, nullptr);
     Grid* grid = screen->ResultsGrid();
-    const QStringList ascending { QStringLiteral("A.TXT"), QStringLiteral("B.TXT"), QStringLiteral("C.TXT") };
+    const QStringList ascending {QStringLiteral("A.TXT"), QStringLiteral("B.TXT"), QStringLiteral("C.TXT")};
     ASSERT_EQ(Column(grid, 2), ascending);
 
     ClickHeader(grid, 2);
     EXPECT_EQ(Column(grid, 2), ascending) << "the first click keeps the order the fill made";
     ClickHeader(grid, 2);
     EXPECT_EQ(Column(grid, 2),
-              (QStringList { QStringLiteral("C.TXT"), QStringLiteral("B.TXT"), QStringLiteral("A.TXT") }));
+              (QStringList {QStringLiteral("C.TXT"), QStringLiteral("B.TXT"), QStringLiteral("A.TXT")}));
     ClickRow(grid, 2);
     ClickHeader(grid, 3);
-    EXPECT_EQ(Column(grid, 3),
-              (QStringList { QStringLiteral("2 KB"), QStringLiteral("3 KB"), QStringLiteral("10 KB") }));
+    EXPECT_EQ(Column(grid, 3), (QStringList {QStringLiteral("2 KB"), QStringLiteral("3 KB"), QStringLiteral("10 KB")}));
     EXPECT_EQ(grid->Row(), 0) << "no file is selected after a size sort";
     ClickHeader(grid, 3);
-    EXPECT_EQ(Column(grid, 3),
-              (QStringList { QStringLiteral("10 KB"), QStringLiteral("3 KB"), QStringLiteral("2 KB") }));
+    EXPECT_EQ(Column(grid, 3), (QStringList {QStringLiteral("10 KB"), QStringLiteral("3 KB"), QStringLiteral("2 KB")}));
     EXPECT_EQ(screen->CheckedCount(), 1) << "sorting selects nothing";
 }
 
 TEST_F(ReviewSharedTest, DraggingOntoAnotherRowSelectsIt)
 {
-    for (const char* name : { "A.TXT", "B.TXT", "C.TXT" })
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
         AddFound(QLatin1String(name), QByteArray(name));
     auto* screen = Show<frmScanResultsText>(WizardStep::Text);
     ASSERT_NE(screen, nullptr);
@@ -355,7 +351,7 @@ TEST_P(ContextMenuTest, RightClickOnARowPopsUpTheItemsAndCopiesTheCurrentPath)
     const MenuCase& c = GetParam();
     QString listed;
     if (c.step == WizardStep::Images)
-        listed = AddFound(QStringLiteral("Pics/Logo.jpg"), ImageBytes({ 10, 10 }, "JPG"));
+        listed = AddFound(QStringLiteral("Pics/Logo.jpg"), ImageBytes({10, 10}, "JPG"));
     else if (c.step == WizardStep::Text)
         listed = AddFound(QStringLiteral("Docs/Read.txt"), "hello");
     else
@@ -388,27 +384,26 @@ TEST_P(ContextMenuTest, RightClickOnARowPopsUpTheItemsAndCopiesTheCurrentPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ContextMenuTest,
-                         ::testing::Values(MenuCase { WizardStep::Images,
-                                                      "mnuContextMenu",
-                                                      "mnuContextMenuCopyPathToClipboard",
-                                                      { "&Open With Default Viewer", "-", "Copy &Image To Clipboard",
-                                                        "Copy &Path To Clipboard" } },
-                                           MenuCase { WizardStep::Text,
-                                                      "mnuContext",
-                                                      "mnuContextAddPathToClipboard",
-                                                      { "&Open With Default Viewer", "-", "Copy &Path to Clipboard" } },
-                                           MenuCase {
-                                               WizardStep::External,
-                                               "mnuContext",
-                                               "mnuContextAddPathToClipboard",
-                                               { "&Open With Default Viewer", "-", "Copy &Path to Clipboard" } }));
+                         ::testing::Values(MenuCase {WizardStep::Images,
+                                                     "mnuContextMenu",
+                                                     "mnuContextMenuCopyPathToClipboard",
+                                                     {"&Open With Default Viewer", "-", "Copy &Image To Clipboard",
+                                                      "Copy &Path To Clipboard"}},
+                                           MenuCase {WizardStep::Text,
+                                                     "mnuContext",
+                                                     "mnuContextAddPathToClipboard",
+                                                     {"&Open With Default Viewer", "-", "Copy &Path to Clipboard"}},
+                                           MenuCase {WizardStep::External,
+                                                     "mnuContext",
+                                                     "mnuContextAddPathToClipboard",
+                                                     {"&Open With Default Viewer", "-", "Copy &Path to Clipboard"}}));
 
 TEST_F(ReviewSharedTest, TheOperatorsCloseAndFileExitEndTheProgramTheWizardsCloseDoesNot)
 {
     auto* screen = Show<frmScanResultsText>(WizardStep::Text);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("TELVA - Text Viewer"));
-    EXPECT_EQ(screen->size(), QSize(629, 394));
+    EXPECT_EQ(screen->centralWidget()->size(), QSize(629, 394));
     Wizard().Discard(WizardStep::Text);
     EXPECT_FALSE(desktop_.Ended());
 
