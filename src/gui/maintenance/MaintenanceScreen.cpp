@@ -16,7 +16,7 @@
 namespace telva {
 namespace {
 
-constexpr int kStripMargin = 60; // twips between the strip's edge and its buttons
+constexpr int kStripMargin = 45; // twips between the strip's edge and its buttons
 constexpr int kPictureButtonHeight = 540;
 constexpr int kPictureButtonGap = 90;
 

@@ -3,6 +3,8 @@
 #include "shell/Artwork.h"
 
 #include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
@@ -14,7 +16,7 @@ namespace {
 const QColor kCaption(0xe4, 0xe9, 0xef);
 const QColor kCaptionHover(0x3f, 0xc1, 0xe0);
 const QColor kCaptionDisabled(0x7d, 0x8b, 0x9c);
-constexpr int kMargin = 4; // pixels around the face
+constexpr int kMargin = 3; // pixels around the face
 
 } // namespace
 
@@ -37,6 +39,24 @@ void PictureButton::ShowNormalFace()
     update();
 }
 
+QFont PictureButton::CaptionFont(int width) const
+{
+    // Bold, and small enough for every word of the caption to fit on a line of its own.
+    QFont font = this->font();
+    font.setBold(true);
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int size = QFontInfo(font).pixelSize(); size > 8; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const QString& word : words)
+            fits = fits && metrics.horizontalAdvance(word) <= width;
+        if (fits)
+            break;
+    }
+    return font;
+}
+
 void PictureButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
@@ -48,11 +68,9 @@ void PictureButton::paintEvent(QPaintEvent* /*event*/)
         painter.translate(1, 1);
     painter.drawPixmap(faceRect, face);
 
-    QFont font = this->font();
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(!isEnabled() ? kCaptionDisabled : (showsHover_ ? kCaptionHover : kCaption));
     const QRect captionRect(faceRect.right() + 1 + kMargin, 0, width() - faceRect.right() - 1 - 2 * kMargin, height());
+    painter.setFont(CaptionFont(captionRect.width()));
+    painter.setPen(!isEnabled() ? kCaptionDisabled : (showsHover_ ? kCaptionHover : kCaption));
     painter.drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 
     if (hasFocus()) {

@@ -28,6 +28,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    [[nodiscard]] QFont CaptionFont(int width) const;
+
     QPixmap normal_;
     QPixmap hover_;
     bool showsHover_ = false;

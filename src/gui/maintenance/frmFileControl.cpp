@@ -30,7 +30,7 @@ frmFileControl::frmFileControl(QWidget* parent) : QMainWindow(parent)
     gridFiles_ = Named(new Grid(area), "gridFiles");
     gridFiles_->setGeometry(PxRect(120, 600, 7800, 4500));
 
-    QWidget* strip = MakeButtonStrip(area, 8040, 600, 1275, 4500);
+    QWidget* strip = MakeButtonStrip(area, 8010, 600, 1365, 4500);
     auto* add = MakePictureButton(strip, "cmdAddRecord", QStringLiteral("Add Record"), QStringLiteral("record-add"),
                                   PictureButton::Hover::Face, 0);
     cmdDeleteRecord_ = MakePictureButton(strip, "cmdDeleteRecord", QStringLiteral("Delete Record"),

@@ -33,7 +33,7 @@ frmLicenseControl::frmLicenseControl(QWidget* parent) : QMainWindow(parent)
     gridLicenses_ = Named(new Grid(area), "gridLicenses");
     gridLicenses_->setGeometry(PxRect(120, 960, 7800, 4140));
 
-    QWidget* strip = MakeButtonStrip(area, 8040, 960, 1275, 4140);
+    QWidget* strip = MakeButtonStrip(area, 8010, 960, 1365, 4140);
     auto* add = MakePictureButton(strip, "cmdAddRecord", QStringLiteral("Add Record"), QStringLiteral("record-add"),
                                   PictureButton::Hover::Face, 0);
     cmdDeleteRecord_ = MakePictureButton(strip, "cmdDeleteRecord", QStringLiteral("Delete Record"),
