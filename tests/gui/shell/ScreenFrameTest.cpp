@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "licence/frmScanResultsEXEs.h"
+#include "maintenance/PictureButton.h"
 #include "maintenance/frmClientControl.h"
 #include "maintenance/frmFileControl.h"
 #include "maintenance/frmFileEntry.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +42,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace telva {
 namespace {
@@ -203,6 +206,60 @@ TEST_F(KeyboardTest, MainMenuPictureButtonsShowWhereTheFocusIs)
     button->setFocus();
     ASSERT_TRUE(button->hasFocus());
     EXPECT_NE(button->grab().toImage(), before) << "the focused button looks different";
+}
+
+struct PictureButtonCase {
+    const char* screen;
+    const char* button;
+    bool hover;
+};
+
+const ScreenCase& ScreenNamed(const std::string& name)
+{
+    for (const ScreenCase& screenCase : kScreens)
+        if (name == screenCase.name)
+            return screenCase;
+    throw std::invalid_argument(name);
+}
+
+class PictureButtonTest : public ScreenFrameTest { };
+
+TEST_F(PictureButtonTest, ReferenceScreensHaveTheBannerAndPictureButtonsOnTheDarkStrip)
+{
+    const PictureButtonCase cases[] = {
+        {"frmClientControl", "cmdAddRecord", true},     {"frmClientControl", "cmdDeleteRecord", true},
+        {"frmClientControl", "cmdSaveRecords", true},   {"frmFileControl", "cmdAddRecord", true},
+        {"frmFileControl", "cmdDeleteRecord", true},    {"frmFileControl", "cmdEditRecord", true},
+        {"frmFileControl", "cmdOwners", true},          {"frmFileEntry", "cmdAddAppCompRecord", false},
+        {"frmFileEntry", "cmdDelete", false},           {"frmOwnerEntry", "cmdAddRecord", false},
+        {"frmOwnerEntry", "cmdDeleteRecord", false},    {"frmLicenseControl", "cmdAddRecord", true},
+        {"frmLicenseControl", "cmdDeleteRecord", true}, {"frmLicenseControl", "cmdEditRecord", true},
+    };
+    std::string shown;
+    for (const PictureButtonCase& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.button);
+        if (c.screen != shown) {
+            Show(ScreenNamed(c.screen));
+            shown = c.screen;
+            const auto* banner = screen_->findChild<QLabel*>(QStringLiteral("picBanner"));
+            ASSERT_NE(banner, nullptr);
+            EXPECT_FALSE(banner->pixmap().isNull());
+        }
+        auto* button = screen_->findChild<PictureButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->parentWidget()->objectName(), QStringLiteral("picButtonStrip"));
+        button->setEnabled(true);
+        const QImage normal = button->grab().toImage();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(button, &enter);
+        EXPECT_EQ(button->ShowsHoverFace(), c.hover);
+        EXPECT_EQ(button->grab().toImage() != normal, c.hover)
+            << "the face changes only where the screen has hover faces";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        EXPECT_FALSE(button->ShowsHoverFace());
+        EXPECT_EQ(button->grab().toImage(), normal);
+    }
 }
 
 TEST_P(ScreenFrameTest, F1OpensTheHelpAsHelpContentsDoes)
