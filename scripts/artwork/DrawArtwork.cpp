@@ -123,8 +123,7 @@ void Banner()
     p.drawText(QRect(92, 8, 240, 44), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("TELVA"));
     p.setPen(kSilver);
     p.setFont(Font(12, false, 0.5));
-    p.drawText(QRect(95, 52, 300, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Master disc content audit"));
+    p.drawText(QRect(95, 52, 300, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Master disc content audit"));
     p.fillRect(QRect(0, 82, 629, 2), kCyan);
     p.end();
     Save(image, QStringLiteral("banner.png"));
@@ -269,8 +268,7 @@ void Splash()
     p.fillRect(QRect(32, 150, 200, 3), kCyan);
     p.setPen(kSilver);
     p.setFont(Font(14, false, 0.5));
-    p.drawText(QRect(32, 160, 300, 24), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Master disc content audit"));
+    p.drawText(QRect(32, 160, 300, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Master disc content audit"));
     p.setFont(Font(11, false));
     p.setPen(Alpha(kSilver, 200));
     p.drawText(QRect(32, 184, 300, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -301,8 +299,7 @@ void About()
     p.fillRect(QRect(214, 166, 150, 3), kCyan);
     p.setPen(kSilver);
     p.setFont(Font(12, false, 0.5));
-    p.drawText(QRect(214, 172, 280, 22), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Master disc content audit"));
+    p.drawText(QRect(214, 172, 280, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Master disc content audit"));
     p.fillRect(QRect(0, 226, 500, 73), Alpha(kNavy, 200));
     p.fillRect(QRect(0, 226, 500, 1), Alpha(kCyan, 120));
     p.end();
@@ -360,7 +357,6 @@ void AppIcon()
     p.end();
     Save(image, QStringLiteral("telva.png"));
 }
-
 
 // The thin banner across the top of the wizard screens (9495 x 495 twips).
 void WizardBanner()
@@ -433,6 +429,8 @@ void HiddenIcon()
     p.drawLine(QPointF(5, 13.5), QPointF(13, 5.5));
     p.end();
     Save(image, QStringLiteral("icon-hidden.png"));
+}
+
 // The review grids' status and tick pictures, 16 pixels square.
 void GridPictures()
 {
@@ -528,6 +526,92 @@ void ImageButtons()
     });
 }
 
+// The reference-data screens' image buttons, 28 pixels square, a normal and a hover face each;
+// their captions are written beside them by the screens.
+void RecordButtons()
+{
+    const auto face = [](const QString& name, const std::function<void(QPainter&, const QColor&)>& glyph) {
+        for (const bool hover : {false, true}) {
+            QImage image = Canvas(28, 28);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath tile;
+            tile.addRoundedRect(QRectF(0.5, 0.5, 27, 27), 5, 5);
+            QLinearGradient fill(0, 0, 0, 28);
+            fill.setColorAt(0, hover ? kCyan : kSteel);
+            fill.setColorAt(1, hover ? kSteel : kDeep);
+            p.fillPath(tile, fill);
+            p.setPen(QPen(hover ? kWhite : Alpha(kCyan, 150), 1));
+            p.drawPath(tile);
+            glyph(p, hover ? kWhite : kSilver);
+            p.end();
+            Save(image, name + (hover ? QStringLiteral("-hover.png") : QStringLiteral("-normal.png")));
+        }
+    };
+    // A record: a sheet with ruled lines, with a mark of what the button does to it.
+    const auto sheet = [](QPainter& p, const QColor& ink) {
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(6.5, 5.5, 12, 16), 1.5, 1.5);
+        for (double y = 10; y < 19; y += 3)
+            p.drawLine(QPointF(9, y), QPointF(16, y));
+    };
+    const auto badge = [](QPainter& p, const QColor& fill) {
+        p.setPen(QPen(kNavy, 1));
+        p.setBrush(fill);
+        p.drawEllipse(QPointF(19.5, 19.5), 5.5, 5.5);
+    };
+    face(QStringLiteral("record-add"), [&](QPainter& p, const QColor& ink) {
+        sheet(p, ink);
+        badge(p, QColor(0x2e, 0xa8, 0x5a));
+        p.setPen(QPen(kWhite, 1.8));
+        p.drawLine(QPointF(19.5, 16.5), QPointF(19.5, 22.5));
+        p.drawLine(QPointF(16.5, 19.5), QPointF(22.5, 19.5));
+    });
+    face(QStringLiteral("record-delete"), [&](QPainter& p, const QColor& ink) {
+        sheet(p, ink);
+        badge(p, QColor(0xc8, 0x3c, 0x3c));
+        p.setPen(QPen(kWhite, 1.8));
+        p.drawLine(QPointF(17.3, 17.3), QPointF(21.7, 21.7));
+        p.drawLine(QPointF(21.7, 17.3), QPointF(17.3, 21.7));
+    });
+    face(QStringLiteral("record-edit"), [&](QPainter& p, const QColor& ink) {
+        sheet(p, ink);
+        p.save();
+        p.translate(19, 17);
+        p.rotate(45);
+        p.setPen(QPen(kNavy, 1));
+        p.setBrush(QColor(0xf2, 0xc7, 0x4e));
+        p.drawRect(QRectF(-2, -8, 4, 12));
+        p.setBrush(ink);
+        QPainterPath tip;
+        tip.moveTo(-2, 4);
+        tip.lineTo(2, 4);
+        tip.lineTo(0, 8);
+        tip.closeSubpath();
+        p.drawPath(tip);
+        p.restore();
+    });
+    face(QStringLiteral("record-save"), [](QPainter& p, const QColor& ink) {
+        // A disc going into its sleeve: the records are written away.
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(5.5, 7.5, 17, 15));
+        DrawDisc(p, QPointF(14, 12), 7, kNavy);
+        p.setPen(QPen(ink, 1.4));
+        p.drawLine(QPointF(5.5, 13.5), QPointF(22.5, 13.5));
+    });
+    face(QStringLiteral("owners"), [](QPainter& p, const QColor& ink) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(11, 10), 3.5, 3.5);
+        p.drawPie(QRectF(4.5, 14.5, 13, 12), 0, 180 * 16);
+        p.setBrush(Alpha(ink, 170));
+        p.drawEllipse(QPointF(18.5, 11), 3, 3);
+        p.drawPie(QRectF(13, 15, 11, 10), 0, 180 * 16);
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -554,5 +638,6 @@ int main(int argc, char* argv[])
     HiddenIcon();
     GridPictures();
     ImageButtons();
+    RecordButtons();
     return 0;
 }

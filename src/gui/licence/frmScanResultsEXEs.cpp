@@ -146,9 +146,8 @@ void frmScanResultsEXEs::BuildControls()
 
     auto* form = new QWidget(this);
     form->setObjectName(QStringLiteral("picForm"));
-    form->setFixedSize(PxSize(9435, 5910));
     setCentralWidget(form);
-    setFixedSize(Px(9435), Px(5910) + (menu_.Bar != nullptr ? menu_.Bar->sizeHint().height() : 0));
+    FixScreenSize(this);
 
     auto* banner = MakeLabel(form, QStringLiteral("picBanner"), QString(), PxRect(0, 0, 9495, 495));
     banner->setPixmap(Artwork(QStringLiteral("banner-wizard.png")));

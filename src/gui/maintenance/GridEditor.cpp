@@ -21,8 +21,6 @@ using maintenance::MarkerUpdate;
 constexpr int kNameColumnWidth = 7240;
 constexpr int kEditorInset = 8; // twips, so the box sits inside the cell's grid lines
 
-int ToPixels(int twips) { return (twips + Grid::TwipsPerPixel / 2) / Grid::TwipsPerPixel; }
-
 } // namespace
 
 void PlaceGridEditor(Grid* grid, QLineEdit* editor, int charCode)
@@ -44,8 +42,8 @@ void PlaceGridEditor(Grid* grid, QLineEdit* editor, int charCode)
     const int top = grid->CellTop();
     const int width = grid->CellWidth() - kEditorInset;
     const int height = grid->CellHeight() - kEditorInset;
-    editor->setGeometry(gridOrigin.x() + ToPixels(left), gridOrigin.y() + ToPixels(top), std::max(0, ToPixels(width)),
-                        std::max(0, ToPixels(height)));
+    editor->setGeometry(gridOrigin.x() + Px(left), gridOrigin.y() + Px(top), std::max(0, Px(width)),
+                        std::max(0, Px(height)));
     editor->raise();
     editor->setVisible(true);
     editor->setFocus(Qt::OtherFocusReason);
@@ -132,13 +130,25 @@ void GridEditing::SetButtons(QAbstractButton* deleteButton, QAbstractButton* sav
     saveButton_ = saveButton;
 }
 
-int GridEditing::MarkerColumn() const { return IsNameGrid() ? 2 : 3; }
+int GridEditing::MarkerColumn() const
+{
+    return IsNameGrid() ? 2 : 3;
+}
 
-QString GridEditing::SaveMarker(int row) const { return grid_->TextMatrix(row, MarkerColumn()); }
+QString GridEditing::SaveMarker(int row) const
+{
+    return grid_->TextMatrix(row, MarkerColumn());
+}
 
-void GridEditing::SetSaveMarker(int row, const QString& marker) { grid_->SetTextMatrix(row, MarkerColumn(), marker); }
+void GridEditing::SetSaveMarker(int row, const QString& marker)
+{
+    grid_->SetTextMatrix(row, MarkerColumn(), marker);
+}
 
-bool GridEditing::HasDataRows() const { return grid_->Rows() > grid_->FixedRows(); }
+bool GridEditing::HasDataRows() const
+{
+    return grid_->Rows() > grid_->FixedRows();
+}
 
 void GridEditing::MarkCurrentRow()
 {

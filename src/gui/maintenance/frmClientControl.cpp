@@ -6,6 +6,7 @@
 #include "shell/Grid.h"
 #include "shell/Screens.h"
 #include "shell/Services.h"
+#include "shell/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -21,47 +22,48 @@ const QString kModule = QStringLiteral("ShowDBClients");
 
 } // namespace
 
-frmClientControl::frmClientControl(QWidget* parent) : QWidget(parent)
+frmClientControl::frmClientControl(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmClientControl"));
-    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Client Control"));
-    const int top = height() - 394;
+    QWidget* area = SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Client Control"));
 
-    auto* banner = Named(new QLabel(this), "picBanner");
-    banner->setGeometry(0, top, width(), 40);
-    gridClients_ = Named(new Grid(this), "gridClients");
-    gridClients_->setGeometry(8, top + 48, 500, 200);
-    txtEdit_ = Named(new QLineEdit(this), "txtEdit");
+    gridClients_ = Named(new Grid(area), "gridClients");
+    gridClients_->setGeometry(PxRect(120, 600, 7500, 3000));
+    txtEdit_ = Named(new QLineEdit(area), "txtEdit");
 
-    cmdAddRecord_ = Named(new QPushButton(QStringLiteral("Add Record"), this), "cmdAddRecord");
-    cmdAddRecord_->setGeometry(516, top + 48, 105, 28);
-    cmdDeleteRecord_ = Named(new QPushButton(QStringLiteral("Delete Record"), this), "cmdDeleteRecord");
-    cmdDeleteRecord_->setGeometry(516, top + 84, 105, 28);
-    cmdSaveRecords_ = Named(new QPushButton(QStringLiteral("Save Records"), this), "cmdSaveRecords");
-    cmdSaveRecords_->setGeometry(516, top + 120, 105, 28);
+    QWidget* strip = MakeButtonStrip(area, 7740, 600, 1575, 3000);
+    cmdAddRecord_ = MakePictureButton(strip, "cmdAddRecord", QStringLiteral("Add Record"), QStringLiteral("record-add"),
+                                      PictureButton::Hover::Face, 0);
+    cmdDeleteRecord_ = MakePictureButton(strip, "cmdDeleteRecord", QStringLiteral("Delete Record"),
+                                         QStringLiteral("record-delete"), PictureButton::Hover::Face, 1);
+    cmdSaveRecords_ = MakePictureButton(strip, "cmdSaveRecords", QStringLiteral("Save Records"),
+                                        QStringLiteral("record-save"), PictureButton::Hover::Face, 2);
 
-    auto* frame = Named(new QGroupBox(QStringLiteral("Import From File"), this), "fraImportOptions");
-    frame->setGeometry(8, top + 256, 500, 90);
-    Named(new QLabel(QStringLiteral("File Path:"), frame), "lblFilePath")->setGeometry(8, 22, 60, 22);
+    auto* frame = Named(new QGroupBox(QStringLiteral("Import From File"), area), "fraImportOptions");
+    frame->setGeometry(PxRect(120, 3720, 9195, 1395));
+    Named(new QLabel(QStringLiteral("File Path:"), frame), "lblFilePath")->setGeometry(PxRect(180, 405, 900, 300));
     txtFilePath_ = Named(new QLineEdit(frame), "txtFilePath");
-    txtFilePath_->setGeometry(70, 22, 330, 22);
+    txtFilePath_->setGeometry(PxRect(1080, 360, 6480, 345));
     auto* browse = Named(new QPushButton(QStringLiteral("&Browse"), frame), "cmdBrowse");
-    browse->setGeometry(408, 20, 84, 26);
+    browse->setGeometry(PxRect(7800, 345, 1215, 375));
     optAppend_ = Named(new QRadioButton(QStringLiteral("A&ppend"), frame), "optAppend");
-    optAppend_->setGeometry(70, 54, 90, 24);
+    optAppend_->setGeometry(PxRect(1080, 870, 1500, 300));
     optAppend_->setChecked(true);
     optReplace_ = Named(new QRadioButton(QStringLiteral("&Replace"), frame), "optReplace");
-    optReplace_->setGeometry(170, 54, 90, 24);
+    optReplace_->setGeometry(PxRect(2700, 870, 1500, 300));
     auto* import = Named(new QPushButton(QStringLiteral("&Import"), frame), "cmdImport");
-    import->setGeometry(408, 54, 84, 26);
-    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdPrevious");
-    back->setGeometry(516, top + 352, 105, 28);
+    import->setGeometry(PxRect(7800, 840, 1215, 375));
+
+    MakeBottomSeparator(area);
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), area), "cmdPrevious");
+    back->setGeometry(PxRect(BackButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
 
     editing_ = new GridEditing(gridClients_, txtEdit_, EditableGrid::Clients, this);
     editing_->SetButtons(cmdDeleteRecord_, cmdSaveRecords_);
 
     connect(cmdAddRecord_, &QPushButton::clicked, editing_, &GridEditing::AddRow);
-    connect(cmdDeleteRecord_, &QPushButton::clicked, this, [this] { editing_->DeleteCurrentRow(maintenance::DeleteClient); });
+    connect(cmdDeleteRecord_, &QPushButton::clicked, this,
+            [this] { editing_->DeleteCurrentRow(maintenance::DeleteClient); });
     connect(cmdSaveRecords_, &QPushButton::clicked, this, &frmClientControl::SaveRecords);
     connect(browse, &QPushButton::clicked, this, &frmClientControl::Browse);
     connect(import, &QPushButton::clicked, this, &frmClientControl::ImportClients);
@@ -71,19 +73,23 @@ frmClientControl::frmClientControl(QWidget* parent) : QWidget(parent)
     cmdDeleteRecord_->setEnabled(false);
 }
 
-void frmClientControl::ShowDBClients() { editing_->Load(maintenance::LoadClients(), kModule); }
+void frmClientControl::ShowDBClients()
+{
+    editing_->Load(maintenance::LoadClients(), kModule);
+}
 
 void frmClientControl::SaveRecords()
 {
-    editing_->SaveRows(maintenance::ClientWriter, maintenance::LoadClients,
-                       {QStringLiteral("Saving Client Information..."), QStringLiteral("Clients updated in TELVA database"),
-                        kModule});
+    editing_->SaveRows(
+        maintenance::ClientWriter, maintenance::LoadClients,
+        {QStringLiteral("Saving Client Information..."), QStringLiteral("Clients updated in TELVA database"), kModule});
 }
 
 void frmClientControl::ImportClients()
 {
     const maintenance::ImportOutcome outcome = maintenance::ImportClients(
-        txtFilePath_->text(), optReplace_->isChecked() ? maintenance::ImportMode::Replace : maintenance::ImportMode::Append);
+        txtFilePath_->text(),
+        optReplace_->isChecked() ? maintenance::ImportMode::Replace : maintenance::ImportMode::Append);
     if (outcome.FileMissing) {
         ShowMessage(QStringLiteral("File does not exist!"), MessageIcon::Warning);
         return;
@@ -93,8 +99,8 @@ void frmClientControl::ImportClients()
     ShowDBClients();
     if (outcome.Failure) {
         // What was stored before the refused line is shown.
-        if (const std::optional<Message> message =
-                maintenance::ImportFailureMessage(*outcome.Failure, outcome.FailedLine.value_or(1)))
+        if (const std::optional<Message> message
+            = maintenance::ImportFailureMessage(*outcome.Failure, outcome.FailedLine.value_or(1)))
             ShowMessage(message->text, message->icon);
         return;
     }
@@ -103,18 +109,21 @@ void frmClientControl::ImportClients()
 
 void frmClientControl::Browse()
 {
-    const QString path =
-        Desktop().AskOpenFileName(QStringLiteral("Import Client List"), QString(), QStringLiteral("Text (*.txt)"));
+    const QString path
+        = Desktop().AskOpenFileName(QStringLiteral("Import Client List"), QString(), QStringLiteral("Text (*.txt)"));
     // A cancelled dialog leaves the path as it was.
     if (!path.isEmpty())
         txtFilePath_->setText(path);
 }
 
-void frmClientControl::Back() { ReturnToMainMenu(this); }
+void frmClientControl::Back()
+{
+    ReturnToMainMenu(this);
+}
 
 void frmClientControl::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
     if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QPointer>
-#include <QWidget>
 
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ class Grid;
 class GridEditing;
 
 // The clients: added, renamed and deleted in an editable grid, or imported from a text file.
-class frmClientControl final : public QWidget {
+class frmClientControl final : public QMainWindow {
     Q_OBJECT
 
 public:

@@ -7,6 +7,7 @@
 #include "shell/Grid.h"
 #include "shell/Screens.h"
 #include "shell/Services.h"
+#include "shell/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,27 +22,27 @@ constexpr int kNameColumnWidth = 7505;
 
 } // namespace
 
-frmFileControl::frmFileControl(QWidget* parent) : QWidget(parent)
+frmFileControl::frmFileControl(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmFileControl"));
-    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Application Control"));
-    const int top = height() - 394;
+    QWidget* area = SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Application Control"));
 
-    auto* banner = Named(new QLabel(this), "picBanner");
-    banner->setGeometry(0, top, width(), 40);
-    gridFiles_ = Named(new Grid(this), "gridFiles");
-    gridFiles_->setGeometry(8, top + 48, 520, 296);
+    gridFiles_ = Named(new Grid(area), "gridFiles");
+    gridFiles_->setGeometry(PxRect(120, 600, 7800, 4500));
 
-    auto* add = Named(new QPushButton(QStringLiteral("Add Record"), this), "cmdAddRecord");
-    add->setGeometry(536, top + 48, 85, 28);
-    cmdDeleteRecord_ = Named(new QPushButton(QStringLiteral("Delete Record"), this), "cmdDeleteRecord");
-    cmdDeleteRecord_->setGeometry(536, top + 84, 85, 28);
-    cmdEditRecord_ = Named(new QPushButton(QStringLiteral("Edit Record"), this), "cmdEditRecord");
-    cmdEditRecord_->setGeometry(536, top + 120, 85, 28);
-    auto* owners = Named(new QPushButton(QStringLiteral("Edit Owners"), this), "cmdOwners");
-    owners->setGeometry(536, top + 156, 85, 28);
-    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdPrevious");
-    back->setGeometry(536, top + 352, 85, 28);
+    QWidget* strip = MakeButtonStrip(area, 8010, 600, 1365, 4500);
+    auto* add = MakePictureButton(strip, "cmdAddRecord", QStringLiteral("Add Record"), QStringLiteral("record-add"),
+                                  PictureButton::Hover::Face, 0);
+    cmdDeleteRecord_ = MakePictureButton(strip, "cmdDeleteRecord", QStringLiteral("Delete Record"),
+                                         QStringLiteral("record-delete"), PictureButton::Hover::Face, 1);
+    cmdEditRecord_ = MakePictureButton(strip, "cmdEditRecord", QStringLiteral("Edit Record"),
+                                       QStringLiteral("record-edit"), PictureButton::Hover::Face, 2);
+    auto* owners = MakePictureButton(strip, "cmdOwners", QStringLiteral("Edit Owners"), QStringLiteral("owners"),
+                                     PictureButton::Hover::Face, 3);
+
+    MakeBottomSeparator(area);
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), area), "cmdPrevious");
+    back->setGeometry(PxRect(BackButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
 
     mnuFileGridContext_ = Named(new QMenu(QStringLiteral("File Grid Context Menu"), this), "mnuFileGridContext");
     QAction* editItem = mnuFileGridContext_->addAction(QStringLiteral("&Edit Record"));
@@ -220,7 +221,7 @@ void frmFileControl::OnGridMouseUp(Qt::MouseButton button, int x, int y)
 
 void frmFileControl::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
     if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QPointer>
-#include <QWidget>
 
 class QMenu;
 class QPushButton;
@@ -13,7 +13,7 @@ class frmFileEntry;
 
 // The known applications by name: from here they are added, edited and deleted on the
 // application entry screen, and the owners screen is opened.
-class frmFileControl final : public QWidget {
+class frmFileControl final : public QMainWindow {
     Q_OBJECT
 
 public:

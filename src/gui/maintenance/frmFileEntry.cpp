@@ -9,6 +9,7 @@
 #include "shell/Grid.h"
 #include "shell/Screens.h"
 #include "shell/Services.h"
+#include "shell/Twips.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -34,61 +35,61 @@ const QString kAllComponents = QStringLiteral("All application component fields 
 
 } // namespace
 
-frmFileEntry::frmFileEntry(QWidget* parent) : QWidget(parent)
+frmFileEntry::frmFileEntry(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmFileEntry"));
-    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Application Entry"));
-    const int top = height() - 394;
+    QWidget* area = SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Application Entry"));
 
-    lblEditMode_ = Named(new QLabel(QStringLiteral("Add"), this), "lblEditMode");
+    lblEditMode_ = Named(new QLabel(QStringLiteral("Add"), area), "lblEditMode");
     lblEditMode_->hide();
-    lblResultComment_ = Named(new QLabel(this), "lblResultComment");
-    QFont bold = lblResultComment_->font();
-    bold.setBold(true);
-    lblResultComment_->setFont(bold);
-    lblResultComment_->setGeometry(8, top + 8, 400, 24);
+    lblResultComment_ = MakeHeading(area, QString(), 120, 600, 9195);
 
-    auto* fields = Named(new QGroupBox(QStringLiteral("Application Information"), this), "fraFileEditBoxes");
-    fields->setGeometry(8, top + 36, 613, 132);
-    Named(new QLabel(QStringLiteral("Application Name:"), fields), "lblAppName")->setGeometry(10, 24, 115, 22);
+    auto* fields = Named(new QGroupBox(QStringLiteral("Application Information"), area), "fraFileEditBoxes");
+    fields->setGeometry(PxRect(120, 960, 9195, 1995));
+    Named(new QLabel(QStringLiteral("Application Name:"), fields), "lblAppName")
+        ->setGeometry(PxRect(180, 405, 1680, 300));
     txtAppName_ = Named(new QLineEdit(fields), "txtAppName");
-    txtAppName_->setGeometry(128, 24, 290, 22);
-    Named(new QLabel(QStringLiteral("Web License:"), fields), "lblWebLicense")->setGeometry(10, 52, 115, 22);
+    txtAppName_->setGeometry(PxRect(1920, 360, 4320, 345));
+    Named(new QLabel(QStringLiteral("Web License:"), fields), "lblWebLicense")
+        ->setGeometry(PxRect(180, 825, 1680, 300));
     txtWebLicense_ = Named(new QLineEdit(fields), "txtWebLicense");
-    txtWebLicense_->setGeometry(128, 52, 290, 22);
-    Named(new QLabel(QStringLiteral("App Owner:"), fields), "lblAppOwner")->setGeometry(10, 80, 115, 22);
+    txtWebLicense_->setGeometry(PxRect(1920, 780, 4320, 345));
+    Named(new QLabel(QStringLiteral("App Owner:"), fields), "lblAppOwner")->setGeometry(PxRect(180, 1245, 1680, 300));
     drpOwnerName_ = Named(new QComboBox(fields), "drpOwnerName");
-    drpOwnerName_->setGeometry(128, 80, 290, 24);
+    drpOwnerName_->setGeometry(PxRect(1920, 1200, 4320, 360));
     drpOwnerID_ = Named(new QComboBox(fields), "drpOwnerID");
     drpOwnerID_->hide();
     lblCheckClipboard_
         = Named(new QCheckBox(QStringLiteral("Monitor Clipboard for URLs"), fields), "lblCheckClipboard");
-    lblCheckClipboard_->setGeometry(128, 106, 290, 22);
+    lblCheckClipboard_->setGeometry(PxRect(1920, 1620, 4320, 300));
     chkRequiresLicense_ = Named(new QCheckBox(fields), "chkRequiresLicense");
-    chkRequiresLicense_->setGeometry(436, 24, 20, 22);
+    chkRequiresLicense_->setGeometry(PxRect(6480, 390, 300, 300));
     chkRequiresLicense_->setChecked(true);
     lblRequiresLicense_ = Named(new QLabel(QStringLiteral("Requires License"), fields), "lblRequiresLicense");
-    lblRequiresLicense_->setGeometry(458, 24, 145, 22);
+    lblRequiresLicense_->setGeometry(PxRect(6810, 390, 2280, 300));
     chkPerProductLicense_ = Named(new QCheckBox(QStringLiteral("License Per Product"), fields), "chkPerProductLicense");
-    chkPerProductLicense_->setGeometry(436, 52, 170, 22);
+    chkPerProductLicense_->setGeometry(PxRect(6480, 810, 2610, 300));
 
     tmrClipboardCheck_ = Named(new QTimer(this), "tmrClipboardCheck");
     tmrClipboardCheck_->setInterval(kClipboardInterval);
 
-    auto* components = Named(new QGroupBox(QStringLiteral("Application Components"), this), "fraAppComponents");
-    components->setGeometry(8, top + 176, 613, 168);
+    auto* components = Named(new QGroupBox(QStringLiteral("Application Components"), area), "fraAppComponents");
+    components->setGeometry(PxRect(120, 3015, 9195, 2130));
     gridAppComponents_ = Named(new Grid(components), "gridAppComponents");
-    gridAppComponents_->setGeometry(10, 22, 478, 138);
-    txtEdit_ = Named(new QLineEdit(this), "txtEdit");
-    auto* add = Named(new QPushButton(QStringLiteral("Add"), components), "cmdAddAppCompRecord");
-    add->setGeometry(498, 22, 105, 28);
-    cmdDelete_ = Named(new QPushButton(QStringLiteral("Delete"), components), "cmdDelete");
-    cmdDelete_->setGeometry(498, 58, 105, 28);
+    gridAppComponents_->setGeometry(PxRect(120, 330, 7050, 1680));
+    txtEdit_ = Named(new QLineEdit(area), "txtEdit");
+    // These image buttons keep one picture each.
+    QWidget* strip = MakeButtonStrip(components, 7290, 330, 1785, 1680);
+    auto* add = MakePictureButton(strip, "cmdAddAppCompRecord", QStringLiteral("Add"), QStringLiteral("record-add"),
+                                  PictureButton::Hover::None, 0);
+    cmdDelete_ = MakePictureButton(strip, "cmdDelete", QStringLiteral("Delete"), QStringLiteral("record-delete"),
+                                   PictureButton::Hover::None, 1);
 
-    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdBack");
-    back->setGeometry(404, top + 354, 105, 28);
-    cmdSave_ = Named(new QPushButton(QStringLiteral("&Save"), this), "cmdSave");
-    cmdSave_->setGeometry(516, top + 354, 105, 28);
+    MakeBottomSeparator(area);
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), area), "cmdBack");
+    back->setGeometry(PxRect(BackButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
+    cmdSave_ = Named(new QPushButton(QStringLiteral("&Save"), area), "cmdSave");
+    cmdSave_->setGeometry(PxRect(RightButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
     cmdSave_->setEnabled(false);
 
     editing_ = new GridEditing(gridAppComponents_, txtEdit_, EditableGrid::Components, this);
@@ -289,13 +290,13 @@ void frmFileEntry::Save()
         return;
     }
 
-    const maintenance::ApplicationFields fields { txtAppName_->text(), drpOwnerID_->itemText(ownerPosition),
-                                                  txtWebLicense_->text(), chkRequiresLicense_->isChecked(),
-                                                  chkPerProductLicense_->isChecked() };
+    const maintenance::ApplicationFields fields {txtAppName_->text(), drpOwnerID_->itemText(ownerPosition),
+                                                 txtWebLicense_->text(), chkRequiresLicense_->isChecked(),
+                                                 chkPerProductLicense_->isChecked()};
     QList<maintenance::ComponentRow> components;
     for (int row = gridAppComponents_->FixedRows(); row < gridAppComponents_->Rows(); ++row)
-        components.append({ gridAppComponents_->TextMatrix(row, 0), gridAppComponents_->TextMatrix(row, 1),
-                            gridAppComponents_->TextMatrix(row, 2), editing_->SaveMarker(row) });
+        components.append({gridAppComponents_->TextMatrix(row, 0), gridAppComponents_->TextMatrix(row, 1),
+                           gridAppComponents_->TextMatrix(row, 2), editing_->SaveMarker(row)});
 
     cmdSave_->setEnabled(false);
     const bool adding = IsAddMode();
@@ -339,7 +340,7 @@ void frmFileEntry::ReturnFromEntry()
 void frmFileEntry::closeEvent(QCloseEvent* event)
 {
     tmrClipboardCheck_->stop();
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
     if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }

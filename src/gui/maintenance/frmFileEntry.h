@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +23,7 @@ class frmFileControl;
 
 // One known application, added or edited: name, owner, licence terms and flags, and the
 // component executables the scan recognises it by. Made afresh for every opening.
-class frmFileEntry final : public QWidget {
+class frmFileEntry final : public QMainWindow {
     Q_OBJECT
 
 public:

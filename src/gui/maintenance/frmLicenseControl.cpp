@@ -7,6 +7,7 @@
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/Services.h"
+#include "shell/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,30 +24,26 @@ constexpr int kNameColumnWidth = 7500;
 
 } // namespace
 
-frmLicenseControl::frmLicenseControl(QWidget* parent) : QWidget(parent)
+frmLicenseControl::frmLicenseControl(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmLicenseControl"));
-    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - License Control"));
-    const int top = height() - 394;
+    QWidget* area = SetUpMaintenanceScreen(this, QStringLiteral("TELVA - License Control"));
 
-    auto* banner = Named(new QLabel(this), "picBanner");
-    banner->setGeometry(0, top, width(), 40);
-    auto* heading = Named(new QLabel(this), "lblResultComment");
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    heading->setGeometry(8, top + 44, 520, 22);
-    gridLicenses_ = Named(new Grid(this), "gridLicenses");
-    gridLicenses_->setGeometry(8, top + 70, 520, 274);
+    MakeHeading(area, QString(), 120, 600, 7800);
+    gridLicenses_ = Named(new Grid(area), "gridLicenses");
+    gridLicenses_->setGeometry(PxRect(120, 960, 7800, 4140));
 
-    auto* add = Named(new QPushButton(QStringLiteral("Add Record"), this), "cmdAddRecord");
-    add->setGeometry(536, top + 70, 85, 28);
-    cmdDeleteRecord_ = Named(new QPushButton(QStringLiteral("Delete Record"), this), "cmdDeleteRecord");
-    cmdDeleteRecord_->setGeometry(536, top + 106, 85, 28);
-    cmdEditRecord_ = Named(new QPushButton(QStringLiteral("Edit Record"), this), "cmdEditRecord");
-    cmdEditRecord_->setGeometry(536, top + 142, 85, 28);
-    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdPrevious");
-    back->setGeometry(536, top + 352, 85, 28);
+    QWidget* strip = MakeButtonStrip(area, 8010, 960, 1365, 4140);
+    auto* add = MakePictureButton(strip, "cmdAddRecord", QStringLiteral("Add Record"), QStringLiteral("record-add"),
+                                  PictureButton::Hover::Face, 0);
+    cmdDeleteRecord_ = MakePictureButton(strip, "cmdDeleteRecord", QStringLiteral("Delete Record"),
+                                         QStringLiteral("record-delete"), PictureButton::Hover::Face, 1);
+    cmdEditRecord_ = MakePictureButton(strip, "cmdEditRecord", QStringLiteral("Edit Record"),
+                                       QStringLiteral("record-edit"), PictureButton::Hover::Face, 2);
+
+    MakeBottomSeparator(area);
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), area), "cmdPrevious");
+    back->setGeometry(PxRect(BackButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
 
     mnuLicenseGridContext_ = Named(new QMenu(QStringLiteral("License Context Menu"), this), "mnuLicenseGridContext");
     QAction* editItem = mnuLicenseGridContext_->addAction(QStringLiteral("Edit &Record"));
@@ -220,7 +217,7 @@ void frmLicenseControl::OnGridMouseUp(Qt::MouseButton button, int x, int y)
 
 void frmLicenseControl::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
     if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QPointer>
-#include <QWidget>
 
 class QMenu;
 class QPushButton;
@@ -13,7 +13,7 @@ class frmLicenseEntry;
 
 // The distribution licences of the client chosen on the main menu, by application name;
 // they are added and edited on the licence entry screen.
-class frmLicenseControl final : public QWidget {
+class frmLicenseControl final : public QMainWindow {
     Q_OBJECT
 
 public:

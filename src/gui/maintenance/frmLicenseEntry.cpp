@@ -6,6 +6,7 @@
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/Services.h"
+#include "shell/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,38 +33,35 @@ QDate TextDate(const QString& text)
 
 } // namespace
 
-frmLicenseEntry::frmLicenseEntry(QWidget* parent) : QWidget(parent)
+frmLicenseEntry::frmLicenseEntry(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmLicenseEntry"));
-    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - License Entry"));
-    const int top = height() - 394;
+    QWidget* area = SetUpMaintenanceScreen(this, QStringLiteral("TELVA - License Entry"));
 
-    lblEditMode_ = Named(new QLabel(QStringLiteral("Add"), this), "lblEditMode");
+    lblEditMode_ = Named(new QLabel(QStringLiteral("Add"), area), "lblEditMode");
     lblEditMode_->hide();
-    lblResultComment_ = Named(new QLabel(this), "lblResultComment");
-    QFont bold = lblResultComment_->font();
-    bold.setBold(true);
-    lblResultComment_->setFont(bold);
-    lblResultComment_->setGeometry(8, top + 8, 520, 24);
+    lblResultComment_ = MakeHeading(area, QString(), 120, 600, 9195);
 
-    auto* frame = Named(new QGroupBox(QStringLiteral("Licence Information"), this), "fraLicenseInformation");
-    frame->setGeometry(8, top + 40, 613, 70);
-    Named(new QLabel(QStringLiteral("Licence Application:"), frame), "lblLicenseFile")->setGeometry(10, 28, 130, 24);
+    auto* frame = Named(new QGroupBox(QStringLiteral("Licence Information"), area), "fraLicenseInformation");
+    frame->setGeometry(PxRect(120, 960, 9195, 1080));
+    Named(new QLabel(QStringLiteral("Licence Application:"), frame), "lblLicenseFile")
+        ->setGeometry(PxRect(180, 450, 1920, 300));
     drpLicenseFile_ = Named(new QComboBox(frame), "drpLicenseFile");
-    drpLicenseFile_->setGeometry(145, 28, 455, 24);
+    drpLicenseFile_->setGeometry(PxRect(2160, 405, 6855, 360));
 
-    txtStartDate_ = Named(new QLineEdit(this), "txtStartDate");
+    txtStartDate_ = Named(new QLineEdit(area), "txtStartDate");
     txtStartDate_->hide();
-    txtEndDate_ = Named(new QLineEdit(this), "txtEndDate");
+    txtEndDate_ = Named(new QLineEdit(area), "txtEndDate");
     txtEndDate_->hide();
-    chkPerminantLicense_ = Named(new QCheckBox(this), "chkPerminantLicense");
+    chkPerminantLicense_ = Named(new QCheckBox(area), "chkPerminantLicense");
     chkPerminantLicense_->setChecked(true);
     chkPerminantLicense_->hide();
 
-    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdBack");
-    back->setGeometry(404, top + 354, 105, 28);
-    cmdSave_ = Named(new QPushButton(QStringLiteral("&Save"), this), "cmdSave");
-    cmdSave_->setGeometry(516, top + 354, 105, 28);
+    MakeBottomSeparator(area);
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), area), "cmdBack");
+    back->setGeometry(PxRect(BackButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
+    cmdSave_ = Named(new QPushButton(QStringLiteral("&Save"), area), "cmdSave");
+    cmdSave_->setGeometry(PxRect(RightButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
 
     connect(cmdSave_, &QPushButton::clicked, this, &frmLicenseEntry::Save);
     connect(back, &QPushButton::clicked, this, &frmLicenseEntry::Back);
@@ -118,8 +116,8 @@ void frmLicenseEntry::Save()
         return;
     }
     cmdSave_->setEnabled(false);
-    const maintenance::LicenceFields fields { Session().CurrentClientCode, drpLicenseFile_->currentText(), permanent,
-                                              TextDate(txtStartDate_->text()), TextDate(txtEndDate_->text()) };
+    const maintenance::LicenceFields fields {Session().CurrentClientCode, drpLicenseFile_->currentText(), permanent,
+                                             TextDate(txtStartDate_->text()), TextDate(txtEndDate_->text())};
     const bool adding = lblEditMode_->text() == QLatin1String("Add");
     const maintenance::LicenceSaveOutcome outcome
         = adding ? maintenance::AddLicence(fields) : maintenance::UpdateLicence(licenceId_, fields);
@@ -155,7 +153,7 @@ void frmLicenseEntry::Back()
 
 void frmLicenseEntry::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
     if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +20,7 @@ class frmLicenseControl;
 
 // One licence of the current client: the application it covers. Its validity is carried,
 // never shown: a new licence is permanent and without dates, an edited one keeps its own.
-class frmLicenseEntry final : public QWidget {
+class frmLicenseEntry final : public QMainWindow {
     Q_OBJECT
 
 public:

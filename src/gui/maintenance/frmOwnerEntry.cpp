@@ -6,6 +6,7 @@
 #include "shell/Grid.h"
 #include "shell/Screens.h"
 #include "shell/Services.h"
+#include "shell/Twips.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -20,33 +21,34 @@ const QString kModule = QStringLiteral("ShowDBOwners");
 
 } // namespace
 
-frmOwnerEntry::frmOwnerEntry(QWidget* parent) : QWidget(parent)
+frmOwnerEntry::frmOwnerEntry(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmOwnerEntry"));
-    SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Owner Entry"));
-    const int top = height() - 394;
+    QWidget* area = SetUpMaintenanceScreen(this, QStringLiteral("TELVA - Owner Entry"));
 
-    auto* heading = Named(new QLabel(QStringLiteral("Owner Details"), this), "lblResultComment");
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    heading->setGeometry(8, top + 8, 400, 24);
-    gridOwners_ = Named(new Grid(this), "gridOwners");
-    gridOwners_->setGeometry(8, top + 40, 500, 300);
-    txtEdit_ = Named(new QLineEdit(this), "txtEdit");
-    auto* add = Named(new QPushButton(QStringLiteral("Add Record"), this), "cmdAddRecord");
-    add->setGeometry(516, top + 40, 105, 28);
-    cmdDeleteRecord_ = Named(new QPushButton(QStringLiteral("Delete Record"), this), "cmdDeleteRecord");
-    cmdDeleteRecord_->setGeometry(516, top + 76, 105, 28);
-    cmdSaveRecords_ = Named(new QPushButton(QStringLiteral("&Save"), this), "cmdSaveRecords");
-    cmdSaveRecords_->setGeometry(516, top + 312, 105, 28);
-    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), this), "cmdBack");
-    back->setGeometry(516, top + 352, 105, 28);
+    MakeHeading(area, QStringLiteral("Owner Details"), 120, 600, 7500);
+    gridOwners_ = Named(new Grid(area), "gridOwners");
+    gridOwners_->setGeometry(PxRect(120, 960, 7500, 4140));
+    txtEdit_ = Named(new QLineEdit(area), "txtEdit");
+
+    // These image buttons keep one picture each.
+    QWidget* strip = MakeButtonStrip(area, 7740, 960, 1575, 4140);
+    auto* add = MakePictureButton(strip, "cmdAddRecord", QStringLiteral("Add Record"), QStringLiteral("record-add"),
+                                  PictureButton::Hover::None, 0);
+    cmdDeleteRecord_ = MakePictureButton(strip, "cmdDeleteRecord", QStringLiteral("Delete Record"),
+                                         QStringLiteral("record-delete"), PictureButton::Hover::None, 1);
+
+    MakeBottomSeparator(area);
+    auto* back = Named(new QPushButton(QStringLiteral("< &Back"), area), "cmdBack");
+    back->setGeometry(PxRect(BackButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
+    cmdSaveRecords_ = Named(new QPushButton(QStringLiteral("&Save"), area), "cmdSaveRecords");
+    cmdSaveRecords_->setGeometry(PxRect(RightButtonLeft, BottomButtonTop, BottomButtonWidth, BottomButtonHeight));
 
     editing_ = new GridEditing(gridOwners_, txtEdit_, EditableGrid::Owners, this);
     editing_->SetButtons(cmdDeleteRecord_, cmdSaveRecords_);
     connect(add, &QPushButton::clicked, editing_, &GridEditing::AddRow);
-    connect(cmdDeleteRecord_, &QPushButton::clicked, this, [this] { editing_->DeleteCurrentRow(maintenance::DeleteOwner); });
+    connect(cmdDeleteRecord_, &QPushButton::clicked, this,
+            [this] { editing_->DeleteCurrentRow(maintenance::DeleteOwner); });
     connect(cmdSaveRecords_, &QPushButton::clicked, this, &frmOwnerEntry::SaveRecords);
     connect(back, &QPushButton::clicked, this, &frmOwnerEntry::Back);
 
@@ -54,13 +56,16 @@ frmOwnerEntry::frmOwnerEntry(QWidget* parent) : QWidget(parent)
     cmdDeleteRecord_->setEnabled(false);
 }
 
-void frmOwnerEntry::ShowDBOwners() { editing_->Load(maintenance::LoadOwners(), kModule); }
+void frmOwnerEntry::ShowDBOwners()
+{
+    editing_->Load(maintenance::LoadOwners(), kModule);
+}
 
 void frmOwnerEntry::SaveRecords()
 {
-    editing_->SaveRows(maintenance::OwnerWriter, maintenance::LoadOwners,
-                       {QStringLiteral("Saving Owner Information..."), QStringLiteral("Owners updated in TELVA database"),
-                        kModule});
+    editing_->SaveRows(
+        maintenance::OwnerWriter, maintenance::LoadOwners,
+        {QStringLiteral("Saving Owner Information..."), QStringLiteral("Owners updated in TELVA database"), kModule});
 }
 
 void frmOwnerEntry::Back()
@@ -72,7 +77,7 @@ void frmOwnerEntry::Back()
 
 void frmOwnerEntry::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
     if (!ClosingForSwitch(this))
         Desktop().EndProcess(0);
 }

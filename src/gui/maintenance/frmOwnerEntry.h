@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QPointer>
-#include <QWidget>
 
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ class Grid;
 class GridEditing;
 
 // The application owners, added, renamed and deleted in an editable grid and saved together.
-class frmOwnerEntry final : public QWidget {
+class frmOwnerEntry final : public QMainWindow {
     Q_OBJECT
 
 public:

@@ -41,8 +41,7 @@ void frmReportViewer::BuildControls()
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("picBackground"));
     setCentralWidget(area);
-    const int barHeight = menu_.Bar != nullptr ? menu_.Bar->sizeHint().height() : 0;
-    setFixedSize(PxSize(9435, 5910) + QSize(0, barHeight));
+    FixScreenSize(this);
 
     MakeBanner(area, PxRect(0, 0, 9495, 495));
 

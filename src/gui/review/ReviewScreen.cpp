@@ -64,7 +64,7 @@ ReviewScreen::ReviewScreen(const ReviewKind& kind, QWidget* parent)
     setObjectName(Latin(kind.ScreenName));
     setWindowTitle(Latin(kind.Caption));
     BuildFrame();
-    setFixedSize(PxSize(kWindowWidth, kWindowHeight));
+    FixScreenSize(this);
 }
 
 ReviewScreen::~ReviewScreen() = default;
@@ -112,9 +112,8 @@ void ReviewScreen::BuildFrame()
     connect(cmdPrevious_, &QPushButton::clicked, this, &ReviewScreen::Back);
     connect(cmdNext_, &QPushButton::clicked, this, &ReviewScreen::Next);
 
-    // The menu bar takes its height out of the fixed window, so the lower strip is placed
-    // from the bottom of what is left.
-    const int bodyHeight = Px(kWindowHeight) - menuBar()->sizeHint().height();
+    // The lower strip is placed from the bottom of the design area under the menu bar.
+    const int bodyHeight = Px(kWindowHeight);
     const int buttonHeight = Px(345);
     const int buttonTop = bodyHeight - buttonHeight - Px(90);
     cmdPrevious_->setGeometry(Px(GridLeft), buttonTop, Px(1215), buttonHeight);

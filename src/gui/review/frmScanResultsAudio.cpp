@@ -10,7 +10,7 @@
 namespace telva {
 namespace {
 
-constexpr int kPlayerTop = 1290; // twips, level with the result line
+constexpr int kPlayerTop = 1200; // twips, as on the video screen
 
 // The screen whose player the exit path releases; a screen of an earlier scan that goes
 // later must not clear the slot of the one that replaced it.
@@ -45,7 +45,7 @@ void frmScanResultsAudio::BuildControls()
 
     const int left = Px(5500);
     const int width = Px(3700);
-    // The players start level with the result line, so that a movie drawn 250 pixels wide
+    // The players start just under the banner, so that a movie drawn 250 pixels wide
     // (188 high at 4:3) clears the strip; the loop box sits on the strip's right.
     const int top = Px(kPlayerTop);
     const int barHeight = Px(480);

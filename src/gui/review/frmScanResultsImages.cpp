@@ -137,6 +137,8 @@ void frmScanResultsImages::ShowSelectedImage(int row)
         grid->setEnabled(true);
         QGuiApplication::restoreOverrideCursor();
         ShowMessage(QStringLiteral("Can not display image - it may be corrupt."), MessageIcon::Warning);
+        // Disabling the grid moved the focus away; the arrow keys go on moving through the list.
+        grid->setFocus();
         return;
     }
     picSelectedImage_->SetPicture(QPixmap::fromImage(image));

@@ -15,7 +15,7 @@ namespace {
 constexpr int kMediaPlayerLeft = 5500;
 constexpr int kMediaPlayerWidth = 3700;
 constexpr int kMovieLeft = 5520;
-constexpr int kPlayerTop = 1290;
+constexpr int kPlayerTop = 1200;
 
 // The screen whose players the exit path releases; a screen of an earlier scan that goes
 // later must not clear the slot of the one that replaced it.
@@ -181,6 +181,7 @@ bool frmScanResultsVideo::PlayInMediaPlayer(const QString& listedPath)
     QCoreApplication::processEvents();
     // Grid and pointer come back whatever the player made of the file.
     ResultsGrid()->setEnabled(true);
+    ResultsGrid()->setFocus();
     QGuiApplication::restoreOverrideCursor();
     // A failure the player reports for the file is shown, and the file still counts as looked at.
     if (accepted && MediaPlayer1_->ErrorCode() != 0)

@@ -33,8 +33,8 @@ void ResetCheckedValues()
 {
     if (Wizard().Screen(WizardStep::Summary) == nullptr)
         return;
-    for (const char* name : {"lblVideoChecked", "lblAudioChecked", "lblImagesChecked", "lblTextChecked",
-                             "lblExternalChecked"})
+    for (const char* name :
+         {"lblVideoChecked", "lblAudioChecked", "lblImagesChecked", "lblTextChecked", "lblExternalChecked"})
         Wizard().SetSummaryLabel(QLatin1String(name), QStringLiteral("0"));
 }
 
@@ -50,13 +50,14 @@ QFrame* MakeLine(QWidget* parent, const QString& objectName, const QString& colo
 } // namespace
 
 frmScanDisc::frmScanDisc(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmScanDisc"));
     setWindowTitle(QStringLiteral("TELVA - Scan Disc"));
     BuildControls();
-    setFixedSize(PxSize(9435, 5910));
+    FixScreenSize(this);
     Wizard().SetScanDisc(this);
     LoadForm();
 }
@@ -130,12 +131,13 @@ QCheckBox* frmScanDisc::AddKind(const char* name, const QString& caption, int le
 
 void frmScanDisc::LoadForm()
 {
-    const QString device = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt"));
+    const QString device
+        = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt"));
     const QString drive = DefaultDeviceDrive(device);
     if (!Drive1_->SetDrive(drive)) {
         // The list keeps the drive it had; the screen opens all the same.
-        ShowMessage(QStringLiteral("Default device ") + DriveList::RootPath(drive) +
-                        QStringLiteral(" is not ready or available."),
+        ShowMessage(QStringLiteral("Default device ") + DriveList::RootPath(drive)
+                        + QStringLiteral(" is not ready or available."),
                     MessageIcon::Error);
     }
 }

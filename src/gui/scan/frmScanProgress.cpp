@@ -63,7 +63,7 @@ frmScanProgress::frmScanProgress(QWidget* parent)
     setObjectName(QStringLiteral("frmScanProgress"));
     setWindowTitle(QStringLiteral("TELVA - Scanning Media..."));
     BuildControls();
-    setFixedSize(PxSize(9435, 5910));
+    FixScreenSize(this);
     Session().FilesScanned = 0;
 }
 

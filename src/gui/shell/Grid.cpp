@@ -16,10 +16,7 @@ namespace {
 // Draws a cell's text as usual and its picture, if any, at the cell's picture alignment.
 class GridCellDelegate final : public QStyledItemDelegate {
 public:
-    explicit GridCellDelegate(QObject* parent)
-        : QStyledItemDelegate(parent)
-    {
-    }
+    explicit GridCellDelegate(QObject* parent) : QStyledItemDelegate(parent) { }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -38,16 +35,9 @@ public:
     }
 };
 
-int ToTwips(int pixels)
-{
-    return pixels * Grid::TwipsPerPixel;
-}
-
 } // namespace
 
-Grid::Grid(QWidget* parent)
-    : QTableView(parent)
-    , model_(new GridModel(this))
+Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 {
     setModel(model_);
     setItemDelegate(new GridCellDelegate(this));
@@ -70,7 +60,7 @@ Grid::Grid(QWidget* parent)
 
     QHeaderView* header = horizontalHeader();
     header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(DefaultColWidth / TwipsPerPixel);
+    header->setDefaultSectionSize(Px(DefaultColWidth));
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
@@ -348,22 +338,22 @@ QRect Grid::CellRect()
 
 int Grid::CellLeft()
 {
-    return ToTwips(CellRect().x());
+    return TwipsOf(CellRect().x());
 }
 
 int Grid::CellTop()
 {
-    return ToTwips(CellRect().y());
+    return TwipsOf(CellRect().y());
 }
 
 int Grid::CellWidth()
 {
-    return ToTwips(CellRect().width());
+    return TwipsOf(CellRect().width());
 }
 
 int Grid::CellHeight()
 {
-    return ToTwips(CellRect().height());
+    return TwipsOf(CellRect().height());
 }
 
 void Grid::MoveCurrent(int row, int col, MoveSource source)
@@ -434,7 +424,7 @@ void Grid::SyncColumns()
             continue;
         }
         setColumnHidden(col, false);
-        setColumnWidth(col, std::max(1, qRound(static_cast<double>(twips) / TwipsPerPixel)));
+        setColumnWidth(col, std::max(1, Px(twips)));
     }
 }
 
@@ -449,9 +439,8 @@ void Grid::SyncCurrent()
     const int top = std::max(std::min(row_, rowSel_), fixed);
     const int bottom = std::min(std::max(row_, rowSel_), Rows() - 1);
     if (top <= bottom && Cols() > 0) {
-        selection->select(
-            QItemSelection(model_->index(top - fixed, 0), model_->index(bottom - fixed, Cols() - 1)),
-            QItemSelectionModel::ClearAndSelect);
+        selection->select(QItemSelection(model_->index(top - fixed, 0), model_->index(bottom - fixed, Cols() - 1)),
+                          QItemSelectionModel::ClearAndSelect);
     } else {
         selection->clearSelection();
     }
@@ -527,8 +516,8 @@ void Grid::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = viewport()->mapTo(this, event->position().toPoint());
     TrackMouse(pos, false);
-    if ((event->buttons() & Qt::LeftButton) && pressedOnCell_ && Live() && mouseRow_ >= FixedRows()
-        && mouseCol_ >= 0 && (mouseRow_ != rowSel_ || mouseCol_ != colSel_))
+    if ((event->buttons() & Qt::LeftButton) && pressedOnCell_ && Live() && mouseRow_ >= FixedRows() && mouseCol_ >= 0
+        && (mouseRow_ != rowSel_ || mouseCol_ != colSel_))
         ExtendSelection(mouseRow_, mouseCol_);
     Q_EMIT MouseMove(event->buttons(), event->modifiers(), pos.x(), pos.y());
     event->accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/GridModel.h"
+#include "shell/Twips.h"
 
 #include <QPixmap>
 #include <QString>
@@ -20,13 +21,12 @@ namespace telva {
 // (SetRows, SetCols, RemoveItem, Clear, Sort) keep Row and Col where they are, clamped to the
 // new shape, and raise no cell events.
 //
-// Widths and positions are in twips, TwipsPerPixel to the pixel; mouse positions in the events
+// Widths and positions are in twips (shell/Twips.h); mouse positions in the events
 // are pixels relative to the grid, so they go straight to mapToGlobal for a pop-up menu.
 class Grid final : public QTableView {
     Q_OBJECT
 
 public:
-    static constexpr int TwipsPerPixel = 15;
     static constexpr int DefaultColWidth = 1500;
 
     explicit Grid(QWidget* parent = nullptr);
@@ -161,7 +161,7 @@ private:
     [[nodiscard]] int PageRows() const;
 
     GridModel* model_ = nullptr;
-    std::vector<int> colWidths_{-1};
+    std::vector<int> colWidths_ {-1};
     int row_ = 0;
     int col_ = 0;
     int rowSel_ = 0;

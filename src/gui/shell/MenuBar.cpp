@@ -1,10 +1,11 @@
 #include "shell/MenuBar.h"
 
 #include "shell/FileHelpers.h"
+#include "shell/Keyboard.h"
 #include "shell/SmallWindows.h"
+#include "shell/Twips.h"
 
 #include <QAction>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,7 +38,9 @@ MenuBarActions FillMenuBar(QMenuBar* bar, QWidget* window, MenuBarKind kind)
     actions.FileExit = AddItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
 
     QMenu* scanEngine = AddMenu(bar, QStringLiteral("mnuScanEngine"), QStringLiteral("&Scan Engine"));
-    actions.ScanDisc = AddItem(scanEngine, QStringLiteral("mnuScanDisc"), QStringLiteral("S&can Disc"));
+    const bool maintenance = kind == MenuBarKind::Maintenance;
+    actions.ScanDisc = AddItem(scanEngine, QStringLiteral("mnuScanDisc"),
+                               maintenance ? QStringLiteral("&Scan Disc") : QStringLiteral("S&can Disc"));
     actions.Reports = AddItem(scanEngine, QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
 
     QMenu* database = AddMenu(bar, QStringLiteral("mnuDatabase"), QStringLiteral("&Database"));
@@ -46,11 +49,13 @@ MenuBarActions FillMenuBar(QMenuBar* bar, QWidget* window, MenuBarKind kind)
     actions.Clients = AddItem(database, QStringLiteral("mnuClients"), QStringLiteral("&Clients"));
 
     QMenu* tools = AddMenu(bar, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
-    actions.Options = AddItem(tools, QStringLiteral("mnuOptions"), QStringLiteral("O&ptions"));
+    actions.Options = AddItem(tools, QStringLiteral("mnuOptions"),
+                              maintenance ? QStringLiteral("&Options") : QStringLiteral("O&ptions"));
 
     QMenu* help = AddMenu(bar, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     actions.HelpContents = AddItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents"));
     actions.HelpAbout = AddItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About"));
+    actions.HelpContents->setShortcut(QKeySequence(Qt::Key_F1));
 
     const bool onMainMenu = kind == MenuBarKind::MainMenu;
     for (QAction* item : {actions.ScanDisc.data(), actions.Reports.data(), actions.Licenses.data(),
@@ -68,19 +73,18 @@ MenuBarActions FillMenuBar(QMenuBar* bar, QWidget* window, MenuBarKind kind)
 
 MenuBarActions BuildMenuBar(QMainWindow* window, MenuBarKind kind)
 {
+    // Every screen builds its menu bar, so the keyboard conventions are in place before the
+    // operator can reach any of them.
+    InstallKeyboardConventions();
     return FillMenuBar(window->menuBar(), window, kind);
 }
 
-MenuBarActions BuildMenuBar(QWidget* window, MenuBarKind kind)
+void FixScreenSize(QMainWindow* window)
 {
-    if (auto* mainWindow = qobject_cast<QMainWindow*>(window))
-        return BuildMenuBar(mainWindow, kind);
-    auto* bar = new QMenuBar(window);
-    if (QLayout* layout = window->layout())
-        layout->setMenuBar(bar);
-    else
-        bar->setGeometry(0, 0, window->width(), bar->sizeHint().height());
-    return FillMenuBar(bar, window, kind);
+    const QSize area = PxSize(9435, 5910);
+    if (QWidget* central = window->centralWidget())
+        central->setFixedSize(area);
+    window->setFixedSize(area.width(), area.height() + window->menuBar()->sizeHint().height());
 }
 
 } // namespace telva

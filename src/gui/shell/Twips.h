@@ -16,7 +16,16 @@ constexpr int Px(int twips)
     return twips >= 0 ? (twips + TwipsPerPixel / 2) / TwipsPerPixel : -((-twips + TwipsPerPixel / 2) / TwipsPerPixel);
 }
 
-constexpr QSize PxSize(int widthTwips, int heightTwips) { return {Px(widthTwips), Px(heightTwips)}; }
+// Pixels back to twips, for positions read from the screen.
+constexpr int TwipsOf(int pixels)
+{
+    return pixels * TwipsPerPixel;
+}
+
+constexpr QSize PxSize(int widthTwips, int heightTwips)
+{
+    return {Px(widthTwips), Px(heightTwips)};
+}
 constexpr QRect PxRect(int leftTwips, int topTwips, int widthTwips, int heightTwips)
 {
     return {Px(leftTwips), Px(topTwips), Px(widthTwips), Px(heightTwips)};

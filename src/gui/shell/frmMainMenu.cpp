@@ -60,7 +60,7 @@ frmMainMenu::frmMainMenu(QWidget* parent)
     setObjectName(QStringLiteral("frmMainMenu"));
     setWindowTitle(QStringLiteral("TELVA - Main Menu"));
     BuildControls();
-    setFixedSize(PxSize(9435, 5910));
+    FixScreenSize(this);
     LoadForm();
 }
 
@@ -121,7 +121,10 @@ void frmMainMenu::BuildControls()
         big.Button->setIconSize(PxSize(kButtonSize, kButtonSize));
         big.Button->setAutoRaise(true);
         big.Button->setCursor(Qt::PointingHandCursor);
-        big.Button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        // The focus mark: a cyan ring round the picture while the button has the keyboard focus.
+        big.Button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 8px; "
+                                                 "background: transparent; }"
+                                                 "QToolButton:focus { border-color: #3fc1e0; }"));
         big.Button->installEventFilter(this);
         big.Label = MakeLabel(background_, labelName, caption,
                               PxRect(left - (kLabelWidth - kButtonSize) / 2, kLabelTop, kLabelWidth, 270));

@@ -4,6 +4,7 @@
 #include "shell/DriveList.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
+#include "shell/Twips.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -13,9 +14,6 @@
 
 namespace telva {
 namespace {
-
-// Window measures are in twips; the screen has 15 twips to the pixel.
-constexpr int Twips(int twips) { return twips / 15; }
 
 const QString DevicesSection = QStringLiteral("Devices");
 const QString ReportsSection = QStringLiteral("Reports");
@@ -35,7 +33,8 @@ void SelectSummaryReportType(bool html)
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() != QLatin1String("frmScanSummary"))
             continue;
-        if (auto* option = window->findChild<QRadioButton*>(html ? QStringLiteral("optHTML") : QStringLiteral("optText")))
+        if (auto* option
+            = window->findChild<QRadioButton*>(html ? QStringLiteral("optHTML") : QStringLiteral("optText")))
             option->setChecked(true);
     }
 }
@@ -43,42 +42,42 @@ void SelectSummaryReportType(bool html)
 } // namespace
 
 frmOptions::frmOptions(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
-    setFixedSize(Twips(5670), Twips(2760));
+    setFixedSize(Px(5670), Px(2760));
 
     auto* label = new QLabel(QStringLiteral("Default &Scan Device:"), this);
     label->setObjectName(QStringLiteral("lblDefaultScanDevice"));
-    label->setGeometry(Twips(120), Twips(180), Twips(2055), Twips(300));
+    label->setGeometry(Px(120), Px(180), Px(2055), Px(300));
     drive_ = new DriveList(this);
     drive_->setObjectName(QStringLiteral("Drive1"));
-    drive_->setGeometry(Twips(2220), Twips(120), Twips(3270), Twips(315));
+    drive_->setGeometry(Px(2220), Px(120), Px(3270), Px(315));
     label->setBuddy(drive_);
 
     auto* type = new QGroupBox(QStringLiteral("Default Report Type"), this);
     type->setObjectName(QStringLiteral("fraDefaultReportType"));
-    type->setGeometry(Twips(120), Twips(600), Twips(2655), Twips(1335));
-    html_ = MakeOption(type, "optHTML", QStringLiteral("HTML"), {Twips(180), Twips(360), Twips(2300), Twips(300)});
-    text_ = MakeOption(type, "optText", QStringLiteral("Plain Text"), {Twips(180), Twips(780), Twips(2300), Twips(300)});
+    type->setGeometry(Px(120), Px(600), Px(2655), Px(1335));
+    html_ = MakeOption(type, "optHTML", QStringLiteral("HTML"), {Px(180), Px(360), Px(2300), Px(300)});
+    text_ = MakeOption(type, "optText", QStringLiteral("Plain Text"), {Px(180), Px(780), Px(2300), Px(300)});
 
     auto* content = new QGroupBox(QStringLiteral("Report Content"), this);
     content->setObjectName(QStringLiteral("fraReportContent"));
-    content->setGeometry(Twips(2880), Twips(600), Twips(2610), Twips(1335));
-    allFiles_ =
-        MakeOption(content, "optAllFiles", QStringLiteral("All Files"), {Twips(180), Twips(360), Twips(2300), Twips(300)});
+    content->setGeometry(Px(2880), Px(600), Px(2610), Px(1335));
+    allFiles_ = MakeOption(content, "optAllFiles", QStringLiteral("All Files"), {Px(180), Px(360), Px(2300), Px(300)});
     checkedFiles_ = MakeOption(content, "optCheckedFiles", QStringLiteral("Checked Files"),
-                               {Twips(180), Twips(780), Twips(2300), Twips(300)});
+                               {Px(180), Px(780), Px(2300), Px(300)});
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setGeometry(Twips(2880), Twips(2100), Twips(1215), Twips(375));
+    ok->setGeometry(Px(2880), Px(2100), Px(1215), Px(375));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    cancel->setGeometry(Twips(4275), Twips(2100), Twips(1215), Twips(375));
+    cancel->setGeometry(Px(4275), Px(2100), Px(1215), Px(375));
 
     connect(ok, &QPushButton::clicked, this, &frmOptions::Save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -94,8 +93,8 @@ void frmOptions::Load()
     else if (type.left(4).toUpper() == QLatin1String("TEXT"))
         text_->setChecked(true);
 
-    const QString content =
-        ReadSetting(ReportsSection, QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
+    const QString content
+        = ReadSetting(ReportsSection, QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
     if (content.left(3).toUpper() == QLatin1String("ALL"))
         allFiles_->setChecked(true);
     else if (content.left(3).toUpper() == QLatin1String("CHK"))
@@ -112,12 +111,12 @@ void frmOptions::Load()
 void frmOptions::Save()
 {
     const bool html = html_->isChecked() || !text_->isChecked();
-    const bool written =
-        WriteSetting(DevicesSection, QStringLiteral("DefaultDevice"), DefaultDeviceValue(drive_->Drive())) &&
-        WriteSetting(ReportsSection, QStringLiteral("DefaultReportType"),
-                     html ? QStringLiteral("HTML") : QStringLiteral("TEXT")) &&
-        WriteSetting(ReportsSection, QStringLiteral("DefaultReportContent"),
-                     allFiles_->isChecked() ? QStringLiteral("ALL") : QStringLiteral("CHK"));
+    const bool written
+        = WriteSetting(DevicesSection, QStringLiteral("DefaultDevice"), DefaultDeviceValue(drive_->Drive()))
+        && WriteSetting(ReportsSection, QStringLiteral("DefaultReportType"),
+                        html ? QStringLiteral("HTML") : QStringLiteral("TEXT"))
+        && WriteSetting(ReportsSection, QStringLiteral("DefaultReportContent"),
+                        allFiles_->isChecked() ? QStringLiteral("ALL") : QStringLiteral("CHK"));
     if (!written) {
         // A lost write would look like a saved choice; the dialog stays open instead.
         ShowMessage(QStringLiteral("Could not write to ") + ProductName() + QStringLiteral("Configuration file"),
@@ -133,7 +132,7 @@ void ShowOptionsDialog(QWidget* caller)
     frmOptions dialog(caller);
     if (caller != nullptr) {
         const QRect frame = caller->frameGeometry();
-        dialog.move(frame.left() + frame.width() / 4 - Twips(300), frame.top() + frame.height() / 4 - Twips(300));
+        dialog.move(frame.left() + frame.width() / 4 - Px(300), frame.top() + frame.height() / 4 - Px(300));
     }
     dialog.exec();
 }

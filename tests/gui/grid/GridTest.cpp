@@ -1,5 +1,6 @@
-#include "TestMain.h"
 #include "shell/Grid.h"
+
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -323,8 +324,9 @@ protected:
 TEST_F(GridEvents, OperatorClickMovesTheCurrentCellAsOperator)
 {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(3, 2));
-    EXPECT_EQ(log, QStringList({QStringLiteral("leave 0,0 operator"), QStringLiteral("enter 3,2 operator"),
-                                QStringLiteral("up left at 3,2"), QStringLiteral("click")}));
+    EXPECT_EQ(log,
+              QStringList({QStringLiteral("leave 0,0 operator"), QStringLiteral("enter 3,2 operator"),
+                           QStringLiteral("up left at 3,2"), QStringLiteral("click")}));
     EXPECT_EQ(grid.Row(), 3);
     EXPECT_EQ(grid.RowSel(), 3);
     EXPECT_EQ(grid.Text(), QStringLiteral("F3.JPG"));
@@ -336,8 +338,9 @@ TEST_F(GridEvents, CodeMovesRaiseTheCellEventsMarkedAsCode)
     grid.SetRow(4);
     grid.SetCol(3);
     grid.SetCol(3);
-    EXPECT_EQ(log, QStringList({QStringLiteral("leave 0,0 code"), QStringLiteral("enter 4,0 code"),
-                                QStringLiteral("leave 4,0 code"), QStringLiteral("enter 4,3 code")}));
+    EXPECT_EQ(log,
+              QStringList({QStringLiteral("leave 0,0 code"), QStringLiteral("enter 4,0 code"),
+                           QStringLiteral("leave 4,0 code"), QStringLiteral("enter 4,3 code")}));
 }
 
 TEST_F(GridEvents, MovesMadeInsideAnOperatorMoveAreCodeAndTheOuterMoveStaysOperator)
@@ -365,8 +368,9 @@ TEST_F(GridEvents, RightClickAndHeaderClickLeaveTheCurrentCell)
     EXPECT_EQ(grid.Row(), 2);
     QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier, HeaderPoint(3));
     EXPECT_EQ(grid.Row(), 2);
-    EXPECT_EQ(log, QStringList({QStringLiteral("up right at 5,2"), QStringLiteral("up left at 0,3"),
-                                QStringLiteral("click")}));
+    EXPECT_EQ(
+        log,
+        QStringList({QStringLiteral("up right at 5,2"), QStringLiteral("up left at 0,3"), QStringLiteral("click")}));
 }
 
 TEST_F(GridEvents, DoubleClickRaisesDblClickAndNoSecondClick)
@@ -418,10 +422,11 @@ TEST_F(GridEvents, KeysMoveAsOperatorAndCharactersArriveAsKeyPress)
     QTest::keyClick(&grid, Qt::Key_Return);
     QTest::keyClick(&grid, Qt::Key_Backspace);
     QTest::keyClick(&grid, Qt::Key_Space);
-    EXPECT_EQ(log, QStringList({QStringLiteral("leave 1,0 operator"), QStringLiteral("enter 2,0 operator"),
-                                QStringLiteral("leave 2,0 operator"), QStringLiteral("enter 1,0 operator"),
-                                QStringLiteral("key 120"), QStringLiteral("key 13"), QStringLiteral("key 8"),
-                                QStringLiteral("key 32")}));
+    EXPECT_EQ(log,
+              QStringList({QStringLiteral("leave 1,0 operator"), QStringLiteral("enter 2,0 operator"),
+                           QStringLiteral("leave 2,0 operator"), QStringLiteral("enter 1,0 operator"),
+                           QStringLiteral("key 120"), QStringLiteral("key 13"), QStringLiteral("key 8"),
+                           QStringLiteral("key 32")}));
     EXPECT_EQ(released, 1);
 }
 
@@ -513,11 +518,11 @@ TEST_F(GridGeometry, CurrentCellRectangleInTwips)
     const int top1 = grid.CellTop();
     const int left2 = grid.CellLeft();
     EXPECT_EQ(grid.CellWidth(), 1500);
-    EXPECT_EQ(grid.CellHeight(), grid.rowHeight(0) * Grid::TwipsPerPixel);
+    EXPECT_EQ(grid.CellHeight(), grid.rowHeight(0) * TwipsPerPixel);
     grid.SetCol(0);
-    EXPECT_EQ(left2 - grid.CellLeft(), 22 * Grid::TwipsPerPixel) << "column 1 is hidden";
+    EXPECT_EQ(left2 - grid.CellLeft(), 22 * TwipsPerPixel) << "column 1 is hidden";
     grid.SetRow(2);
-    EXPECT_EQ(grid.CellTop() - top1, grid.rowHeight(0) * Grid::TwipsPerPixel);
+    EXPECT_EQ(grid.CellTop() - top1, grid.rowHeight(0) * TwipsPerPixel);
 
     grid.SetRow(0);
     EXPECT_LT(grid.CellTop(), top1);
@@ -529,7 +534,7 @@ TEST_F(GridGeometry, CurrentCellRectangleInTwips)
     grid.SetTopRow(1);
     const int top = grid.CellTop();
     EXPECT_GE(top, top1);
-    EXPECT_LT(top, grid.height() * Grid::TwipsPerPixel);
+    EXPECT_LT(top, grid.height() * TwipsPerPixel);
 }
 
 TEST_F(GridGeometry, TopRowScrollsToTheGivenRowAlsoAfterAFill)

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace telva {
@@ -27,7 +26,8 @@ protected:
         if (IsSkipped())
             return;
         for (const QString& name : {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")})
-            ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"), {name}), QString());
+            ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"), {name}),
+                      QString());
         screen_ = std::make_unique<frmClientControl>();
         screen_->show();
         screen_->activateWindow();
@@ -74,10 +74,10 @@ TEST_P(GridEditingTest, LoadsEveryRowAsOriginalWithHiddenIdAndMarker)
 struct KeyCase {
     const char* Label;
     int StartRow;
-    int GridKey;   // Qt key pressed on the grid
+    int GridKey; // Qt key pressed on the grid
     QString Typed; // typed into the box afterwards
-    int BoxKey;    // Qt key pressed in the box, 0 for none
-    int Row;       // current row afterwards
+    int BoxKey; // Qt key pressed in the box, 0 for none
+    int Row; // current row afterwards
     QStringList Names;
     QStringList Markers;
     bool BoxOpen;
@@ -88,28 +88,105 @@ TEST_P(GridEditingTest, KeysOfTheGridAndTheEditBox)
     const QString o = QStringLiteral("Original");
     const QString u = QStringLiteral("Update");
     const QList<KeyCase> cases = {
-        {"a letter replaces the text; Enter commits", 0, Qt::Key_X, QString(), Qt::Key_Return, 0,
-         {QStringLiteral("x"), QStringLiteral("Beta"), QStringLiteral("Gamma")}, {u, o, o}, false},
-        {"space edits the text, caret at the end", 0, Qt::Key_Space, QStringLiteral("s"), Qt::Key_Return, 0,
-         {QStringLiteral("Acmes"), QStringLiteral("Beta"), QStringLiteral("Gamma")}, {u, o, o}, false},
-        {"Enter on the grid edits the text", 1, Qt::Key_Return, QStringLiteral("!"), Qt::Key_Return, 1,
-         {QStringLiteral("Acme"), QStringLiteral("Beta!"), QStringLiteral("Gamma")}, {o, u, o}, false},
-        {"Backspace on the grid edits the text", 1, Qt::Key_Backspace, QStringLiteral("?"), 0, 1,
-         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")}, {o, u, o}, true},
-        {"Escape drops the text but the row stays marked", 0, Qt::Key_Z, QString(), Qt::Key_Escape, 0,
-         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")}, {u, o, o}, false},
-        {"Down commits, moves and marks the new row", 0, Qt::Key_Q, QString(), Qt::Key_Down, 1,
-         {QStringLiteral("q"), QStringLiteral("Beta"), QStringLiteral("Gamma")}, {u, u, o}, false},
-        {"Up commits and moves up", 2, Qt::Key_Q, QString(), Qt::Key_Up, 1,
-         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("q")}, {o, u, u}, false},
-        {"Up on the first row only commits", 0, Qt::Key_Q, QString(), Qt::Key_Up, 0,
-         {QStringLiteral("q"), QStringLiteral("Beta"), QStringLiteral("Gamma")}, {u, o, o}, false},
-        {"Down on the last row only commits", 2, Qt::Key_Q, QString(), Qt::Key_Down, 2,
-         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("q")}, {o, o, u}, false},
-        {"Right only commits: no visible column to the right", 1, Qt::Key_Q, QString(), Qt::Key_Right, 1,
-         {QStringLiteral("Acme"), QStringLiteral("q"), QStringLiteral("Gamma")}, {o, u, o}, false},
-        {"Left edits inside the box", 1, Qt::Key_Space, QStringLiteral("["), Qt::Key_Left, 1,
-         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")}, {o, u, o}, true},
+        {"a letter replaces the text; Enter commits",
+         0,
+         Qt::Key_X,
+         QString(),
+         Qt::Key_Return,
+         0,
+         {QStringLiteral("x"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {u, o, o},
+         false},
+        {"space edits the text, caret at the end",
+         0,
+         Qt::Key_Space,
+         QStringLiteral("s"),
+         Qt::Key_Return,
+         0,
+         {QStringLiteral("Acmes"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {u, o, o},
+         false},
+        {"Enter on the grid edits the text",
+         1,
+         Qt::Key_Return,
+         QStringLiteral("!"),
+         Qt::Key_Return,
+         1,
+         {QStringLiteral("Acme"), QStringLiteral("Beta!"), QStringLiteral("Gamma")},
+         {o, u, o},
+         false},
+        {"Backspace on the grid edits the text",
+         1,
+         Qt::Key_Backspace,
+         QStringLiteral("?"),
+         0,
+         1,
+         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {o, u, o},
+         true},
+        {"Escape drops the text but the row stays marked",
+         0,
+         Qt::Key_Z,
+         QString(),
+         Qt::Key_Escape,
+         0,
+         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {u, o, o},
+         false},
+        {"Down commits, moves and marks the new row",
+         0,
+         Qt::Key_Q,
+         QString(),
+         Qt::Key_Down,
+         1,
+         {QStringLiteral("q"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {u, u, o},
+         false},
+        {"Up commits and moves up",
+         2,
+         Qt::Key_Q,
+         QString(),
+         Qt::Key_Up,
+         1,
+         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("q")},
+         {o, u, u},
+         false},
+        {"Up on the first row only commits",
+         0,
+         Qt::Key_Q,
+         QString(),
+         Qt::Key_Up,
+         0,
+         {QStringLiteral("q"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {u, o, o},
+         false},
+        {"Down on the last row only commits",
+         2,
+         Qt::Key_Q,
+         QString(),
+         Qt::Key_Down,
+         2,
+         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("q")},
+         {o, o, u},
+         false},
+        {"Right only commits: no visible column to the right",
+         1,
+         Qt::Key_Q,
+         QString(),
+         Qt::Key_Right,
+         1,
+         {QStringLiteral("Acme"), QStringLiteral("q"), QStringLiteral("Gamma")},
+         {o, u, o},
+         false},
+        {"Left edits inside the box",
+         1,
+         Qt::Key_Space,
+         QStringLiteral("["),
+         Qt::Key_Left,
+         1,
+         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {o, u, o},
+         true},
     };
     for (const KeyCase& keyCase : cases) {
         SCOPED_TRACE(keyCase.Label);
@@ -137,7 +214,7 @@ TEST_P(GridEditingTest, TheBoxSitsInsideTheCurrentCell)
 {
     grid_->SetRow(1);
     QTest::keyClick(grid_, Qt::Key_A);
-    const QPoint cell = grid_->mapTo(screen_.get(), QPoint(0, 0));
+    const QPoint cell = grid_->mapTo(editor_->parentWidget(), QPoint(0, 0));
     EXPECT_NEAR(editor_->x(), cell.x() + grid_->CellLeft() / 15, 1);
     EXPECT_NEAR(editor_->y(), cell.y() + grid_->CellTop() / 15, 1);
     EXPECT_NEAR(editor_->width(), (grid_->CellWidth() - 8) / 15, 1);
@@ -234,8 +311,7 @@ TEST_P(GridEditingTest, AFailedSaveKeepsTheMarkersAndTheRowsBeforeItStored)
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_CLIENTS")), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, GridEditingTest, ::testing::ValuesIn(test::DatabaseEngines()),
-                         test::EngineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, GridEditingTest, ::testing::ValuesIn(test::DatabaseEngines()), test::EngineParamName);
 
 } // namespace
 } // namespace telva

@@ -6,6 +6,7 @@
 #include "shell/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -58,6 +59,23 @@ TEST_P(ImageFormatTest, SelectingAnImageShowsItAtItsSizeAndTicksIt)
 INSTANTIATE_TEST_SUITE_P(Formats, ImageFormatTest,
                          ::testing::Values(FormatCase {"PHOTO.JPG", "JPG"}, FormatCase {"PHOTO.JPEG", "JPG"},
                                            FormatCase {"PAINT.BMP", "BMP"}, FormatCase {"ANIM.GIF", nullptr}));
+
+TEST_F(ImageReviewTest, TheArrowKeysGoOnMovingThroughTheListAfterADamagedImage)
+{
+    AddFound(QStringLiteral("A_BROKEN.JPG"), "plain words, no picture");
+    AddFound(QStringLiteral("B_GOOD.JPG"), ImageBytes({30, 20}, "JPG"));
+    frmScanResultsImages* screen = Open();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    Grid* grid = screen->ResultsGrid();
+    ClickRow(grid, 1);
+    ASSERT_EQ(messages_.LastText(), QStringLiteral("Can not display image - it may be corrupt."));
+    EXPECT_TRUE(grid->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_TRUE(screen->Preview()->HasPicture());
+}
 
 TEST_F(ImageReviewTest, ADamagedImageIsReportedClearedAndNotTicked)
 {

@@ -402,7 +402,7 @@ TEST_F(ReviewSharedTest, TheOperatorsCloseAndFileExitEndTheProgramTheWizardsClos
     auto* screen = Show<frmScanResultsText>(WizardStep::Text);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("TELVA - Text Viewer"));
-    EXPECT_EQ(screen->size(), QSize(629, 394));
+    EXPECT_EQ(screen->centralWidget()->size(), QSize(629, 394));
     Wizard().Discard(WizardStep::Text);
     EXPECT_FALSE(desktop_.Ended());
 

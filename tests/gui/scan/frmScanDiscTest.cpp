@@ -1,8 +1,8 @@
+#include "scan/frmScanDisc.h"
+
 #include "ScanScreenFixture.h"
 #include "TestDatabase.h"
-
 #include "scan/ScanWizard.h"
-#include "scan/frmScanDisc.h"
 #include "scan/frmScanProgress.h"
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
@@ -28,18 +28,24 @@ namespace {
 
 const QString kNothingChosen = QStringLiteral("You must select something to scan.");
 const QString kDeviceNotAvailable = QStringLiteral("Device is not available or media is not loaded.");
-const QStringList kAllBoxes{QStringLiteral("chkEXEFiles"),   QStringLiteral("chkVideoFiles"),
-                            QStringLiteral("chkAudioFiles"), QStringLiteral("chkImageFiles"),
-                            QStringLiteral("chkTextFiles"),  QStringLiteral("chkOtherFiles")};
+const QStringList kAllBoxes {QStringLiteral("chkEXEFiles"),   QStringLiteral("chkVideoFiles"),
+                             QStringLiteral("chkAudioFiles"), QStringLiteral("chkImageFiles"),
+                             QStringLiteral("chkTextFiles"),  QStringLiteral("chkOtherFiles")};
 
 QString DefaultDeviceMessage(const QString& driveRoot)
 {
     return QStringLiteral("Default device ") + driveRoot + QStringLiteral(" is not ready or available.");
 }
 
-QString RootOf(const QString& folder) { return DriveList::RootPath(DriveList::DriveText(folder)); }
+QString RootOf(const QString& folder)
+{
+    return DriveList::RootPath(DriveList::DriveText(folder));
+}
 
-DriveList* DriveOf(QWidget* screen) { return screen->findChild<DriveList*>(QStringLiteral("Drive1")); }
+DriveList* DriveOf(QWidget* screen)
+{
+    return screen->findChild<DriveList*>(QStringLiteral("Drive1"));
+}
 
 bool AnyProgressWindow()
 {
@@ -57,7 +63,7 @@ QWidget* VisibleScreen()
     return nullptr;
 }
 
-class ScanDiscTest : public ScanScreenTest {};
+class ScanDiscTest : public ScanScreenTest { };
 
 TEST_F(ScanDiscTest, OpensWithCaptionSizeAndAllSixKindsChecked)
 {
@@ -65,10 +71,10 @@ TEST_F(ScanDiscTest, OpensWithCaptionSizeAndAllSixKindsChecked)
     frmScanDisc* screen = OpenScanDisc();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("TELVA - Scan Disc"));
-    EXPECT_EQ(screen->size(), PxSize(9435, 5910));
-    const QStringList captions{QStringLiteral("&EXE Files"),   QStringLiteral("&Video Files"),
-                               QStringLiteral("Audio Files"),  QStringLiteral("&Image Files"),
-                               QStringLiteral("&Text Files"),  QStringLiteral("E&xternal Files")};
+    EXPECT_EQ(screen->centralWidget()->size(), PxSize(9435, 5910));
+    const QStringList captions {QStringLiteral("&EXE Files"),  QStringLiteral("&Video Files"),
+                                QStringLiteral("Audio Files"), QStringLiteral("&Image Files"),
+                                QStringLiteral("&Text Files"), QStringLiteral("E&xternal Files")};
     for (qsizetype i = 0; i < kAllBoxes.size(); ++i) {
         const auto* box = screen->findChild<QCheckBox*>(kAllBoxes.at(i));
         ASSERT_NE(box, nullptr) << kAllBoxes.at(i).toStdString();
@@ -84,7 +90,7 @@ struct LoadCase {
     enum { NoSettingsFile, DefaultIsDisc, DefaultGone } Setting;
 };
 
-class ScanDiscLoadTest : public ScanScreenTest, public ::testing::WithParamInterface<LoadCase> {};
+class ScanDiscLoadTest : public ScanScreenTest, public ::testing::WithParamInterface<LoadCase> { };
 
 TEST_P(ScanDiscLoadTest, DefaultDevice)
 {
@@ -117,15 +123,15 @@ TEST_P(ScanDiscLoadTest, DefaultDevice)
     if (expectedMessage.isEmpty()) {
         EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     } else {
-        ASSERT_EQ(messages_.Texts(), QStringList{expectedMessage});
+        ASSERT_EQ(messages_.Texts(), QStringList {expectedMessage});
         EXPECT_EQ(messages_.Shown().first().icon, MessageIcon::Error);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ScanDiscLoadTest,
-                         ::testing::Values(LoadCase{"NoSettingsFile", LoadCase::NoSettingsFile},
-                                           LoadCase{"DefaultIsDisc", LoadCase::DefaultIsDisc},
-                                           LoadCase{"DefaultGone", LoadCase::DefaultGone}),
+                         ::testing::Values(LoadCase {"NoSettingsFile", LoadCase::NoSettingsFile},
+                                           LoadCase {"DefaultIsDisc", LoadCase::DefaultIsDisc},
+                                           LoadCase {"DefaultGone", LoadCase::DefaultGone}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ScanDiscTest, NextWithNothingChosenStartsNothing)
@@ -140,7 +146,7 @@ TEST_F(ScanDiscTest, NextWithNothingChosenStartsNothing)
 
     ClickNext(screen);
 
-    ASSERT_EQ(messages_.Texts(), QStringList{kNothingChosen});
+    ASSERT_EQ(messages_.Texts(), QStringList {kNothingChosen});
     EXPECT_EQ(messages_.Shown().first().icon, MessageIcon::Warning);
     EXPECT_TRUE(QFile::exists(leftOver)); // the extract folder is not touched
     EXPECT_TRUE(screen->isVisible());
@@ -158,7 +164,7 @@ TEST_F(ScanDiscTest, DriveGoneBeforeNextKeepsTheScreen)
     ClickNext(screen);
     Settle();
 
-    ASSERT_EQ(messages_.Texts(), QStringList{kDeviceNotAvailable});
+    ASSERT_EQ(messages_.Texts(), QStringList {kDeviceNotAvailable});
     EXPECT_EQ(messages_.Shown().first().icon, MessageIcon::Error);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_FALSE(AnyProgressWindow());
@@ -180,7 +186,7 @@ TEST_F(ScanDiscTest, DriveGoneWhenTheWalkStartsBringsTheScreenBack)
     Settle();
 
     EXPECT_TRUE(probe.Acted());
-    ASSERT_EQ(messages_.Texts(), QStringList{kDeviceNotAvailable});
+    ASSERT_EQ(messages_.Texts(), QStringList {kDeviceNotAvailable});
     EXPECT_EQ(messages_.Shown().first().icon, MessageIcon::Error);
     EXPECT_EQ(VisibleScreen(), screen);
     EXPECT_EQ(Wizard().Screen(WizardStep::Video), nullptr);
@@ -195,7 +201,7 @@ struct LandingCase {
     const char* Expected;
 };
 
-class ScanDiscLandingTest : public ScanScreenTest, public ::testing::WithParamInterface<LandingCase> {};
+class ScanDiscLandingTest : public ScanScreenTest, public ::testing::WithParamInterface<LandingCase> { };
 
 TEST_P(ScanDiscLandingTest, NextScansAndShowsTheFirstChosenScreen)
 {
@@ -226,17 +232,17 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ScanDiscLandingTest,
     ::testing::Values(
         // The applications screen has no factory in this suite and is passed over.
-        LandingCase{"AllKinds", {WizardStep::Video, WizardStep::Text, WizardStep::Summary}, {}, "frmScanResultsVideo"},
-        LandingCase{"VideoNotChosen",
-                    {WizardStep::Video, WizardStep::Text},
-                    {QStringLiteral("chkVideoFiles")},
-                    "frmScanResultsText"},
-        LandingCase{"OnlyExternalEndsOnSummary",
-                    {WizardStep::Video, WizardStep::Summary},
-                    {QStringLiteral("chkEXEFiles"), QStringLiteral("chkVideoFiles"), QStringLiteral("chkAudioFiles"),
-                     QStringLiteral("chkImageFiles"), QStringLiteral("chkTextFiles")},
-                    "frmScanSummary"},
-        LandingCase{"NoResultScreenYet", {}, {}, "frmScanDisc"}),
+        LandingCase {"AllKinds", {WizardStep::Video, WizardStep::Text, WizardStep::Summary}, {}, "frmScanResultsVideo"},
+        LandingCase {"VideoNotChosen",
+                     {WizardStep::Video, WizardStep::Text},
+                     {QStringLiteral("chkVideoFiles")},
+                     "frmScanResultsText"},
+        LandingCase {"OnlyExternalEndsOnSummary",
+                     {WizardStep::Video, WizardStep::Summary},
+                     {QStringLiteral("chkEXEFiles"), QStringLiteral("chkVideoFiles"), QStringLiteral("chkAudioFiles"),
+                      QStringLiteral("chkImageFiles"), QStringLiteral("chkTextFiles")},
+                     "frmScanSummary"},
+        LandingCase {"NoResultScreenYet", {}, {}, "frmScanDisc"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ScanDiscTest, OpeningAgainClosesTheEarlierResultScreensWithoutMakingASummary)
@@ -320,7 +326,7 @@ TEST_F(ScanDiscTest, BackShowsTheMainMenuAndForgetsTheChoices)
 }
 
 // File > Exit and the close control end the process at once.
-class ScanDiscExitTest : public ScanScreenTest, public ::testing::WithParamInterface<bool> {};
+class ScanDiscExitTest : public ScanScreenTest, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(ScanDiscExitTest, EndsTheProcess)
 {
@@ -331,7 +337,7 @@ TEST_P(ScanDiscExitTest, EndsTheProcess)
         screen->findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
     else
         screen->close();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ScanDiscExitTest, ::testing::Bool(),

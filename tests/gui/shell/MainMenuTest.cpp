@@ -1,7 +1,6 @@
 #include "RecordingServices.h"
 #include "TempDataSource.h"
 #include "TestMain.h"
-
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/frmMainMenu.h"
@@ -14,7 +13,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -45,7 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(source_->IsValid());
-        Session() = ScanSession{};
+        Session() = ScanSession {};
         RegisterRecordingOpeners();
         Load();
     }
@@ -91,7 +89,7 @@ protected:
         Screens().OpenClientControl = opener(QStringLiteral("ClientControl"));
     }
 
-    template <typename T> T* Find(const char* name) const
+    template<typename T> T* Find(const char* name) const
     {
         T* child = menu_->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
@@ -124,7 +122,7 @@ TempDataSource* MainMenuTest::source_ = nullptr;
 TEST_F(MainMenuTest, LoadListsClientsByNameAndStartsEmpty)
 {
     EXPECT_EQ(menu_->windowTitle(), QStringLiteral("TELVA - Main Menu"));
-    EXPECT_EQ(menu_->size(), QSize(629, 394));
+    EXPECT_EQ(menu_->centralWidget()->size(), QSize(629, 394));
     QComboBox* codes = Find<QComboBox>("cmbClientCode");
     ASSERT_EQ(ClientBox()->count(), 2);
     EXPECT_EQ(ClientBox()->itemText(0), QStringLiteral("Alpha"));
@@ -136,12 +134,32 @@ TEST_F(MainMenuTest, LoadListsClientsByNameAndStartsEmpty)
     EXPECT_TRUE(CatalogueBox()->text().isEmpty());
     // Loading the list must not choose a client behind the operator's back.
     EXPECT_TRUE(Session().CurrentClientCode.isEmpty());
-    for (const char* name : {"cmdScanDisc", "lblScanDisc", "cmdReports", "lblReports", "cmdFileControl",
-                             "lblFileControl", "cmdLicenseControl", "lblLicenseControl", "cmdClients",
-                             "lblClientControl", "lblClientName", "lblCatNo", "picLogo", "shpSlip",
-                             "picScanEngineTitle", "picDatabaseTitle", "linDivider", "picScanDiscNormal",
-                             "picScanDiscHover", "picReportsNormal", "picReportsHover", "picApplicationsNormal",
-                             "picApplicationsHover", "picLicensesNormal", "picLicencesHover", "picClientsNormal",
+    for (const char* name : {"cmdScanDisc",
+                             "lblScanDisc",
+                             "cmdReports",
+                             "lblReports",
+                             "cmdFileControl",
+                             "lblFileControl",
+                             "cmdLicenseControl",
+                             "lblLicenseControl",
+                             "cmdClients",
+                             "lblClientControl",
+                             "lblClientName",
+                             "lblCatNo",
+                             "picLogo",
+                             "shpSlip",
+                             "picScanEngineTitle",
+                             "picDatabaseTitle",
+                             "linDivider",
+                             "picScanDiscNormal",
+                             "picScanDiscHover",
+                             "picReportsNormal",
+                             "picReportsHover",
+                             "picApplicationsNormal",
+                             "picApplicationsHover",
+                             "picLicensesNormal",
+                             "picLicencesHover",
+                             "picClientsNormal",
                              "picClientsHover"})
         EXPECT_NE(menu_->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
 }
@@ -221,7 +239,7 @@ TEST_F(MainMenuTest, SelectClientByCodeChoosesAsTheListWould)
     EXPECT_EQ(Session().CurrentClientCode, QStringLiteral("3"));
     EXPECT_EQ(Session().CurrentClientName, QStringLiteral("Beta"));
     Find<QToolButton>("cmdLicenseControl")->click();
-    EXPECT_EQ(opened_, QStringList{QStringLiteral("LicenseControl")});
+    EXPECT_EQ(opened_, QStringList {QStringLiteral("LicenseControl")});
 }
 
 TEST_F(MainMenuTest, SelectClientByUnknownCodeChangesNothing)
@@ -261,7 +279,7 @@ struct CommandCase {
     const char* screen;
 };
 
-class MainMenuCommandTest : public MainMenuTest, public ::testing::WithParamInterface<CommandCase> {};
+class MainMenuCommandTest : public MainMenuTest, public ::testing::WithParamInterface<CommandCase> { };
 
 TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
 {
@@ -294,9 +312,9 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
             continue;
         }
         EXPECT_TRUE(messages_.Shown().isEmpty());
-        ASSERT_EQ(opened_, QStringList{QString::fromLatin1(c.screen)});
+        ASSERT_EQ(opened_, QStringList {QString::fromLatin1(c.screen)});
         EXPECT_EQ(openedAt_, menuPosition);
-        EXPECT_EQ(afterShown_, QStringList{QString::fromLatin1(c.screen) + QStringLiteral(" visible")});
+        EXPECT_EQ(afterShown_, QStringList {QString::fromLatin1(c.screen) + QStringLiteral(" visible")});
         // The main menu closes for the new screen without ending the program.
         QTRY_VERIFY(menu_ == nullptr);
         EXPECT_FALSE(desktop_.Ended());
@@ -305,14 +323,14 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MainMenuCommandTest,
-    ::testing::Values(CommandCase{"cmdScanDisc", "mnuScanDisc", false, "CAT-1", kNoClient, ""},
-                      CommandCase{"cmdScanDisc", "mnuScanDisc", true, "", kNoCatalogue, ""},
-                      CommandCase{"cmdScanDisc", "mnuScanDisc", true, "CAT-1", QString(), "ScanDisc"},
-                      CommandCase{"cmdLicenseControl", "mnuLicenses", false, "", kNoClient, ""},
-                      CommandCase{"cmdLicenseControl", "mnuLicenses", true, "", QString(), "LicenseControl"},
-                      CommandCase{"cmdReports", "mnuReports", false, "", QString(), "Reports"},
-                      CommandCase{"cmdFileControl", "mnuApplications", false, "", QString(), "FileControl"},
-                      CommandCase{"cmdClients", "mnuClients", false, "", QString(), "ClientControl"}));
+    ::testing::Values(CommandCase {"cmdScanDisc", "mnuScanDisc", false, "CAT-1", kNoClient, ""},
+                      CommandCase {"cmdScanDisc", "mnuScanDisc", true, "", kNoCatalogue, ""},
+                      CommandCase {"cmdScanDisc", "mnuScanDisc", true, "CAT-1", QString(), "ScanDisc"},
+                      CommandCase {"cmdLicenseControl", "mnuLicenses", false, "", kNoClient, ""},
+                      CommandCase {"cmdLicenseControl", "mnuLicenses", true, "", QString(), "LicenseControl"},
+                      CommandCase {"cmdReports", "mnuReports", false, "", QString(), "Reports"},
+                      CommandCase {"cmdFileControl", "mnuApplications", false, "", QString(), "FileControl"},
+                      CommandCase {"cmdClients", "mnuClients", false, "", QString(), "ClientControl"}));
 
 TEST_F(MainMenuTest, ScreenWithoutOpenerOpensNothing)
 {
@@ -330,11 +348,11 @@ TEST_F(MainMenuTest, OperatorCloseEndsTheProgramSwitchingNever)
 
     Load();
     menu_->close();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
 
     Load();
     Find<QAction>("mnuFileExit")->trigger();
-    EXPECT_EQ(desktop_.ExitCodes(), (QList<int>{0, 0}));
+    EXPECT_EQ(desktop_.ExitCodes(), (QList<int> {0, 0}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
+#include "shell/SmallWindows.h"
+
 #include "RecordingServices.h"
 #include "TestMain.h"
-
 #include "shell/MenuBar.h"
-#include "shell/SmallWindows.h"
 #include "shell/frmAbout.h"
 #include "shell/frmProgressBox.h"
 
@@ -38,7 +38,7 @@ struct VersionCase {
     const char* text;
 };
 
-class AboutVersionTest : public ::testing::TestWithParam<VersionCase> {};
+class AboutVersionTest : public ::testing::TestWithParam<VersionCase> { };
 
 TEST_P(AboutVersionTest, MinorAndRevisionAreJoined)
 {
@@ -47,9 +47,9 @@ TEST_P(AboutVersionTest, MinorAndRevisionAreJoined)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, AboutVersionTest,
-                         ::testing::Values(VersionCase{2, 3, 4, "TELVA v2.34"}, VersionCase{1, 10, 3, "TELVA v1.103"},
-                                           VersionCase{1, 0, 0, "TELVA v1.00"},
-                                           VersionCase{3, 2, 15, "TELVA v3.215"}));
+                         ::testing::Values(VersionCase {2, 3, 4, "TELVA v2.34"}, VersionCase {1, 10, 3, "TELVA v1.103"},
+                                           VersionCase {1, 0, 0, "TELVA v1.00"},
+                                           VersionCase {3, 2, 15, "TELVA v3.215"}));
 
 TEST_F(SmallWindowsTest, AboutOpensFromTheHelpMenuCentredOverItsCaller)
 {
@@ -161,34 +161,39 @@ TEST_F(SmallWindowsTest, PauseWaitsAndLetsEventsRun)
 
 struct MenuItemCase {
     const char* name;
-    const char* caption;
+    const char* caption; // on the main menu and the wizard screens
+    const char* maintenanceCaption; // on the reference-data screens
     bool onlyOnMainMenu;
 };
 
 const MenuItemCase kMenuItems[] = {
-    {"mnuFileExit", "E&xit", false},         {"mnuScanDisc", "S&can Disc", true},
-    {"mnuReports", "&Reports", true},        {"mnuLicenses", "&Licenses", true},
-    {"mnuApplications", "&Applications", true}, {"mnuClients", "&Clients", true},
-    {"mnuOptions", "O&ptions", false},       {"mnuHelpContents", "&Contents", false},
-    {"mnuHelpAbout", "&About", false},
+    {"mnuFileExit", "E&xit", "E&xit", false},
+    {"mnuScanDisc", "S&can Disc", "&Scan Disc", true},
+    {"mnuReports", "&Reports", "&Reports", true},
+    {"mnuLicenses", "&Licenses", "&Licenses", true},
+    {"mnuApplications", "&Applications", "&Applications", true},
+    {"mnuClients", "&Clients", "&Clients", true},
+    {"mnuOptions", "O&ptions", "&Options", false},
+    {"mnuHelpContents", "&Contents", "&Contents", false},
+    {"mnuHelpAbout", "&About", "&About", false},
 };
 
 TEST_F(SmallWindowsTest, MenuBarActsOnlyOnTheMainMenuForScreenItems)
 {
     QMainWindow mainMenu;
     QMainWindow otherScreen;
-    QWidget plainScreen;
+    QMainWindow maintenanceScreen;
     BuildMenuBar(&mainMenu, MenuBarKind::MainMenu);
     BuildMenuBar(&otherScreen, MenuBarKind::OtherScreen);
-    BuildMenuBar(&plainScreen, MenuBarKind::OtherScreen);
+    BuildMenuBar(&maintenanceScreen, MenuBarKind::Maintenance);
     for (const MenuItemCase& item : kMenuItems) {
         SCOPED_TRACE(item.name);
         const QString name = QString::fromLatin1(item.name);
-        for (QWidget* window : {static_cast<QWidget*>(&mainMenu), static_cast<QWidget*>(&otherScreen),
-                                &plainScreen}) {
+        for (QMainWindow* window : {&mainMenu, &otherScreen, &maintenanceScreen}) {
             const auto* action = window->findChild<QAction*>(name);
             ASSERT_NE(action, nullptr);
-            EXPECT_EQ(action->text(), QString::fromLatin1(item.caption));
+            EXPECT_EQ(action->text(),
+                      QString::fromLatin1(window == &maintenanceScreen ? item.maintenanceCaption : item.caption));
             const bool expectEnabled = window == &mainMenu || !item.onlyOnMainMenu;
             EXPECT_EQ(action->isEnabled(), expectEnabled);
         }
