@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -90,8 +91,12 @@ void frmScanDisc::BuildControls()
         DriveList::AddDrive(extra);
     Drive1_ = new DriveList(background);
     Drive1_->setObjectName(QStringLiteral("Drive1"));
-    Drive1_->setGeometry(PxRect(2040, 1530, 6915, 345));
+    Drive1_->setGeometry(PxRect(2040, 1530, 5535, 345));
     lblDriveToScan_->setBuddy(Drive1_);
+    cmdBrowse_ = new QPushButton(QStringLiteral("Browse..."), background);
+    cmdBrowse_->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse_->setGeometry(PxRect(7680, 1515, 1275, 375));
+    connect(cmdBrowse_, &QPushButton::clicked, this, &frmScanDisc::Browse);
 
     frmFilesToScan_ = new QGroupBox(QStringLiteral("What files do you want to scan?"), background);
     frmFilesToScan_->setObjectName(QStringLiteral("frmFilesToScan"));
@@ -130,7 +135,13 @@ QCheckBox* frmScanDisc::AddKind(const char* name, const QString& caption, int le
 
 void frmScanDisc::LoadForm()
 {
-    const QString device = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt"));
+    const QString device = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QString());
+    // Without a default device (a first start) the first disc in is taken, or nothing: no
+    // drive letter is made up, and a folder is never walked unasked.
+    if (device.isEmpty()) {
+        Drive1_->SelectFirstMedium();
+        return;
+    }
     const QString drive = DefaultDeviceDrive(device);
     if (!Drive1_->SetDrive(drive)) {
         // The list keeps the drive it had; the screen opens all the same.
@@ -138,6 +149,19 @@ void frmScanDisc::LoadForm()
                         QStringLiteral(" is not ready or available."),
                     MessageIcon::Error);
     }
+}
+
+void frmScanDisc::Browse()
+{
+    const QString current = Drive1_->Drive();
+    const QString folder = Desktop().AskFolderName(QStringLiteral("Choose A Folder To Scan"),
+                                                   current.isEmpty() ? QDir::homePath() : current);
+    // A cancelled dialog leaves the list as it was; the root is never offered.
+    if (folder.isEmpty() || DriveList::IsSystemRoot(DriveList::DriveText(folder)))
+        return;
+    DriveList::AddDrive(folder);
+    Drive1_->Refresh();
+    Drive1_->SetDrive(folder);
 }
 
 void frmScanDisc::PrepareToScan()

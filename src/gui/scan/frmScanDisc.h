@@ -29,6 +29,8 @@ public:
     // The commands of cmdNext and cmdPrevious.
     void Next();
     void Back();
+    // Offers a folder chosen in the folder dialog as a drive and makes it current.
+    void Browse();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,6 +44,7 @@ private:
     QPointer<QLabel> picBanner_;
     QPointer<QLabel> lblDriveToScan_;
     QPointer<DriveList> Drive1_;
+    QPointer<QPushButton> cmdBrowse_;
     QPointer<QGroupBox> frmFilesToScan_;
     QPointer<QPushButton> cmdPrevious_;
     QPointer<QPushButton> cmdNext_;
