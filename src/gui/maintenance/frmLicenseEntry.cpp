@@ -69,6 +69,11 @@ frmLicenseEntry::frmLicenseEntry(QWidget* parent) : QWidget(parent)
     connect(back, &QPushButton::clicked, this, &frmLicenseEntry::Back);
 }
 
+QWidget* frmLicenseEntry::FirstField() const
+{
+    return drpLicenseFile_;
+}
+
 bool frmLicenseEntry::PopulateFileList()
 {
     const maintenance::LoadResult<QString> names = maintenance::ListLicensableApplications();

@@ -101,12 +101,12 @@ void frmScanDisc::BuildControls()
     frmFilesToScan_ = new QGroupBox(QStringLiteral("What files do you want to scan?"), background);
     frmFilesToScan_->setObjectName(QStringLiteral("frmFilesToScan"));
     frmFilesToScan_->setGeometry(PxRect(480, 2100, 8475, 2040));
-    AddKind("chkEXEFiles", QStringLiteral("&EXE Files"), 360, 420);
-    AddKind("chkVideoFiles", QStringLiteral("&Video Files"), 360, 900);
-    AddKind("chkAudioFiles", QStringLiteral("Audio Files"), 360, 1380);
-    AddKind("chkImageFiles", QStringLiteral("&Image Files"), 4440, 420);
-    AddKind("chkTextFiles", QStringLiteral("&Text Files"), 4440, 900);
-    AddKind("chkOtherFiles", QStringLiteral("E&xternal Files"), 4440, 1380);
+    chkEXEFiles_ = AddKind("chkEXEFiles", QStringLiteral("&EXE Files"), 360, 420);
+    chkVideoFiles_ = AddKind("chkVideoFiles", QStringLiteral("&Video Files"), 360, 900);
+    chkAudioFiles_ = AddKind("chkAudioFiles", QStringLiteral("Audio Files"), 360, 1380);
+    chkImageFiles_ = AddKind("chkImageFiles", QStringLiteral("&Image Files"), 4440, 420);
+    chkTextFiles_ = AddKind("chkTextFiles", QStringLiteral("&Text Files"), 4440, 900);
+    chkOtherFiles_ = AddKind("chkOtherFiles", QStringLiteral("E&xternal Files"), 4440, 1380);
 
     // The two-tone line above the buttons.
     MakeLine(background, QStringLiteral("linDarkLine"), QStringLiteral("#808080"), PxRect(120, 4680, 9195, 15));
@@ -131,6 +131,18 @@ QCheckBox* frmScanDisc::AddKind(const char* name, const QString& caption, int le
     box->setGeometry(PxRect(left, top, 3600, 330));
     box->setChecked(true);
     return box;
+}
+
+ChosenKinds frmScanDisc::Kinds() const
+{
+    ChosenKinds kinds;
+    kinds.Executables = chkEXEFiles_->isChecked();
+    kinds.Video = chkVideoFiles_->isChecked();
+    kinds.Audio = chkAudioFiles_->isChecked();
+    kinds.Images = chkImageFiles_->isChecked();
+    kinds.Text = chkTextFiles_->isChecked();
+    kinds.External = chkOtherFiles_->isChecked();
+    return kinds;
 }
 
 void frmScanDisc::LoadForm()
@@ -172,8 +184,7 @@ void frmScanDisc::PrepareToScan()
 
 void frmScanDisc::Next()
 {
-    const QList<QCheckBox*> kinds = frmFilesToScan_->findChildren<QCheckBox*>();
-    if (std::none_of(kinds.cbegin(), kinds.cend(), [](const QCheckBox* box) { return box->isChecked(); })) {
+    if (!Kinds().Any()) {
         ShowMessage(kNothingChosen, MessageIcon::Warning);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/MenuBar.h"
+#include "shell/Wizard.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -22,6 +23,9 @@ class frmScanDisc final : public QMainWindow {
 public:
     explicit frmScanDisc(QWidget* parent = nullptr);
     ~frmScanDisc() override;
+
+    // The kinds ticked now; the wizard's record of which result screens take part.
+    [[nodiscard]] ChosenKinds Kinds() const;
 
     // Closes the result screens of an earlier scan and sets the summary's checked counts back to 0.
     void PrepareToScan();
@@ -46,6 +50,12 @@ private:
     QPointer<DriveList> Drive1_;
     QPointer<QPushButton> cmdBrowse_;
     QPointer<QGroupBox> frmFilesToScan_;
+    QPointer<QCheckBox> chkEXEFiles_;
+    QPointer<QCheckBox> chkVideoFiles_;
+    QPointer<QCheckBox> chkAudioFiles_;
+    QPointer<QCheckBox> chkImageFiles_;
+    QPointer<QCheckBox> chkTextFiles_;
+    QPointer<QCheckBox> chkOtherFiles_;
     QPointer<QPushButton> cmdPrevious_;
     QPointer<QPushButton> cmdNext_;
 };
