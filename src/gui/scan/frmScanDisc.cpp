@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace telva {
 namespace {

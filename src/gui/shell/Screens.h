@@ -11,7 +11,7 @@ namespace telva {
 
 class frmMainMenu;
 
-// How the main menu opens one of the later screens.
+// How the main menu opens another screen.
 //
 // Create builds the screen (or takes the one it keeps hidden), moves it to `topLeft` - the
 // position of the window that opens it - and readies its content, but does not show it.
