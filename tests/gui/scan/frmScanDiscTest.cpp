@@ -139,6 +139,15 @@ TEST_P(ScanDiscLoadTest, DefaultDevice)
         ASSERT_EQ(messages_.Texts(), QStringList{expectedMessage});
         EXPECT_EQ(messages_.Shown().first().icon, MessageIcon::Error);
     }
+    // With nothing chosen Next walks nothing: the operator is told and the screen stays.
+    if (DriveOf(screen)->Drive().isEmpty()) {
+        messages_.Clear();
+        ClickNext(screen);
+        Settle();
+        EXPECT_EQ(messages_.Texts(), QStringList{kDeviceNotAvailable});
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(Session().FilesScanned, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ScanDiscLoadTest,
