@@ -89,9 +89,7 @@ TEST_P(LostConnection, WhileTheAuditRunsNothingIsReportedAsAudited)
 
     QWidget* applications = ScanWithKinds({QStringLiteral("chkEXEFiles")}, {QStringLiteral("frmScanResultsEXEs")});
     ASSERT_NE(applications, nullptr) << messages_.Texts().join(QLatin1Char('|')).toStdString();
-    // The set-up screen's message about the unset default drive comes first.
-    ASSERT_EQ(messages_.Shown().size(), 2) << messages_.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(messages_.Shown().first().text, QStringLiteral("Default device N:\\ is not ready or available."));
+    ASSERT_EQ(messages_.Shown().size(), 1) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages_.LastText().startsWith(
         QStringLiteral("Error occurred while matching the programs with the database: ")))
         << messages_.LastText().toStdString();

@@ -81,8 +81,8 @@ TEST_P(ChosenKindsJourney, OnlyAudioAndTextThenImagesAddedOnASecondScan)
     ASSERT_TRUE(Click(menu, "cmdScanDisc"));
     QWidget* scanDisc = WaitForWindow(QStringLiteral("frmScanDisc"));
     ASSERT_NE(scanDisc, nullptr);
-    // No default drive has been set in Options on this machine.
-    EXPECT_EQ(messages_.Texts(), QStringList {QStringLiteral("Default device N:\\ is not ready or available.")});
+    // No default drive has been set in Options on this machine: no drive letter is made up.
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     auto* drives = Find<QComboBox>(scanDisc, "Drive1");
     const int disc = drives->findText(DriveList::DriveText(disc_->Root()));
     ASSERT_GE(disc, 0);

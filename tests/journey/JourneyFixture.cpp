@@ -1,5 +1,6 @@
 #include "JourneyFixture.h"
 
+#include "ScreenRegistry.h"
 #include "maintenance/frmClientControl.h"
 #include "maintenance/frmFileControl.h"
 #include "maintenance/frmFileEntry.h"
@@ -7,6 +8,7 @@
 #include "maintenance/frmLicenseEntry.h"
 #include "maintenance/frmOwnerEntry.h"
 #include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/ApplicationFiles.h"
 #include "shell/DriveList.h"
 #include "shell/ExtractFolder.h"

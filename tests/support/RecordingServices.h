@@ -60,9 +60,17 @@ public:
     {
         return nextFileNames_.isEmpty() ? QString() : nextFileNames_.takeFirst();
     }
+    QString AskFolderName(const QString& title, const QString&) override
+    {
+        folderTitles_.append(title);
+        return nextFolders_.isEmpty() ? QString() : nextFolders_.takeFirst();
+    }
     void EndProcess(int exitCode) override { exitCodes_.append(exitCode); }
 
     void SetNextFileName(const QString& name) { nextFileNames_.append(name); }
+    // The answers of the next folder dialogs, in turn; without one the dialog is cancelled.
+    void SetNextFolder(const QString& folder) { nextFolders_.append(folder); }
+    [[nodiscard]] const QStringList& FolderDialogTitles() const { return folderTitles_; }
     [[nodiscard]] const QList<QUrl>& Opened() const { return opened_; }
     [[nodiscard]] const QList<StartedProgram>& Started() const { return started_; }
     [[nodiscard]] const QList<int>& ExitCodes() const { return exitCodes_; }
@@ -75,6 +83,8 @@ private:
     QList<QUrl> opened_;
     QList<StartedProgram> started_;
     QStringList nextFileNames_;
+    QStringList nextFolders_;
+    QStringList folderTitles_;
     QList<int> exitCodes_;
 };
 

@@ -1,10 +1,13 @@
 #include "maintenance/ClientRecords.h"
 
+#include "db/Database.h"
 #include "maintenance/Statements.h"
 #include "shell/FileHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringDecoder>
 
 namespace telva::maintenance {
@@ -40,6 +43,88 @@ private:
     RepeatedStatement insert_{kInsertClient};
     RepeatedStatement update_{QStringLiteral("UPDATE TELVA_CLIENTS SET CLIENT_NAME = ? WHERE CLIENT_ID = ?")};
 };
+
+DbFailure FailureOfConnection(const QSqlDatabase& connection)
+{
+    const QSqlError error = connection.lastError();
+    return DbFailure {FailureKind::Other, error.nativeErrorCode().toInt(), {}, error.text()};
+}
+
+// Many lines per statement; a refused statement is run again line by line to store the
+// lines before the refused one and name it.
+std::optional<DbFailure> AppendLines(const QStringList& lines, ImportOutcome& outcome)
+{
+    RepeatedStatement fullBlock(InsertManyClients(kLinesPerStatement));
+    RepeatedStatement single(kInsertClient);
+    for (qsizetype start = 0; start < lines.size(); start += kLinesPerStatement) {
+        const QStringList block = lines.mid(start, kLinesPerStatement);
+        const QVariantList values(block.cbegin(), block.cend());
+        const std::optional<DbFailure> blockFailure = block.size() == kLinesPerStatement
+            ? fullBlock.Run(values)
+            : RunStatement(InsertManyClients(int(block.size())), values);
+        if (!blockFailure) {
+            outcome.LinesStored += int(block.size());
+            continue;
+        }
+        for (const QString& line : block) {
+            if (auto failure = single.Run({line})) {
+                outcome.FailedLine = outcome.LinesStored + 1;
+                return failure;
+            }
+            ++outcome.LinesStored;
+        }
+    }
+    return std::nullopt;
+}
+
+// One transaction: a refused line leaves the clients as they were. A statement the
+// database refused spoils the transaction on some engines, so the refused block's lines are
+// run again one by one in a second transaction, undone as well, to name the line.
+std::optional<DbFailure> ReplaceLines(const QStringList& lines, ImportOutcome& outcome)
+{
+    QSqlDatabase connection = db::DbConnection();
+    if (!connection.transaction())
+        return FailureOfConnection(connection);
+    std::optional<DbFailure> failure = RunStatement(QStringLiteral("DELETE FROM TELVA_CLIENTS"), {});
+    qsizetype refusedBlock = -1;
+    {
+        RepeatedStatement fullBlock(InsertManyClients(kLinesPerStatement));
+        for (qsizetype start = 0; !failure && start < lines.size(); start += kLinesPerStatement) {
+            const QStringList block = lines.mid(start, kLinesPerStatement);
+            const QVariantList values(block.cbegin(), block.cend());
+            failure = block.size() == kLinesPerStatement ? fullBlock.Run(values)
+                                                         : RunStatement(InsertManyClients(int(block.size())), values);
+            if (failure)
+                refusedBlock = start;
+        }
+    }
+    if (!failure) {
+        if (connection.commit()) {
+            outcome.LinesStored = int(lines.size());
+            return std::nullopt;
+        }
+        failure = FailureOfConnection(connection);
+    }
+    connection.rollback();
+    if (refusedBlock < 0)
+        return failure;
+    outcome.FailedLine = int(refusedBlock) + 1;
+    if (connection.transaction()) {
+        {
+            RepeatedStatement single(kInsertClient);
+            const QStringList block = lines.mid(refusedBlock, kLinesPerStatement);
+            for (qsizetype at = 0; at < block.size(); ++at) {
+                if (auto lineFailure = single.Run({block.at(at)})) {
+                    failure = lineFailure;
+                    outcome.FailedLine = int(refusedBlock + at) + 1;
+                    break;
+                }
+            }
+        }
+        connection.rollback();
+    }
+    return failure;
+}
 
 } // namespace
 
@@ -96,36 +181,8 @@ ImportOutcome ImportClients(const QString& path, ImportMode mode)
     const QStringList lines = ImportLines(file.readAll());
     file.close();
 
-    outcome.Failure = WithDatabase([&]() -> std::optional<DbFailure> {
-        if (mode == ImportMode::Replace) {
-            if (auto failure = RunStatement(QStringLiteral("DELETE FROM TELVA_CLIENTS"), {}))
-                return failure;
-        }
-        // Many lines per statement: each statement still commits on its own, so what was
-        // stored before a failure stays stored; a refused statement is run again line by
-        // line to store the lines before the refused one and name it.
-        RepeatedStatement fullBlock(InsertManyClients(kLinesPerStatement));
-        RepeatedStatement single(kInsertClient);
-        for (qsizetype start = 0; start < lines.size(); start += kLinesPerStatement) {
-            const QStringList block = lines.mid(start, kLinesPerStatement);
-            QVariantList values(block.cbegin(), block.cend());
-            const std::optional<DbFailure> blockFailure =
-                block.size() == kLinesPerStatement ? fullBlock.Run(values)
-                                                   : RunStatement(InsertManyClients(int(block.size())), values);
-            if (!blockFailure) {
-                outcome.LinesStored += int(block.size());
-                continue;
-            }
-            for (const QString& line : block) {
-                if (auto failure = single.Run({line})) {
-                    outcome.FailedLine = outcome.LinesStored + 1;
-                    return failure;
-                }
-                ++outcome.LinesStored;
-            }
-        }
-        return std::nullopt;
-    });
+    outcome.Failure = WithDatabase(
+        [&] { return mode == ImportMode::Replace ? ReplaceLines(lines, outcome) : AppendLines(lines, outcome); });
     return outcome;
 }
 

@@ -37,8 +37,8 @@ struct ImportOutcome {
 QStringList ImportLines(const QByteArray& contents);
 
 // Adds one client per line of the file, after deleting every client when replacing (an empty
-// file then leaves the table empty). Stops at the first line the database refuses; the lines
-// before it stay stored.
+// file then leaves the table empty). Stops at the first line the database refuses. Appending
+// keeps the lines before it; replacing is one transaction and leaves the clients as they were.
 ImportOutcome ImportClients(const QString& path, ImportMode mode);
 
 } // namespace telva::maintenance

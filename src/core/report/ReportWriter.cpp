@@ -78,10 +78,15 @@ qlonglong CountValue(const QString& text)
     return ok ? value : 0;
 }
 
+const QString kHeadingStyle = QStringLiteral(
+    "<style>font[color='#FFFFFF'],font[color='FFFFFF']{background-color:#003399;padding:0 4px}</style>");
+
 void WriteHtmlHeader(QStringList& lines, const ReportContent& content, const ScanSession& session)
 {
     const auto html = ReportType::Html;
-    lines << QStringLiteral("<html>") << QStringLiteral("<head>")
+    // Current browsers drop the colour of the heading rows (<TR> outside any table cell), so
+    // the white headings would stand on the light backdrop; the style gives them their band.
+    lines << QStringLiteral("<html>") << QStringLiteral("<head>") << kHeadingStyle
           << QStringLiteral("<body text='#000000' bgcolor='#FFFFFF' link='#0000EE' vlink='#551A8B' alink='#0000EE' "
                             "background='backdrop.jpg'>")
           << QStringLiteral("<font size=2 face=arial>")

@@ -31,6 +31,7 @@ public:
     bool OpenUrl(const QUrl&) override { return false; }
     bool StartProgram(const QString&, const QStringList&, const QString&) override { return false; }
     QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString AskFolderName(const QString&, const QString&) override { return {}; }
     void EndProcess(int exitCode) override { std::exit(exitCode); }
 };
 

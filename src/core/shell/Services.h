@@ -35,6 +35,8 @@ public:
     virtual bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) = 0;
     // The file-open dialog; an empty text when the operator cancels.
     virtual QString AskOpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    // The folder dialog; an empty text when the operator cancels.
+    virtual QString AskFolderName(const QString& title, const QString& folder) = 0;
     // Ends the process. A recording implementation returns, so callers return right after it.
     virtual void EndProcess(int exitCode) = 0;
 };

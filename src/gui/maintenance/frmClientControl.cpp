@@ -98,7 +98,8 @@ void frmClientControl::ImportClients()
         return;
     ShowDBClients();
     if (outcome.Failure) {
-        // What was stored before the refused line is shown.
+        // The grid shows what the table holds now: the lines before the refused one when
+        // appending, the clients as they were when replacing.
         if (const std::optional<Message> message
             = maintenance::ImportFailureMessage(*outcome.Failure, outcome.FailedLine.value_or(1)))
             ShowMessage(message->text, message->icon);

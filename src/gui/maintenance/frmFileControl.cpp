@@ -166,7 +166,7 @@ void frmFileControl::AddRecord()
     frmFileEntry* entry = NewEntryScreen();
     entry->PrepareToAdd();
     ShowInPlaceOf(this, entry);
-    entry->findChild<QWidget*>(QStringLiteral("txtAppName"))->setFocus(Qt::OtherFocusReason);
+    entry->FirstField()->setFocus(Qt::OtherFocusReason);
     hide();
 }
 

@@ -127,6 +127,11 @@ void frmFileEntry::PopulateOwnerDropdown()
     drpOwnerName_->setCurrentIndex(-1);
 }
 
+QWidget* frmFileEntry::FirstField() const
+{
+    return txtAppName_;
+}
+
 void frmFileEntry::PrepareToAdd()
 {
     lblEditMode_->setText(QStringLiteral("Add"));

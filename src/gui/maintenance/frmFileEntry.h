@@ -30,6 +30,8 @@ public:
     explicit frmFileEntry(QWidget* parent = nullptr);
 
     void PopulateOwnerDropdown();
+    // The field the operator starts in.
+    [[nodiscard]] QWidget* FirstField() const;
     // The list to go back to; ReturnFromEntry reinitialises it.
     void SetReturnScreen(frmFileControl* list) { list_ = list; }
 

@@ -170,7 +170,7 @@ void frmLicenseControl::AddRecord()
     }
     entry->PrepareToAdd(QStringLiteral("Add License for ") + Session().CurrentClientName);
     ShowInPlaceOf(this, entry);
-    entry->findChild<QWidget*>(QStringLiteral("drpLicenseFile"))->setFocus(Qt::OtherFocusReason);
+    entry->FirstField()->setFocus(Qt::OtherFocusReason);
     hide();
 }
 

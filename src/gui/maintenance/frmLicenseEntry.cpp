@@ -67,6 +67,11 @@ frmLicenseEntry::frmLicenseEntry(QWidget* parent) : QMainWindow(parent)
     connect(back, &QPushButton::clicked, this, &frmLicenseEntry::Back);
 }
 
+QWidget* frmLicenseEntry::FirstField() const
+{
+    return drpLicenseFile_;
+}
+
 bool frmLicenseEntry::PopulateFileList()
 {
     const maintenance::LoadResult<QString> names = maintenance::ListLicensableApplications();

@@ -30,6 +30,8 @@ public:
     // at least one. A database failure is reported here and gives false (ListFailed()).
     bool PopulateFileList();
     [[nodiscard]] bool ListFailed() const { return listFailed_; }
+    // The field the operator starts in.
+    [[nodiscard]] QWidget* FirstField() const;
 
     void SetReturnScreen(frmLicenseControl* list) { list_ = list; }
     // "Add", or "Entry" for the licence with this id.

@@ -5,6 +5,7 @@
 #include "report/ScreenParts.h"
 #include "report/SummaryLabels.h"
 #include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/AppPaths.h"
 #include "shell/Exit.h"
 #include "shell/ScanSession.h"
@@ -213,6 +214,11 @@ SummaryCounts frmScanSummary::Counts() const
 ReportType frmScanSummary::ChosenReportType() const
 {
     return optText_->isChecked() ? ReportType::PlainText : ReportType::Html;
+}
+
+void frmScanSummary::SelectReportType(ReportType type)
+{
+    (type == ReportType::PlainText ? optText_ : optHTML_)->setChecked(true);
 }
 
 AuditForReport frmScanSummary::AuditForThisReport()

@@ -33,6 +33,8 @@ public:
     // The counts as the labels show them, as the report reads them.
     [[nodiscard]] SummaryCounts Counts() const;
     [[nodiscard]] ReportType ChosenReportType() const;
+    // The Options dialog's choice, confirmed there.
+    void SelectReportType(ReportType type);
     [[nodiscard]] bool ReportMade() const { return reportMade_; }
 
     // The commands of the three buttons.

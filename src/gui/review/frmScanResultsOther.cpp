@@ -166,7 +166,12 @@ void frmScanResultsOther::OpenSelectedFile()
     ResultsGrid()->SetCol(0);
 }
 
-void frmScanResultsOther::SelectRow(int /*row*/) { }
+// Only the operator's clicks, keys and drags select; the fill's and the sorts' own moves
+// leave the path line as it was.
+void frmScanResultsOther::SelectRow(int row)
+{
+    CurrentPathLabel()->setText(EscapeControlCharacters(RowPath(row)));
+}
 
 void frmScanResultsOther::DoubleClickRow(int /*row*/)
 {
@@ -182,13 +187,6 @@ void frmScanResultsOther::SortByHeader(int col)
         // Extension and file name share one direction flag.
         SortByName(col == 4 ? 4 : 2);
     }
-}
-
-void frmScanResultsOther::CurrentCellChanged()
-{
-    const QString path = CurrentPath();
-    if (!path.isEmpty())
-        CurrentPathLabel()->setText(EscapeControlCharacters(path));
 }
 
 void frmScanResultsOther::changeEvent(QEvent* event)

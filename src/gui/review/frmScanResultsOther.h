@@ -30,7 +30,6 @@ protected:
     void SelectRow(int row) override;
     void DoubleClickRow(int row) override;
     void SortByHeader(int col) override;
-    void CurrentCellChanged() override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace telva {
 namespace {
 
@@ -139,6 +141,28 @@ void frmScanResultsVideo::PlaySelectedVideo(int row)
     ResultsGrid()->setFocus();
 }
 
+void frmScanResultsVideo::FitMovie()
+{
+    const int naturalWidth = SkyLight1_->NaturalWidth();
+    const int naturalHeight = SkyLight1_->NaturalHeight();
+    double scale = naturalWidth != 0 ? static_cast<double>(MovieWidth) / naturalWidth : 1.0;
+    SkyLight1_->SetScale(scale);
+    // The media player's area ends above the button strip. A movie 250 pixels wide that
+    // would reach into the strip or out of the window (a portrait one) is made smaller and
+    // centred in that area instead, so that it never covers the buttons or the loop box.
+    const QRect area = MediaPlayer1_->geometry();
+    const QRect drawn = SkyLight1_->geometry();
+    if (drawn.bottom() <= area.bottom() && drawn.right() < Body()->width())
+        return;
+    if (naturalWidth != 0 && naturalHeight != 0)
+        scale = std::min(static_cast<double>(area.width()) / naturalWidth,
+                         static_cast<double>(area.height()) / naturalHeight);
+    SkyLight1_->SetScale(scale);
+    SkyLight1_->resize(SkyLight1_->size().boundedTo(area.size()));
+    SkyLight1_->move(area.x() + (area.width() - SkyLight1_->width()) / 2,
+                     area.y() + (area.height() - SkyLight1_->height()) / 2);
+}
+
 bool frmScanResultsVideo::PlayMovie(const QString& listedPath)
 {
     MediaPlayer1_->Stop();
@@ -157,8 +181,7 @@ bool frmScanResultsVideo::PlayMovie(const QString& listedPath)
         ShowFailure(SkyLight1_->Player()->ErrorCode());
         return false;
     }
-    const int naturalWidth = SkyLight1_->NaturalWidth();
-    SkyLight1_->SetScale(naturalWidth != 0 ? static_cast<double>(MovieWidth) / naturalWidth : 1.0);
+    FitMovie();
     SkyLight1_->show();
     DeterminePlayMode();
     SkyLight1_->Play();

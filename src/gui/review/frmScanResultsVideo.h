@@ -46,6 +46,8 @@ private:
     void StopBothPlayers();
     void StopAndOpenWithDefaultPlayer();
     bool PlayMovie(const QString& listedPath);
+    // Scales and places the opened movie inside the player area.
+    void FitMovie();
     bool PlayInMediaPlayer(const QString& listedPath);
     void ShowFailure(int number);
 

@@ -1,8 +1,8 @@
 #include "scan/ScanWizard.h"
 
+#include "scan/frmScanDisc.h"
 #include "shell/Screens.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QWidget>
 
@@ -10,12 +10,6 @@ namespace telva {
 namespace {
 
 std::size_t Index(WizardStep step) { return static_cast<std::size_t>(step); }
-
-bool Ticked(const QWidget* scanDisc, const char* name)
-{
-    const auto* box = scanDisc->findChild<QCheckBox*>(QLatin1String(name));
-    return box != nullptr && box->isChecked();
-}
 
 } // namespace
 
@@ -25,7 +19,20 @@ ScanWizard& Wizard()
     return wizard;
 }
 
-void ScanWizard::SetFactory(WizardStep step, Factory factory) { factories_.at(Index(step)) = std::move(factory); }
+void ScanWizard::SetScanDisc(frmScanDisc* scanDisc)
+{
+    scanDisc_ = scanDisc;
+}
+
+frmScanDisc* ScanWizard::ScanDisc() const
+{
+    return scanDisc_;
+}
+
+void ScanWizard::SetFactory(WizardStep step, Factory factory)
+{
+    factories_.at(Index(step)) = std::move(factory);
+}
 
 bool ScanWizard::HasFactory(WizardStep step) const
 {
@@ -36,16 +43,7 @@ bool ScanWizard::HasFactory(WizardStep step) const
 
 ChosenKinds ScanWizard::Kinds() const
 {
-    ChosenKinds kinds;
-    if (scanDisc_.isNull())
-        return kinds;
-    kinds.Executables = Ticked(scanDisc_, "chkEXEFiles");
-    kinds.Video = Ticked(scanDisc_, "chkVideoFiles");
-    kinds.Audio = Ticked(scanDisc_, "chkAudioFiles");
-    kinds.Images = Ticked(scanDisc_, "chkImageFiles");
-    kinds.Text = Ticked(scanDisc_, "chkTextFiles");
-    kinds.External = Ticked(scanDisc_, "chkOtherFiles");
-    return kinds;
+    return scanDisc_.isNull() ? ChosenKinds {} : scanDisc_->Kinds();
 }
 
 QWidget* ScanWizard::Screen(WizardStep step) const

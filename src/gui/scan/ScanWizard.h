@@ -14,15 +14,15 @@ class QWidget;
 namespace telva {
 
 struct LicenceAuditResult;
+class frmScanDisc;
 
 // The screens of one scan and the ways between them.
 //
-// The set-up screen registers itself with SetScanDisc; its six check boxes (chkEXEFiles ...
-// chkOtherFiles) are read whenever Next or Back is pressed. Every result screen and the
-// summary registers a factory with SetFactory; the wizard creates a screen the first time
-// it is needed and keeps it, hidden, until DiscardResultScreens (before each scan) or
-// Discard (the screen's own rule, e.g. Back from the applications screen, Finish).
-// A step without a factory is passed over, so the wizard always ends somewhere sensible.
+// The set-up screen registers itself with SetScanDisc; its chosen kinds are read whenever
+// Next or Back is pressed. Every result screen and the summary has a factory (SetFactory,
+// filled by the program's composition root); the wizard creates a screen the first time it
+// is needed and keeps it, hidden, until DiscardResultScreens (before each scan) or Discard
+// (the screen's own rule, e.g. Back from the applications screen, Finish).
 //
 // The summary's counts are the texts of its labels (lblVideoTotal ...): SetSummaryLabel
 // creates the summary, hidden, when it does not exist yet, as the first count written does.
@@ -30,8 +30,8 @@ class ScanWizard final {
 public:
     using Factory = std::function<QWidget*()>;
 
-    void SetScanDisc(QWidget* scanDisc) { scanDisc_ = scanDisc; }
-    [[nodiscard]] QWidget* ScanDisc() const { return scanDisc_; }
+    void SetScanDisc(frmScanDisc* scanDisc);
+    [[nodiscard]] frmScanDisc* ScanDisc() const;
     void SetFactory(WizardStep step, Factory factory);
     [[nodiscard]] bool HasFactory(WizardStep step) const;
 
@@ -63,9 +63,9 @@ public:
     std::function<const LicenceAuditResult*()> AuditResult;
 
 private:
-    QPointer<QWidget> scanDisc_;
-    std::array<Factory, 8> factories_{};
-    std::array<QPointer<QWidget>, 8> screens_{};
+    QPointer<frmScanDisc> scanDisc_;
+    std::array<Factory, 8> factories_ {};
+    std::array<QPointer<QWidget>, 8> screens_ {};
 };
 
 ScanWizard& Wizard();

@@ -15,12 +15,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace telva {
 namespace {
@@ -91,18 +91,22 @@ void frmScanDisc::BuildControls()
         DriveList::AddDrive(extra);
     Drive1_ = new DriveList(background);
     Drive1_->setObjectName(QStringLiteral("Drive1"));
-    Drive1_->setGeometry(PxRect(2040, 1530, 6915, 345));
+    Drive1_->setGeometry(PxRect(2040, 1530, 5535, 345));
     lblDriveToScan_->setBuddy(Drive1_);
+    cmdBrowse_ = new QPushButton(QStringLiteral("Browse..."), background);
+    cmdBrowse_->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse_->setGeometry(PxRect(7680, 1515, 1275, 375));
+    connect(cmdBrowse_, &QPushButton::clicked, this, &frmScanDisc::Browse);
 
     frmFilesToScan_ = new QGroupBox(QStringLiteral("What files do you want to scan?"), background);
     frmFilesToScan_->setObjectName(QStringLiteral("frmFilesToScan"));
     frmFilesToScan_->setGeometry(PxRect(480, 2100, 8475, 2040));
-    AddKind("chkEXEFiles", QStringLiteral("&EXE Files"), 360, 420);
-    AddKind("chkVideoFiles", QStringLiteral("&Video Files"), 360, 900);
-    AddKind("chkAudioFiles", QStringLiteral("Audio Files"), 360, 1380);
-    AddKind("chkImageFiles", QStringLiteral("&Image Files"), 4440, 420);
-    AddKind("chkTextFiles", QStringLiteral("&Text Files"), 4440, 900);
-    AddKind("chkOtherFiles", QStringLiteral("E&xternal Files"), 4440, 1380);
+    chkEXEFiles_ = AddKind("chkEXEFiles", QStringLiteral("&EXE Files"), 360, 420);
+    chkVideoFiles_ = AddKind("chkVideoFiles", QStringLiteral("&Video Files"), 360, 900);
+    chkAudioFiles_ = AddKind("chkAudioFiles", QStringLiteral("Audio Files"), 360, 1380);
+    chkImageFiles_ = AddKind("chkImageFiles", QStringLiteral("&Image Files"), 4440, 420);
+    chkTextFiles_ = AddKind("chkTextFiles", QStringLiteral("&Text Files"), 4440, 900);
+    chkOtherFiles_ = AddKind("chkOtherFiles", QStringLiteral("E&xternal Files"), 4440, 1380);
 
     // The two-tone line above the buttons.
     MakeLine(background, QStringLiteral("linDarkLine"), QStringLiteral("#808080"), PxRect(120, 4680, 9195, 15));
@@ -129,10 +133,27 @@ QCheckBox* frmScanDisc::AddKind(const char* name, const QString& caption, int le
     return box;
 }
 
+ChosenKinds frmScanDisc::Kinds() const
+{
+    ChosenKinds kinds;
+    kinds.Executables = chkEXEFiles_->isChecked();
+    kinds.Video = chkVideoFiles_->isChecked();
+    kinds.Audio = chkAudioFiles_->isChecked();
+    kinds.Images = chkImageFiles_->isChecked();
+    kinds.Text = chkTextFiles_->isChecked();
+    kinds.External = chkOtherFiles_->isChecked();
+    return kinds;
+}
+
 void frmScanDisc::LoadForm()
 {
-    const QString device
-        = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt"));
+    const QString device = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QString());
+    // Without a default device (a first start) the first disc in is taken, or nothing: no
+    // drive letter is made up, and a folder is never walked unasked.
+    if (device.isEmpty()) {
+        Drive1_->SelectFirstMedium();
+        return;
+    }
     const QString drive = DefaultDeviceDrive(device);
     if (!Drive1_->SetDrive(drive)) {
         // The list keeps the drive it had; the screen opens all the same.
@@ -140,6 +161,19 @@ void frmScanDisc::LoadForm()
                         + QStringLiteral(" is not ready or available."),
                     MessageIcon::Error);
     }
+}
+
+void frmScanDisc::Browse()
+{
+    const QString current = Drive1_->Drive();
+    const QString folder = Desktop().AskFolderName(QStringLiteral("Choose A Folder To Scan"),
+                                                   current.isEmpty() ? QDir::homePath() : current);
+    // A cancelled dialog leaves the list as it was; the root is never offered.
+    if (folder.isEmpty() || DriveList::IsSystemRoot(DriveList::DriveText(folder)))
+        return;
+    DriveList::AddDrive(folder);
+    Drive1_->Refresh();
+    Drive1_->SetDrive(folder);
 }
 
 void frmScanDisc::PrepareToScan()
@@ -150,8 +184,7 @@ void frmScanDisc::PrepareToScan()
 
 void frmScanDisc::Next()
 {
-    const QList<QCheckBox*> kinds = frmFilesToScan_->findChildren<QCheckBox*>();
-    if (std::none_of(kinds.cbegin(), kinds.cend(), [](const QCheckBox* box) { return box->isChecked(); })) {
+    if (!Kinds().Any()) {
         ShowMessage(kNothingChosen, MessageIcon::Warning);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/MenuBar.h"
+#include "shell/Wizard.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,12 +24,17 @@ public:
     explicit frmScanDisc(QWidget* parent = nullptr);
     ~frmScanDisc() override;
 
+    // The kinds ticked now; the wizard's record of which result screens take part.
+    [[nodiscard]] ChosenKinds Kinds() const;
+
     // Closes the result screens of an earlier scan and sets the summary's checked counts back to 0.
     void PrepareToScan();
 
     // The commands of cmdNext and cmdPrevious.
     void Next();
     void Back();
+    // Offers a folder chosen in the folder dialog as a drive and makes it current.
+    void Browse();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,7 +48,14 @@ private:
     QPointer<QLabel> picBanner_;
     QPointer<QLabel> lblDriveToScan_;
     QPointer<DriveList> Drive1_;
+    QPointer<QPushButton> cmdBrowse_;
     QPointer<QGroupBox> frmFilesToScan_;
+    QPointer<QCheckBox> chkEXEFiles_;
+    QPointer<QCheckBox> chkVideoFiles_;
+    QPointer<QCheckBox> chkAudioFiles_;
+    QPointer<QCheckBox> chkImageFiles_;
+    QPointer<QCheckBox> chkTextFiles_;
+    QPointer<QCheckBox> chkOtherFiles_;
     QPointer<QPushButton> cmdPrevious_;
     QPointer<QPushButton> cmdNext_;
 };

@@ -1,6 +1,7 @@
 #include "scan/frmScanProgress.h"
 
 #include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/Artwork.h"
 #include "shell/DriveList.h"
 #include "shell/FileHelpers.h"

@@ -73,6 +73,11 @@ QString SystemDesktopService::AskOpenFileName(const QString& title, const QStrin
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
 }
 
+QString SystemDesktopService::AskFolderName(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+}
+
 void SystemDesktopService::EndProcess(int exitCode)
 {
     // Ending the process closes every window without further questions.

@@ -16,6 +16,7 @@ public:
     bool OpenUrl(const QUrl& url) override;
     bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     QString AskOpenFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString AskFolderName(const QString& title, const QString& folder) override;
     void EndProcess(int exitCode) override;
 };
 

@@ -57,10 +57,48 @@ bool IsRemovable(const QStorageInfo& volume)
 #endif
 }
 
+// File systems of the kernel and of packaging that hold no disc: they are never offered.
+bool IsPseudo(const QStorageInfo& volume)
+{
+    static const QStringList kPseudo {
+        QStringLiteral("proc"),       QStringLiteral("sysfs"),         QStringLiteral("tmpfs"),
+        QStringLiteral("devtmpfs"),   QStringLiteral("devpts"),        QStringLiteral("overlay"),
+        QStringLiteral("squashfs"),   QStringLiteral("cgroup"),        QStringLiteral("cgroup2"),
+        QStringLiteral("mqueue"),     QStringLiteral("debugfs"),       QStringLiteral("tracefs"),
+        QStringLiteral("securityfs"), QStringLiteral("pstore"),        QStringLiteral("bpf"),
+        QStringLiteral("autofs"),     QStringLiteral("fusectl"),       QStringLiteral("configfs"),
+        QStringLiteral("hugetlbfs"),  QStringLiteral("binfmt_misc"),   QStringLiteral("efivarfs"),
+        QStringLiteral("nsfs"),       QStringLiteral("ramfs"),         QStringLiteral("rpc_pipefs"),
+        QStringLiteral("selinuxfs"),  QStringLiteral("fuse.snapfuse"), QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("fuse.portal")};
+    return kPseudo.contains(QString::fromLatin1(volume.fileSystemType()).toLower());
+}
+
 } // namespace
 
-DriveList::DriveList(QWidget* parent)
-    : QComboBox(parent)
+bool DriveList::IsSystemRoot(const QString& driveText)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(driveText);
+    return false;
+#else
+    // A walk of the root or of the system's own folders would scan and expand the whole machine.
+    static const QStringList kSystem {QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),
+                                      QStringLiteral("/boot"), QStringLiteral("/snap"), QStringLiteral("/run")};
+    const QString path = QDir::cleanPath(driveText);
+    if (path == QLatin1String("/"))
+        return true;
+    if (path.startsWith(QLatin1String("/run/media/")))
+        return false;
+    for (const QString& system : kSystem) {
+        if (path == system || path.startsWith(system + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+#endif
+}
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 {
     Refresh();
 }
@@ -68,7 +106,7 @@ DriveList::DriveList(QWidget* parent)
 void DriveList::AddDrive(const QString& folder)
 {
     const QString text = DriveText(QFileInfo(folder).absoluteFilePath());
-    if (!Added().contains(text, DriveCase()))
+    if (!text.isEmpty() && !IsSystemRoot(text) && !Added().contains(text, DriveCase()))
         Added().append(text);
 }
 
@@ -108,9 +146,18 @@ QString DriveList::Drive() const { return currentText(); }
 
 bool DriveList::SetDrive(const QString& drive)
 {
-    const int index = findText(DriveText(drive), Qt::MatchFixedString | (DriveCase() == Qt::CaseSensitive
-                                                                             ? Qt::MatchCaseSensitive
-                                                                             : Qt::MatchFlags()));
+    // A folder chosen on an earlier run (the default device) is offered again while it exists.
+    const QString text = DriveText(drive);
+    if (findText(text,
+                 Qt::MatchFixedString | (DriveCase() == Qt::CaseSensitive ? Qt::MatchCaseSensitive : Qt::MatchFlags()))
+            < 0
+        && QDir::isAbsolutePath(text) && QFileInfo(text).isDir() && !IsSystemRoot(text)) {
+        AddDrive(text);
+        Refresh();
+    }
+    const int index = findText(DriveText(drive),
+                               Qt::MatchFixedString
+                                   | (DriveCase() == Qt::CaseSensitive ? Qt::MatchCaseSensitive : Qt::MatchFlags()));
     if (index < 0 || !IsReady(itemText(index)))
         return false;
     setCurrentIndex(index);
@@ -120,30 +167,35 @@ bool DriveList::SetDrive(const QString& drive)
 void DriveList::Refresh()
 {
     const QString current = Drive();
-    QStringList texts = Added();
     QStringList media;
-    QStringList others;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !QFileInfo(volume.rootPath()).isDir())
+        if (!volume.isValid() || !volume.isReady() || IsPseudo(volume) || !QFileInfo(volume.rootPath()).isDir())
             continue;
         const QString text = DriveText(volume.rootPath());
-        if (texts.contains(text, DriveCase()) || media.contains(text, DriveCase()) ||
-            others.contains(text, DriveCase()))
+        if (IsSystemRoot(text) || media.contains(text, DriveCase()) || !(IsOptical(volume) || IsRemovable(volume)))
             continue;
-        if (volume.isReady() && (IsOptical(volume) || IsRemovable(volume)))
-            media.append(text);
-        else
-            others.append(text);
+        media.append(text);
     }
     media.sort(DriveCase());
-    others.sort(DriveCase());
-    texts << media << others;
+    QStringList texts = media;
+    for (const QString& folder : Added()) {
+        if (!texts.contains(folder, DriveCase()))
+            texts.append(folder);
+    }
 
     const QSignalBlocker blocker(this);
     clear();
     addItems(texts);
+    firstFolder_ = int(media.size());
     if (!current.isEmpty())
         SetDrive(current);
+}
+
+bool DriveList::SelectFirstMedium()
+{
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(firstFolder_ > 0 ? 0 : -1);
+    return firstFolder_ > 0;
 }
 
 } // namespace telva

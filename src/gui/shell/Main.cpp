@@ -109,7 +109,6 @@ int Main(int argc, char* argv[])
     SystemDesktopService desktop;
     InstallMessageService(&messages);
     InstallDesktopService(&desktop);
-    RegisterScreens();
     InstallReportPictures();
     InstallApplicationFiles();
 

@@ -11,7 +11,7 @@ namespace telva {
 
 class frmMainMenu;
 
-// How the main menu opens one of the later screens.
+// How the main menu opens another screen.
 //
 // Create builds the screen (or takes the one it keeps hidden), moves it to `topLeft` - the
 // position of the window that opens it - and readies its content, but does not show it.
@@ -31,12 +31,8 @@ struct ScreenOpener {
 // a screen that opens another places it at its own position, shows it and then hides or
 // closes itself.
 //
-// For the developers of the later screens:
-// - Register your screen's opener in RegisterScreens() (Screens.cpp), one assignment, e.g.
-//       Screens().OpenReports.Create = [](const QPoint& at) { auto* s = new frmReportViewer(nullptr);
-//                                                             s->setAttribute(Qt::WA_DeleteOnClose);
-//                                                             s->move(at); return s; };
-//   Until an opener is set, the main menu's button and menu item for it do nothing.
+// - The openers are filled by the program's composition root (RegisterScreens, src/app);
+//   an opener that is not set opens nothing.
 // - Going back to the main menu: Screens().ShowMainMenu(pos()), then close yourself with
 //   CloseForSwitch(this). The main menu is built afresh, so its boxes come back empty.
 //   The scan summary's Finish: Screens().LoadMainMenu()->SelectClientByCode(code) first.
@@ -49,7 +45,9 @@ public:
     ScreenOpener OpenReports;        // frmReportViewer
     ScreenOpener OpenFileControl;    // frmFileControl
     ScreenOpener OpenLicenseControl; // frmLicenseControl, filled for CurrentClientCode
-    ScreenOpener OpenClientControl;  // frmClientControl
+    ScreenOpener OpenClientControl; // frmClientControl
+    // Ticks the scan summary's report type (true: HTML) after the Options dialog saved it.
+    std::function<void(bool html)> SelectSummaryReportType;
 
     // Builds the main menu afresh (its load step runs: session lists emptied, clients read),
     // without showing it; an earlier main menu is closed first. The navigator owns it until
@@ -70,9 +68,6 @@ private:
 
 // The process's navigator.
 ScreenNavigator& Screens();
-
-// Where the later screens hook their openers in (see above). Main calls it once.
-void RegisterScreens();
 
 // Closes a screen as part of moving to another one: its closeEvent sees ClosingForSwitch
 // and does not end the process.

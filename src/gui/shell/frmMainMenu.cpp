@@ -1,6 +1,6 @@
 #include "shell/frmMainMenu.h"
 
-#include "db/Clients.h"
+#include "maintenance/ClientRecords.h"
 #include "shell/Artwork.h"
 #include "shell/CAutoComplete.h"
 #include "shell/ScanSession.h"
@@ -183,10 +183,15 @@ void frmMainMenu::LoadForm()
     ShowNormalPictures();
     Session().ClearScan();
 
-    const QList<db::ClientRow> clients = db::ListClientsByName();
-    for (const db::ClientRow& client : clients) {
+    const maintenance::LoadResult<maintenance::NameRecord> clients = maintenance::LoadClients();
+    for (const maintenance::NameRecord& client : clients.Rows) {
         cmbClientName_->addItem(client.Name);
         cmbClientCode_->addItem(client.Id);
+    }
+    // A list that could not be read says why instead of offering no client at all.
+    if (clients.Failure) {
+        if (const std::optional<Message> message = maintenance::OperationFailureMessage(*clients.Failure))
+            ShowMessage(message->text, message->icon);
     }
     // Filling the lists makes their first entries current; the boxes start empty and the
     // session keeps its earlier choice.

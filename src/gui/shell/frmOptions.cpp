@@ -2,6 +2,7 @@
 
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
+#include "shell/Screens.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
 #include "shell/Twips.h"
@@ -24,19 +25,6 @@ QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& capti
     option->setObjectName(QLatin1String(name));
     option->setGeometry(place);
     return option;
-}
-
-// The scan summary, when loaded, follows the new report type at once; otherwise it reads
-// the setting when it loads.
-void SelectSummaryReportType(bool html)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() != QLatin1String("frmScanSummary"))
-            continue;
-        if (auto* option
-            = window->findChild<QRadioButton*>(html ? QStringLiteral("optHTML") : QStringLiteral("optText")))
-            option->setChecked(true);
-    }
 }
 
 } // namespace
@@ -123,7 +111,10 @@ void frmOptions::Save()
                     MessageIcon::Error);
         return;
     }
-    SelectSummaryReportType(html);
+    // The scan summary, when loaded, follows the new report type at once; otherwise it reads
+    // the setting when it loads.
+    if (Screens().SelectSummaryReportType)
+        Screens().SelectSummaryReportType(html);
     accept();
 }
 

@@ -82,8 +82,8 @@ TEST_P(ClientImportTest, ReplaceDeletesEveryClientFirstEvenForAnEmptyFile)
     AddClient(QStringLiteral("Old one"));
     AddClient(QStringLiteral("Old two"));
     ImportOutcome outcome = ImportClients(WriteFile("New\r\nNewer"), ImportMode::Replace);
-    EXPECT_FALSE(outcome.Failure);
-    EXPECT_EQ(StoredNames(), (QStringList{QStringLiteral("New"), QStringLiteral("Newer")}));
+    EXPECT_FALSE(outcome.Failure) << (outcome.Failure ? outcome.Failure->Description.toStdString() : std::string());
+    EXPECT_EQ(StoredNames(), (QStringList {QStringLiteral("New"), QStringLiteral("Newer")}));
 
     outcome = ImportClients(WriteFile(QByteArray()), ImportMode::Replace);
     EXPECT_FALSE(outcome.Failure);
@@ -117,12 +117,12 @@ TEST_P(ClientImportTest, AnEmptyLineTheDatabaseRefusesStopsTheImportNamingItsLin
     EXPECT_FALSE(desktop_.Ended());
 }
 
-TEST_P(ClientImportTest, ARefusedLineDeepInALongFileKeepsEveryLineBeforeItInOrder)
+TEST_P(ClientImportTest, ARefusedLineDeepInALongFileKeepsEveryLineBeforeItWhenAppending)
 {
     QByteArray contents;
     for (int line = 1; line <= 250; ++line)
         contents += line == 137 ? QByteArray("\n") : QByteArray("Client ") + QByteArray::number(line) + '\n';
-    const ImportOutcome outcome = ImportClients(WriteFile(contents), ImportMode::Replace);
+    const ImportOutcome outcome = ImportClients(WriteFile(contents), ImportMode::Append);
     ASSERT_TRUE(outcome.Failure);
     EXPECT_EQ(outcome.FailedLine, 137);
     const QStringList names = StoredNames();
@@ -133,6 +133,36 @@ TEST_P(ClientImportTest, ARefusedLineDeepInALongFileKeepsEveryLineBeforeItInOrde
     EXPECT_FALSE(ImportClients(WriteFile(contents.replace("\n\n", "\nClient 137\n")), ImportMode::Replace).Failure);
     EXPECT_EQ(StoredNames().size(), 250);
     EXPECT_EQ(StoredNames().at(136), QStringLiteral("Client 137"));
+}
+
+// Replacing is all or nothing: the refused line may lie in the first block of lines or in a
+// later one, after whole blocks were stored.
+TEST_P(ClientImportTest, AReplaceThatMeetsARefusedLineLeavesTheClientsAsTheyWere)
+{
+    AddClient(QStringLiteral("Old one"));
+    AddClient(QStringLiteral("Old two"));
+    const QList<QVariantList> before = Db().Select(QStringLiteral("SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS"));
+    for (const int refusedLine : {1, 3, 137, 250}) {
+        QByteArray contents;
+        for (int line = 1; line <= 250; ++line)
+            contents
+                += line == refusedLine ? QByteArray("\n") : QByteArray("Client ") + QByteArray::number(line) + '\n';
+        const ImportOutcome outcome = ImportClients(WriteFile(contents), ImportMode::Replace);
+        ASSERT_TRUE(outcome.Failure) << refusedLine;
+        EXPECT_EQ(outcome.Failure->Kind, FailureKind::Constraint) << refusedLine;
+        EXPECT_EQ(outcome.FailedLine, refusedLine);
+        EXPECT_EQ(outcome.LinesStored, 0) << refusedLine;
+        EXPECT_EQ(Db().Select(QStringLiteral("SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS")), before)
+            << refusedLine;
+        const std::optional<Message> message = ImportFailureMessage(*outcome.Failure, *outcome.FailedLine);
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->text.contains(
+            QStringLiteral(" occurred.  Line %1 of the file was not imported.  ").arg(refusedLine)))
+            << message->text.toStdString();
+    }
+    // The connection is left clean: the next import runs and commits.
+    EXPECT_FALSE(ImportClients(WriteFile("New"), ImportMode::Replace).Failure);
+    EXPECT_EQ(StoredNames(), QStringList {QStringLiteral("New")});
 }
 
 TEST_P(ClientImportTest, WindowsAndUtf8FilesStoreTheSameNames)

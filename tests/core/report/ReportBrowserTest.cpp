@@ -14,9 +14,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -119,6 +122,79 @@ TEST_F(ReportInBrowser, ShowsHeaderCaptionsNamesAndBothPictures)
     // The icon shows whole; the tiled backdrop fills most of the page behind the text.
     EXPECT_GE(iconPixels, 64 * 64 * 9 / 10);
     EXPECT_GE(backdropPixels, qsizetype(screenshot.width()) * screenshot.height() / 2);
+}
+
+// WCAG's contrast ratio of two colours: 1 for the same luminance, 21 for black on white.
+double ContrastRatio(QRgb first, QRgb second)
+{
+    const auto luminance = [](QRgb pixel) {
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The section headings on the program's own backdrop. A second copy of the page makes only
+// the headings' text transparent: the pixels that differ are the text, and the copy shows
+// what stands behind each of them.
+TEST_F(ReportInBrowser, SectionHeadingsStandOutFromWhatIsBehindThem)
+{
+    test::RecordingMessages messages;
+    test::RecordingDesktop desktop;
+    test::ScannedDisc disc;
+    disc.SetReportContent(QStringLiteral("CHK"));
+    ASSERT_EQ(SaveReport(disc.session, ReportType::Html, disc.counts, FixedAudit(disc.audit)), SaveOutcome::Written);
+    const QString report = ReportFilePath(disc.session.CatalogueNumber, ReportType::Html);
+    const QString artwork = QStringLiteral(TELVA_TEST_DATA "/../../resources/artwork/");
+    for (const QString& name : {QStringLiteral("htmlicon.jpg"), QStringLiteral("backdrop.jpg")}) {
+        QFile::remove(JoinPath(ReportsFolder(), name));
+        ASSERT_TRUE(QFile::copy(artwork + name, JoinPath(ReportsFolder(), name))) << name.toStdString();
+    }
+
+    QFile written(report);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QByteArray page = written.readAll();
+    const qsizetype head = page.indexOf("<head>");
+    ASSERT_GE(head, 0);
+    page.insert(head + 6, "\n<style>font[color='#FFFFFF'],font[color='FFFFFF']{color:transparent!important}</style>");
+    const QString probe = JoinPath(ReportsFolder(), QStringLiteral("probe.html"));
+    QFile probeFile(probe);
+    ASSERT_TRUE(probeFile.open(QIODevice::WriteOnly));
+    probeFile.write(page);
+    probeFile.close();
+
+    const auto screenshot = [this](const QString& html, const QString& name) {
+        const QString shot = QDir(profile_.path()).filePath(name);
+        RunChromium(html,
+                    {QStringLiteral("--screenshot=") + shot, QStringLiteral("--window-size=1024,1400"),
+                     QStringLiteral("--hide-scrollbars")});
+        return QImage(shot).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage shown = screenshot(report, QStringLiteral("headings.png"));
+    const QImage behind = screenshot(probe, QStringLiteral("behind.png"));
+    ASSERT_FALSE(shown.isNull()) << "chromium wrote no screenshot";
+    ASSERT_EQ(shown.size(), behind.size());
+    if (const QByteArray keep = qgetenv("TELVA_REPORT_SCREENSHOT"); !keep.isEmpty())
+        shown.save(QString::fromLocal8Bit(keep));
+
+    std::vector<double> ratios;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != behind.pixel(x, y))
+                ratios.push_back(ContrastRatio(shown.pixel(x, y), behind.pixel(x, y)));
+        }
+    }
+    // Two headings at least (applications and video) are on the page.
+    ASSERT_GE(ratios.size(), 300U) << "no heading text found on the page";
+    // Edges of the letters blend into what is behind; their cores must stand out clearly.
+    std::sort(ratios.begin(), ratios.end());
+    const double core = ratios.at(ratios.size() * 3 / 4);
+    EXPECT_GE(core, 4.5) << "heading text contrast " << core << " over " << ratios.size() << " pixels";
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "licence/frmScanResultsEXEs.h"
 
 #include "RecordingServices.h"
+#include "ScreenRegistry.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "licence/VersionInfo.h"
 #include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
 #include "shell/Grid.h"
@@ -644,16 +646,9 @@ TEST_P(ApplicationsScreenTest, HeaderClicksSortEachColumnByItsOwnDirectionAndThe
 TEST_P(ApplicationsScreenTest, NextKeepsTheScreenAndBackDiscardsIt)
 {
     SeedScan();
-    QWidget scanDisc;
-    scanDisc.setObjectName(QStringLiteral("frmScanDisc"));
-    for (const char* name :
-         {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"}) {
-        auto* box = new QCheckBox(&scanDisc);
-        box->setObjectName(QLatin1String(name));
-        box->setChecked(QLatin1String(name) == QLatin1String("chkEXEFiles")
-                        || QLatin1String(name) == QLatin1String("chkImageFiles"));
-    }
-    Wizard().SetScanDisc(&scanDisc);
+    frmScanDisc scanDisc;
+    for (const char* name : {"chkVideoFiles", "chkAudioFiles", "chkTextFiles", "chkOtherFiles"})
+        scanDisc.findChild<QCheckBox*>(QLatin1String(name))->setChecked(false);
     Wizard().SetFactory(WizardStep::Images, [] {
         auto* images = new QWidget;
         images->setObjectName(QStringLiteral("testImages"));

@@ -1,6 +1,7 @@
 #include "maintenance/frmFileControl.h"
 
 #include "CatalogueFixture.h"
+#include "ScreenRegistry.h"
 #include "maintenance/frmFileEntry.h"
 #include "maintenance/frmOwnerEntry.h"
 #include "shell/Screens.h"

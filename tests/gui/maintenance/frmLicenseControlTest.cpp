@@ -1,6 +1,7 @@
 #include "maintenance/frmLicenseControl.h"
 
 #include "CatalogueFixture.h"
+#include "ScreenRegistry.h"
 #include "maintenance/frmLicenseEntry.h"
 #include "shell/Screens.h"
 #include "shell/frmMainMenu.h"

@@ -1,7 +1,9 @@
 #include "shell/frmOptions.h"
 
 #include "RecordingServices.h"
+#include "ScreenRegistry.h"
 #include "TestMain.h"
+#include "scan/ScanWizard.h"
 #include "shell/DriveList.h"
 #include "shell/SmallWindows.h"
 
@@ -188,19 +190,20 @@ TEST_F(OptionsTest, WriteFailureIsReportedAndTheDialogStays)
 
 TEST_F(OptionsTest, OkSetsTheLoadedSummarysReportType)
 {
-    auto summary = std::make_unique<QWidget>();
-    summary->setObjectName(QStringLiteral("frmScanSummary"));
-    auto* html = new QRadioButton(QStringLiteral("HTML"), summary.get());
-    html->setObjectName(QStringLiteral("optHTML"));
-    auto* text = new QRadioButton(QStringLiteral("Plain Text"), summary.get());
-    text->setObjectName(QStringLiteral("optText"));
-    html->setChecked(true);
+    RegisterScreens();
+    QWidget* summary = Wizard().Ensure(WizardStep::Summary);
+    ASSERT_NE(summary, nullptr);
+    auto* text = summary->findChild<QRadioButton*>(QStringLiteral("optText"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->isChecked());
 
     frmOptions dialog;
     dialog.show();
     Option(dialog, "optText")->click();
     Click(dialog, "cmdOK");
     EXPECT_TRUE(text->isChecked());
+    Wizard().DiscardResultScreens();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(OptionsTest, ShowOptionsOpensModallyAQuarterIntoTheCaller)

@@ -1,6 +1,7 @@
 #include "report/frmReportViewer.h"
 
 #include "RecordingServices.h"
+#include "ScreenRegistry.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "shell/AppPaths.h"

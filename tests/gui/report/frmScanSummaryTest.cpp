@@ -1,10 +1,12 @@
 #include "report/frmScanSummary.h"
 
 #include "RecordingServices.h"
+#include "ScreenRegistry.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "licence/LicenceAudit.h"
 #include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/AppPaths.h"
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
@@ -120,15 +122,9 @@ protected:
     // A set-up screen with the six kind boxes, ticked as given.
     void MakeScanDisc(const QStringList& ticked)
     {
-        scanDisc_ = std::make_unique<QWidget>();
-        scanDisc_->setObjectName(QStringLiteral("frmScanDisc"));
-        for (const char* name :
-             {"chkEXEFiles", "chkVideoFiles", "chkAudioFiles", "chkImageFiles", "chkTextFiles", "chkOtherFiles"}) {
-            auto* box = new QCheckBox(scanDisc_.get());
-            box->setObjectName(QLatin1String(name));
-            box->setChecked(ticked.contains(QLatin1String(name)));
-        }
-        Wizard().SetScanDisc(scanDisc_.get());
+        scanDisc_ = std::make_unique<frmScanDisc>();
+        for (QCheckBox* box : scanDisc_->findChildren<QCheckBox*>())
+            box->setChecked(ticked.contains(box->objectName()));
     }
 
     // Result screens that are plain windows named after their step.
@@ -148,7 +144,7 @@ protected:
     QTemporaryDir home_;
     RecordingMessages messages_;
     RecordingDesktop desktop_;
-    std::unique_ptr<QWidget> scanDisc_;
+    std::unique_ptr<frmScanDisc> scanDisc_;
 };
 
 TEST_F(ScanSummaryTest, FirstCountWrittenCreatesItHiddenWithEveryOtherCountAtZero)

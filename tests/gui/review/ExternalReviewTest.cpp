@@ -107,6 +107,28 @@ TEST_F(ExternalReviewTest, OpeningAFileTicksItOnceEvenWithoutAProgram)
     EXPECT_EQ(SummaryLabel("lblExternalChecked"), QStringLiteral("2"));
 }
 
+// The fill and the sorts move the current cell themselves; only the operator's selection
+// names a file on the path line.
+TEST_F(ExternalReviewTest, ThePathLineShowsOnlyTheFileTheOperatorSelected)
+{
+    AddExternal(QStringLiteral("B.ZZZ"), QByteArray(9000, 'x'));
+    const QString first = AddExternal(QStringLiteral("A.MMM"), QByteArray(1000, 'x'));
+    const QString third = AddExternal(QStringLiteral("C.AAA"), QByteArray(3000, 'x'));
+    frmScanResultsOther* screen = Open();
+    Grid* grid = screen->ResultsGrid();
+    EXPECT_EQ(Text(screen, "lblCurrentPath"), QString()) << "nobody selected a file yet";
+
+    ClickHeader(grid, 3);
+    EXPECT_EQ(Text(screen, "lblCurrentPath"), QString());
+
+    ClickRow(grid, 1);
+    EXPECT_EQ(Text(screen, "lblCurrentPath"), first);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(Text(screen, "lblCurrentPath"), third);
+    ClickHeader(grid, 2);
+    EXPECT_EQ(Text(screen, "lblCurrentPath"), third) << "a sort moves no selection";
+}
+
 TEST_F(ExternalReviewTest, ExtensionAndNameSortsShareOneDirection)
 {
     AddExternal(QStringLiteral("B.ZZZ"), QByteArray(9000, 'x'));

@@ -1,6 +1,8 @@
 #include "ReviewFixture.h"
 
+#include "ScreenRegistry.h"
 #include "scan/ScanWizard.h"
+#include "scan/frmScanDisc.h"
 #include "shell/AppPaths.h"
 #include "shell/Grid.h"
 #include "shell/ScanSession.h"
@@ -55,21 +57,11 @@ QModelIndex CellIndex(const Grid* grid, int row, int col)
 
 } // namespace
 
-ScanDiscStandIn::ScanDiscStandIn(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("frmScanDisc"));
-    for (const char* name : kKindBoxes) {
-        auto* box = new QCheckBox(this);
-        box->setObjectName(QLatin1String(name));
-        box->setChecked(true);
-    }
-}
-
-void ScanDiscStandIn::Choose(const ChosenKinds& kinds)
+void ReviewFixture::ChooseKinds(const ChosenKinds& kinds)
 {
     const bool chosen[] = {kinds.Executables, kinds.Video, kinds.Audio, kinds.Images, kinds.Text, kinds.External};
     for (int i = 0; i < 6; ++i)
-        findChild<QCheckBox*>(QLatin1String(kKindBoxes[i]))->setChecked(chosen[i]);
+        scanDisc_->findChild<QCheckBox*>(QLatin1String(kKindBoxes[i]))->setChecked(chosen[i]);
 }
 
 ProgressWatcher::ProgressWatcher()
@@ -115,7 +107,7 @@ void ReviewFixture::SetUp()
     session.ScanDrive = disc_.path();
     session.FilesScanned = 1;
 
-    scanDisc_ = new ScanDiscStandIn(nullptr);
+    scanDisc_ = new frmScanDisc(nullptr);
     ScanWizard& wizard = Wizard();
     wizard.DiscardResultScreens();
     wizard.SetScanDisc(scanDisc_);

@@ -3,6 +3,7 @@
 #include "RecordingServices.h"
 #include "TestMain.h"
 #include "review/ReviewScreen.h"
+#include "scan/frmScanDisc.h"
 #include "shell/Wizard.h"
 
 #include <QCheckBox>
@@ -24,13 +25,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace telva::test {
 
-// The set-up screen's six kind boxes, as the wizard reads them.
-class ScanDiscStandIn final : public QWidget {
-public:
-    explicit ScanDiscStandIn(QWidget* parent = nullptr);
-    void Choose(const ChosenKinds& kinds);
-};
-
 // What the progress box showed: one entry per update, and how often it was put on view.
 class ProgressWatcher final : public QObject {
 public:
@@ -51,6 +45,8 @@ protected:
     static void SetUpTestSuite() { EnsureApplication(); }
     void SetUp() override;
     void TearDown() override;
+    // Ticks the set-up screen's kind boxes, which the wizard reads.
+    void ChooseKinds(const ChosenKinds& kinds);
 
     // A file on the disc (relative path, contents); gives its listed (upper-case) path.
     QString MakeFile(const QString& relative, const QByteArray& contents = {});
@@ -82,7 +78,7 @@ protected:
     QTemporaryDir disc_;
     RecordingMessages messages_;
     RecordingDesktop desktop_;
-    QPointer<ScanDiscStandIn> scanDisc_;
+    QPointer<frmScanDisc> scanDisc_;
 };
 
 } // namespace telva::test

@@ -222,7 +222,7 @@ QString VisibleScreen()
 TEST_P(WizardRouteTest, NextAndBackFollowTheChosenKinds)
 {
     const RouteCase& c = GetParam();
-    scanDisc_->Choose(c.kinds);
+    ChooseKinds(c.kinds);
     auto* screen = qobject_cast<ReviewScreen*>(ShowStep(c.from));
     ASSERT_NE(screen, nullptr);
     screen->Next();

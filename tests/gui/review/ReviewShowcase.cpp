@@ -2,6 +2,7 @@
 //   review_showcase images|text|external|fullscreen [seconds]
 // Not a test: it stays on view until the time is up.
 #include "RecordingServices.h"
+#include "ScreenRegistry.h"
 #include "review/frmScanResultsImages.h"
 #include "review/frmScanResultsOther.h"
 #include "review/frmScanResultsText.h"

@@ -1,5 +1,6 @@
 #include "ScanScreenFixture.h"
 
+#include "ScreenRegistry.h"
 #include "TestMain.h"
 
 #include "scan/ScanWizard.h"

@@ -8,8 +8,10 @@
 #include "shell/DriveList.h"
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
+#include "shell/SmallWindows.h"
 #include "shell/Twips.h"
 #include "shell/frmMainMenu.h"
+#include "shell/frmOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +89,7 @@ TEST_F(ScanDiscTest, OpensWithCaptionSizeAndAllSixKindsChecked)
 // The load step: the drive list takes the default device, or says why it cannot.
 struct LoadCase {
     const char* Name;
-    enum { NoSettingsFile, DefaultIsDisc, DefaultGone } Setting;
+    enum { NoSettingsFile, DefaultIsDisc, DefaultIsUnlistedFolder, DefaultGone } Setting;
 };
 
 class ScanDiscLoadTest : public ScanScreenTest, public ::testing::WithParamInterface<LoadCase> { };
@@ -95,15 +97,27 @@ class ScanDiscLoadTest : public ScanScreenTest, public ::testing::WithParamInter
 TEST_P(ScanDiscLoadTest, DefaultDevice)
 {
     QString expectedMessage;
+    QString expectedDrive = DriveList::DriveText(disc_.Root);
     switch (GetParam().Setting) {
-    case LoadCase::NoSettingsFile:
+    case LoadCase::NoSettingsFile: {
         ASSERT_FALSE(QFile::exists(JoinPath(ApplicationFolder(), QStringLiteral("telva.ini"))));
-        // The default "Nowt" is read as the letter N, which names no drive.
-        expectedMessage = QStringLiteral("Default device N:\\ is not ready or available.");
+        // A first start names no drive letter: the first disc in is taken, else nothing,
+        // never the folder offered beside the discs.
+        DriveList media;
+        expectedDrive = media.SelectFirstMedium() ? media.Drive() : QString();
         break;
+    }
     case LoadCase::DefaultIsDisc:
         SetDefaultDevice(disc_.Root);
         break;
+    case LoadCase::DefaultIsUnlistedFolder: {
+        // A folder chosen with Browse... on an earlier run is the default device.
+        const QString chosen = QDir(home_.path()).filePath(QStringLiteral("chosen folder"));
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        SetDefaultDevice(chosen);
+        expectedDrive = DriveList::DriveText(chosen);
+        break;
+    }
     case LoadCase::DefaultGone: {
         const QString gone = QDir(home_.path()).filePath(QStringLiteral("unplugged"));
         ASSERT_TRUE(QDir().mkpath(gone));
@@ -111,6 +125,10 @@ TEST_P(ScanDiscLoadTest, DefaultDevice)
         SetDefaultDevice(gone);
         ASSERT_TRUE(QDir(gone).removeRecursively());
         expectedMessage = DefaultDeviceMessage(RootOf(gone));
+        // The list keeps its first entry: a disc in the machine's drive, else the scan folder.
+        DriveList media;
+        if (media.SelectFirstMedium())
+            expectedDrive = media.Drive();
         break;
     }
     }
@@ -118,19 +136,30 @@ TEST_P(ScanDiscLoadTest, DefaultDevice)
     frmScanDisc* screen = OpenScanDisc();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isVisible()); // the screen opens in every case
-    // The list shows the drive it has: the scan folder comes first.
-    EXPECT_EQ(DriveOf(screen)->Drive(), DriveList::DriveText(disc_.Root));
+    // Otherwise the list shows the drive it has: the scan folder, the only one offered here.
+    EXPECT_EQ(DriveOf(screen)->Drive(), expectedDrive);
+    EXPECT_NE(DriveOf(screen)->Drive(), QStringLiteral("/"));
     if (expectedMessage.isEmpty()) {
         EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     } else {
         ASSERT_EQ(messages_.Texts(), QStringList {expectedMessage});
         EXPECT_EQ(messages_.Shown().first().icon, MessageIcon::Error);
     }
+    // With nothing chosen Next walks nothing: the operator is told and the screen stays.
+    if (DriveOf(screen)->Drive().isEmpty()) {
+        messages_.Clear();
+        ClickNext(screen);
+        Settle();
+        EXPECT_EQ(messages_.Texts(), QStringList{kDeviceNotAvailable});
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(Session().FilesScanned, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ScanDiscLoadTest,
                          ::testing::Values(LoadCase {"NoSettingsFile", LoadCase::NoSettingsFile},
                                            LoadCase {"DefaultIsDisc", LoadCase::DefaultIsDisc},
+                                           LoadCase {"DefaultIsUnlistedFolder", LoadCase::DefaultIsUnlistedFolder},
                                            LoadCase {"DefaultGone", LoadCase::DefaultGone}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -272,7 +301,11 @@ TEST_F(ScanDiscTest, OpeningAgainClosesTheEarlierResultScreensWithoutMakingASumm
 
 TEST_F(ScanDiscTest, AfterTheWizardTheNextOpeningKeepsKindsAndDrive)
 {
-    // No settings file: the load step has its message to show, once.
+    // A default device that has gone: the load step has its message to show, once.
+    const QString gone = QDir(home_.path()).filePath(QStringLiteral("unplugged"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    SetDefaultDevice(gone);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
     const QString second = QDir(home_.path()).filePath(QStringLiteral("second disc"));
     TestDisc secondDisc;
     ASSERT_TRUE(MakeTestDisc(second, 1, 1, 3, secondDisc));
@@ -298,6 +331,55 @@ TEST_F(ScanDiscTest, AfterTheWizardTheNextOpeningKeepsKindsAndDrive)
         const bool expected = name != QLatin1String("chkAudioFiles") && name != QLatin1String("chkTextFiles");
         EXPECT_EQ(again->findChild<QCheckBox*>(name)->isChecked(), expected) << name.toStdString();
     }
+}
+
+// Browse... offers a folder after the discs; it can be saved as the default device and is
+// taken again on the next start while it exists.
+TEST_F(ScanDiscTest, BrowseOffersAChosenFolderThatCanBecomeTheDefaultDevice)
+{
+    SetDefaultDevice(disc_.Root);
+    frmScanDisc* screen = OpenScanDisc();
+    ASSERT_NE(screen, nullptr);
+    auto* browse = screen->findChild<QPushButton*>(QStringLiteral("cmdBrowse"));
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->text(), QStringLiteral("Browse..."));
+    EXPECT_TRUE(browse->isVisible());
+    DriveList* drives = DriveOf(screen);
+    EXPECT_FALSE(browse->geometry().intersects(drives->geometry()));
+    const int offered = drives->count();
+
+    // Cancelled, or the root: nothing changes.
+    QTest::mouseClick(browse, Qt::LeftButton);
+    desktop_.SetNextFolder(QStringLiteral("/"));
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(desktop_.FolderDialogTitles().size(), 2);
+    EXPECT_EQ(drives->count(), offered);
+    EXPECT_EQ(drives->Drive(), DriveList::DriveText(disc_.Root));
+
+    const QString chosen = QDir(home_.path()).filePath(QStringLiteral("Client Master"));
+    TestDisc chosenDisc;
+    ASSERT_TRUE(MakeTestDisc(chosen, 1, 1, 2, chosenDisc));
+    desktop_.SetNextFolder(chosen);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(drives->count(), offered + 1);
+    EXPECT_EQ(drives->itemText(drives->count() - 1), DriveList::DriveText(chosen));
+    EXPECT_EQ(drives->Drive(), DriveList::DriveText(chosen));
+
+    {
+        frmOptions options(nullptr);
+        ASSERT_TRUE(options.findChild<DriveList*>(QStringLiteral("Drive1"))->SetDrive(chosen));
+        QTest::mouseClick(options.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    }
+
+    // The next start knows only the discs and --drive; the default folder is taken all the same.
+    CloseForSwitch(screen);
+    delete screen;
+    DriveList::ClearAddedDrives();
+    frmScanDisc* next = OpenScanDisc();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(DriveOf(next)->Drive(), DriveList::DriveText(chosen));
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
 }
 
 TEST_F(ScanDiscTest, BackShowsTheMainMenuAndForgetsTheChoices)

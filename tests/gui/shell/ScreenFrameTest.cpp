@@ -1,6 +1,7 @@
 // Every screen of the program: its menu bar is shown with all its menus, every screen has the
 // one window size, and the keyboard works there as the operator expects.
 #include "RecordingServices.h"
+#include "ScreenRegistry.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "licence/frmScanResultsEXEs.h"

@@ -2,8 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QProcess>
 
 namespace telva::test {
 namespace {
@@ -24,30 +23,20 @@ TempDataSource::TempDataSource(const QList<QPair<int, QString>>& clients)
         return;
     QDir().mkpath(Home());
     const QString databaseFile = dir_.filePath(QStringLiteral("telva.db"));
-    {
-        const QString connectionName = QStringLiteral("telva-test-setup");
-        {
-            QSqlDatabase setup = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-            setup.setDatabaseName(databaseFile);
-            if (!setup.open())
-                return;
-            QSqlQuery query(setup);
-            bool ok = query.exec(QStringLiteral("CREATE TABLE TELVA_CLIENTS (CLIENT_ID INTEGER PRIMARY KEY "
-                                                "AUTOINCREMENT, CLIENT_NAME TEXT NOT NULL)"));
-            for (const auto& [id, name] : clients) {
-                ok = ok && query.prepare(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_ID, CLIENT_NAME) "
-                                                        "VALUES (?, ?)"));
-                query.addBindValue(id);
-                query.addBindValue(name);
-                ok = ok && query.exec();
-            }
-            query.finish();
-            setup.close();
-            if (!ok)
-                return;
-        }
-        QSqlDatabase::removeDatabase(connectionName);
+    // Made with the sqlite3 program: the Qt SQLite plugin is no dependency of the program.
+    QString script = QStringLiteral("CREATE TABLE TELVA_CLIENTS (CLIENT_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                    "CLIENT_NAME TEXT NOT NULL);\n");
+    for (const auto& [id, name] : clients) {
+        script += QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_ID, CLIENT_NAME) VALUES (%1, '%2');\n")
+                      .arg(id)
+                      .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")));
     }
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), databaseFile});
+    sqlite.write(script.toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(30000) || sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
+        return;
     QFile ini(OdbcIni());
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
         return;

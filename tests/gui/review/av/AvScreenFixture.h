@@ -36,6 +36,7 @@ public:
     }
     bool StartProgram(const QString&, const QStringList&, const QString&) override { return true; }
     QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString AskFolderName(const QString&, const QString&) override { return {}; }
     void EndProcess(int exitCode) override { exitCodes.append(exitCode); }
 
     std::function<QString()> probe;

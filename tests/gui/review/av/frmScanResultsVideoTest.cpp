@@ -4,6 +4,7 @@
 #include "scan/ScanWizard.h"
 #include "shell/ScanSession.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -125,7 +126,51 @@ TEST_F(VideoScreenTest, MovieAndMediaPlayerTakeTurnsAndTheMovieIsDrawn250PixelsW
     EXPECT_EQ(screen->CheckedCount(), 2);
 }
 
-class VideoLoopTest : public VideoScreenTest, public ::testing::WithParamInterface<bool> {};
+struct MovieShape {
+    const char* name;
+    int width;
+    int height;
+};
+
+class MovieShapeTest : public VideoScreenTest, public ::testing::WithParamInterface<MovieShape> { };
+
+// Whatever its shape, the movie is drawn with its aspect inside the window and leaves every
+// button and check box of the screen uncovered.
+TEST_P(MovieShapeTest, TheMovieCoversNoControl)
+{
+    const MovieShape& shape = GetParam();
+    const QString movie = ListMovie(QStringLiteral("shape.mov"), shape.width, shape.height);
+    auto screen = Open();
+    Grid* grid = GridOf(*screen);
+    ASSERT_EQ(RowOf(grid, movie), 1);
+    ClickRow(grid, 1);
+    ASSERT_TRUE(MoviePlays(*screen));
+
+    MovieControlPane* control = screen->MovieControl();
+    const QRect drawn(control->mapTo(screen.get(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(screen->rect().contains(drawn))
+        << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    EXPECT_NEAR(double(drawn.width()) / drawn.height(), double(shape.width) / shape.height, 0.02);
+    if (shape.width >= shape.height) {
+        EXPECT_EQ(drawn.width(), frmScanResultsVideo::MovieWidth);
+    }
+    const QList<QAbstractButton*> buttons = screen->findChildren<QAbstractButton*>();
+    ASSERT_GE(buttons.size(), 6);
+    for (QAbstractButton* button : buttons) {
+        if (!button->isVisibleTo(screen.get()))
+            continue;
+        const QRect place(button->mapTo(screen.get(), QPoint(0, 0)), button->size());
+        EXPECT_FALSE(drawn.intersects(place))
+            << button->objectName().toStdString() << " " << button->text().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MovieShapeTest,
+                         ::testing::Values(MovieShape {"portrait", 180, 320}, MovieShape {"landscape", 320, 240},
+                                           MovieShape {"oversized_tall", 240, 1280}),
+                         [](const ::testing::TestParamInfo<MovieShape>& info) { return std::string(info.param.name); });
+
+class VideoLoopTest : public VideoScreenTest, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(VideoLoopTest, LoopTickedBeforeSelectingRepeatsTheNextFileInEitherPlayer)
 {
