@@ -19,6 +19,8 @@ GOALS = [
     ("audit: match 20,000 executables, 50,000 components", r"^BM_IndexedMatch", r"^BM_PlainWalk", "ms", 50),
     ("audit: whole audit of 10,000 executables, PostgreSQL", r"^BM_WholeAudit/PostgreSQL", None, "ms", 3000),
     ("version info: 1,000 PE files", r"^BM_ReadVersionInfo", r"^BM_Exiftool", "speedup", 20),
+    ("hash: SHA-256 of 2 GB in 200 files, warm cache, vs sha256sum", r"^HashMaster/workers:4", r"^Sha256sumMaster",
+     "ratio", 1.05),
     ("report: 100,000 files, 10,000 checked, HTML", r"^BM_HtmlReportAllFiles", None, "ms", 500),
     ("review: image grid from 100,000 images", r"Image", None, "ms", 1000),
     ("review: external grid from 100,000 files", r"External", None, "ms", 1000),

@@ -11,7 +11,8 @@ int Usage()
                            "       telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]"
                            " [--kinds exe,video,audio,image,text,other] [--report html|text]"
                            " [--content all|checked] [--json]\n"
-                           "       telva-cli version-info FILE...\n";
+                           "       telva-cli version-info FILE...\n"
+                           "       telva-cli verify --drive REPLICA --manifest FILE [--json]\n";
     return 64;
 }
 
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
         return telva::cli::RunDbCommand(arguments);
     if (command == QLatin1String("scan"))
         return telva::cli::RunScanCommand(arguments);
+    if (command == QLatin1String("verify"))
+        return telva::cli::RunVerifyCommand(arguments);
     if (command == QLatin1String("version-info"))
         return telva::cli::RunVersionInfoCommand(arguments);
     return Usage();

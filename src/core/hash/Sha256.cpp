@@ -1,0 +1,91 @@
+#include "hash/Sha256.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace telva {
+
+namespace {
+
+// Large blocks keep the number of system calls small; 1 MiB stays within the caches.
+constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+
+// Fetched once: looking the algorithm up for every file costs more than hashing a small one.
+const EVP_MD* Sha256Algorithm()
+{
+    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return algorithm;
+}
+
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+class OpenFile final {
+public:
+    explicit OpenFile(int fd) : fd_(fd) { }
+    ~OpenFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    [[nodiscard]] int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+FileDigest Failed(int error)
+{
+    FileDigest digest;
+    digest.Error = error != 0 ? error : EIO;
+    return digest;
+}
+
+} // namespace
+
+FileDigest HashFile(const QByteArray& path)
+{
+    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (file.Fd() < 0)
+        return Failed(errno);
+    struct stat status { };
+    if (::fstat(file.Fd(), &status) != 0)
+        return Failed(errno);
+    if (S_ISDIR(status.st_mode))
+        return Failed(EISDIR);
+    ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    if (!context || Sha256Algorithm() == nullptr || EVP_DigestInit_ex(context.get(), Sha256Algorithm(), nullptr) != 1)
+        return Failed(ENOMEM);
+
+    thread_local const std::unique_ptr<unsigned char[]> block(new unsigned char[BlockBytes]);
+    FileDigest digest;
+    for (;;) {
+        const ssize_t got = ::read(file.Fd(), block.get(), BlockBytes);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Failed(errno);
+        }
+        if (got == 0)
+            break;
+        EVP_DigestUpdate(context.get(), block.get(), static_cast<std::size_t>(got));
+        digest.Bytes += got;
+    }
+    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), value, &length) != 1)
+        return Failed(EIO);
+    digest.Hex = QByteArray(reinterpret_cast<const char*>(value), static_cast<qsizetype>(length)).toHex();
+    return digest;
+}
+
+} // namespace telva
