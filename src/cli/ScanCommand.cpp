@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "db/Clients.h"
+#include "hash/ScanHashes.h"
 #include "licence/MatchExecutables.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
@@ -9,12 +10,14 @@
 #include "shell/ScanSession.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -51,6 +54,7 @@ struct ScanOptions {
     QString Catalogue;
     ScanKinds Kinds;
     bool Json = false;
+    QString Manifest; // --manifest: the disc files' SHA-256 manifest, written here
 };
 
 // The report written for a scan: its file and the summary's counts, or why it was not written.
@@ -68,6 +72,8 @@ struct ScanRun {
     // The licence audit, when a client was named and executables were chosen.
     std::optional<LicenceAuditResult> Audit = std::nullopt;
     std::optional<ScanReport> Report = std::nullopt;
+    // The manifests written: the one asked for and the one beside the report.
+    QStringList Manifests = {};
 };
 
 QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
@@ -140,6 +146,10 @@ const std::vector<JsonSection>& JsonSections()
                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
+        [](const ScanRun& run, QJsonObject& out) {
+            if (!run.Manifests.isEmpty())
+                out.insert(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
+        },
     };
     return sections;
 }
@@ -223,7 +233,10 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
     const QCommandLineOption kinds(QStringLiteral("kinds"), QStringLiteral("Kinds to review."),
                                    QStringLiteral("exe,video,audio,image,text,other"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
-    parser.addOptions({drive, clientId, catalogue, kinds, json});
+    const QCommandLineOption manifest(QStringLiteral("manifest"),
+                                      QStringLiteral("Write the SHA-256 manifest of the disc files."),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({drive, clientId, catalogue, kinds, json, manifest});
     const ReportArguments reportArguments;
     parser.addOptions({reportArguments.Report, reportArguments.Content});
     if (!parser.parse(QStringList{QStringLiteral("telva-cli scan")} + arguments)) {
@@ -238,6 +251,7 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
     options.ClientId = parser.value(clientId);
     options.Catalogue = parser.value(catalogue);
     options.Json = parser.isSet(json);
+    options.Manifest = parser.value(manifest);
     if (parser.isSet(kinds) && !ParseKinds(parser.value(kinds), options.Kinds)) {
         error = QStringLiteral("You must select something to scan.");
         return false;
@@ -285,6 +299,28 @@ ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResul
     return report;
 }
 
+// The manifest asked for, and the one beside a report that was written; false when one failed.
+bool WriteManifests(ScanRun& run, const ScanHashes& hashes)
+{
+    QStringList files = run.Options.Manifest.isEmpty() ? QStringList() : QStringList{run.Options.Manifest};
+    if (run.Report && run.Report->Error.isEmpty())
+        files.append(ManifestFilePath(Session().CatalogueNumber));
+    bool written = true;
+    for (const QString& file : files) {
+        if (const std::optional<ManifestError> failure = WriteScanManifest(file, hashes, run.Options.Drive)) {
+            QTextStream(stderr) << "manifest not written: " << failure->What << '\n';
+            written = false;
+        } else {
+            run.Manifests.append(file);
+        }
+    }
+    for (auto failure = hashes.Failures().cbegin(); failure != hashes.Failures().cend(); ++failure)
+        QTextStream(stderr) << "warning: " << QFile::decodeName(failure.key())
+                            << " could not be read for its SHA-256: "
+                            << QString::fromLocal8Bit(std::strerror(failure.value())) << '\n';
+    return written;
+}
+
 // Text output: the report's path; a failure goes to standard error either way.
 void PrintReport(const ScanRun& run, bool withPath)
 {
@@ -329,8 +365,14 @@ int RunScanCommand(const QStringList& arguments)
         return 1;
 
     ScanEngine engine;
+    // Hashed during the walk when a manifest will be written: asked for, or beside the report.
+    std::optional<ScanHashes> hashes;
+    if (!options.Manifest.isEmpty() || options.Report.Wanted)
+        engine.HashFilesInto(&hashes.emplace());
     const ScanOutcome outcome = engine.ScanFiles(options.Drive);
     ScanRun run{options, engine, outcome};
+    if (hashes)
+        hashes->Finish();
     if (outcome == ScanOutcome::DriveNotAvailable)
         QTextStream(stderr) << "Device is not available or media is not loaded.\n";
 
@@ -346,6 +388,7 @@ int RunScanCommand(const QStringList& arguments)
     }
     if (options.Report.Wanted && outcome != ScanOutcome::DriveNotAvailable)
         run.Report = WriteScanReport(options.Report, run.Audit ? &*run.Audit : nullptr);
+    const bool manifestFailed = hashes && outcome != ScanOutcome::DriveNotAvailable && !WriteManifests(run, *hashes);
 
     if (options.Json) {
         QJsonObject out;
@@ -358,7 +401,7 @@ int RunScanCommand(const QStringList& arguments)
     PrintReport(run, !options.Json);
     if (outcome == ScanOutcome::DriveNotAvailable)
         return ExitDriveNotAvailable;
-    return run.Report && !run.Report->Error.isEmpty() ? ExitReportNotWritten : 0;
+    return (run.Report && !run.Report->Error.isEmpty()) || manifestFailed ? ExitReportNotWritten : 0;
 }
 
 } // namespace telva::cli

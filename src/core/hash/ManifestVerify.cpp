@@ -83,6 +83,8 @@ FolderManifest HashFolder(const QByteArray& driveRoot, int workers)
         else
             manifest.Unreadable.push_back({std::move(relative), file.Digest.Error});
     }
+    std::sort(manifest.Entries.begin(), manifest.Entries.end(),
+              [](const ManifestEntry& a, const ManifestEntry& b) { return a.Path < b.Path; });
     std::sort(manifest.Unreadable.begin(), manifest.Unreadable.end(), ByPath);
     return manifest;
 }

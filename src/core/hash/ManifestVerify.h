@@ -16,7 +16,7 @@ struct UnreadablePath {
 };
 
 // Every file below a drive root (links and other non-folders included, as the scan lists
-// them), relative to the root, in the order of a sorted walk; folders that could not be listed.
+// them), relative to the root, each folder sorted by name; folders that could not be listed.
 struct DriveFiles {
     std::vector<QByteArray> Files;
     std::vector<UnreadablePath> Unreadable;

@@ -27,7 +27,7 @@ struct ContextFree {
 
 class OpenFile final {
 public:
-    explicit OpenFile(int fd) : fd_(fd) { }
+    explicit OpenFile(int fd) : fd_(fd) {}
     ~OpenFile()
     {
         if (fd_ >= 0)
@@ -52,14 +52,17 @@ FileDigest Failed(int error)
 
 FileDigest HashFile(const QByteArray& path)
 {
-    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a pipe or a device among the files must not hold the hash up forever.
+    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Fd() < 0)
         return Failed(errno);
-    struct stat status { };
+    struct stat status {};
     if (::fstat(file.Fd(), &status) != 0)
         return Failed(errno);
     if (S_ISDIR(status.st_mode))
         return Failed(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return Failed(EINVAL);
     ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());

@@ -1,5 +1,6 @@
 #include "scan/ScanEngine.h"
 
+#include "hash/ScanHashes.h"
 #include "scan/ArchiveExpansion.h"
 #include "scan/FileClass.h"
 #include "scan/FolderListing.h"
@@ -337,6 +338,8 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
             continue;
         }
         mapped = std::move(real);
+        if (hashes_ != nullptr)
+            hashes_->Submit(folder.Real + name);
         // The exact bytes are kept where they are needed: to open an archive, or because the
         // decoded text cannot reach the file.
         QByteArray realBytes;

@@ -196,6 +196,21 @@ TEST_P(ScanReportCommandTest, RefusesReportArgumentsItCannotUse)
     EXPECT_FALSE(QFileInfo::exists(QDir(HomeFolder()).filePath(QStringLiteral("reports"))));
 }
 
+// The plant verifies each replica against it with sha256sum alone.
+TEST_P(ScanReportCommandTest, WritesTheManifestOfTheDiscBesideTheReport)
+{
+    const CliRun run = Run(ReportArguments("text"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString manifest = ReportPath("sha256");
+    EXPECT_EQ(run.json.value(QStringLiteral("manifests")).toArray(), QJsonArray { manifest });
+    QProcess check;
+    check.setWorkingDirectory(drive_);
+    check.start(QStringLiteral("sha256sum"), { QStringLiteral("--check"), QStringLiteral("--strict"), manifest });
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadAll(manifest).count(QLatin1Char('\n')), 8);
+}
+
 TEST_P(ScanReportCommandTest, UnknownClientWritesNoReport)
 {
     QStringList arguments = ReportArguments("html");

@@ -97,6 +97,53 @@ TEST_F(VerifyCommand, EndsWith74WhenAFileOfTheReplicaCannotBeRead)
     EXPECT_TRUE(run.Out.startsWith("unreadable\tREADME.TXT\t")) << run.Out.toStdString();
 }
 
+// The manifest the scan writes, of the disc's own files: archive members are checked on the
+// replica through the archive that holds them.
+TEST(ScanManifest, IsReadBySha256sumAndVerifiesACopyOfTheDisc)
+{
+    FixtureDisc disc;
+    const QByteArray home = disc.Scratch("home");
+    QDir().mkpath(QFile::decodeName(home + "/extract"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"),
+                                {QStringLiteral("-qj"), QFile::decodeName(disc.Drive() + "/PACK.ZIP"),
+                                 QFile::decodeName(disc.Drive() + "/README.TXT")}),
+              0);
+    const QString manifest = QFile::decodeName(disc.Scratch("scan.sha256"));
+    QProcess scan;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TELVA_HOME"), QFile::decodeName(home));
+    scan.setProcessEnvironment(environment);
+    scan.start(qEnvironmentVariable("TELVA_CLI"),
+               {QStringLiteral("scan"), QStringLiteral("--drive"), QFile::decodeName(disc.Drive()),
+                QStringLiteral("--manifest"), manifest, QStringLiteral("--json")});
+    ASSERT_TRUE(scan.waitForFinished(60000));
+    ASSERT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(scan.readAllStandardOutput()).object();
+    EXPECT_EQ(out.value(QStringLiteral("manifests")).toArray(), QJsonArray {manifest});
+
+    const telva::ManifestContents read = telva::ReadManifest(manifest);
+    ASSERT_FALSE(read.Error.has_value());
+    std::vector<QByteArray> paths;
+    for (const telva::ManifestEntry& entry : read.Entries)
+        paths.push_back(entry.Path);
+    const std::vector<QByteArray> expected {
+        " leading blank.txt",   "PACK.ZIP",       "README.TXT", "VIDEO/clip.mpg", "back\\slash.doc", "caf\xe9.txt",
+        "carriage\rreturn.txt", "deep/a/b/c.bin", "empty.dat",  "two\nlines.txt"};
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(read.Entries, telva::HashFolder(disc.Drive()).Entries);
+
+    QProcess check;
+    check.setWorkingDirectory(QFile::decodeName(disc.Drive()));
+    check.start(QStringLiteral("sha256sum"), {QStringLiteral("--check"), QStringLiteral("--strict"), manifest});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+
+    const QByteArray replica = disc.Copy("replica");
+    const CliRun verify
+        = Verify({QStringLiteral("--drive"), QFile::decodeName(replica), QStringLiteral("--manifest"), manifest});
+    EXPECT_EQ(verify.ExitCode, 0) << verify.Out.toStdString();
+}
+
 struct FailureCase {
     const char* What;
     int ExitCode;

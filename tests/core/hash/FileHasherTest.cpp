@@ -20,7 +20,7 @@ struct SizeCase {
     qsizetype Bytes;
 };
 
-class HashFileAgainstSha256sum : public ::testing::TestWithParam<SizeCase> { };
+class HashFileAgainstSha256sum : public ::testing::TestWithParam<SizeCase> {};
 
 // Block edges are where a reader loses or repeats bytes: sizes around one 1 MiB block.
 TEST_P(HashFileAgainstSha256sum, GivesTheSameHash)
@@ -36,7 +36,8 @@ TEST_P(HashFileAgainstSha256sum, GivesTheSameHash)
     const auto reference = FixtureDisc::ReferenceHashes(QFile::encodeName(folder.path()));
     ASSERT_EQ(reference.count(name), 1U);
     EXPECT_EQ(digest.Hex, reference.at(name));
-    FixtureDisc::RemoveTree(QFile::encodeName(folder.path()) + '/' + name);
+    // QTemporaryDir cannot remove a name that is not valid UTF-8.
+    ::unlink(QByteArray(QFile::encodeName(folder.path()) + '/' + name).constData());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HashFileAgainstSha256sum,
@@ -53,7 +54,7 @@ struct FailureCase {
     int Error;
 };
 
-class HashFileFailure : public ::testing::TestWithParam<FailureCase> { };
+class HashFileFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(HashFileFailure, GivesTheSystemsErrorAndNoHash)
 {

@@ -18,7 +18,7 @@ struct LineCase {
     QByteArray Line; // as sha256sum writes it for that name
 };
 
-class ManifestLines : public ::testing::TestWithParam<LineCase> { };
+class ManifestLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ManifestLines, AreWrittenAsSha256sumWritesThemAndReadBack)
 {

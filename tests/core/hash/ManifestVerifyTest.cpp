@@ -20,7 +20,7 @@ struct ReplicaCase {
     qsizetype Identical;
 };
 
-class VerifyReplica : public ::testing::TestWithParam<ReplicaCase> { };
+class VerifyReplica : public ::testing::TestWithParam<ReplicaCase> {};
 
 TEST_P(VerifyReplica, FindsWhatDiffersFromTheMaster)
 {
