@@ -3,6 +3,7 @@
 #include "db/Clients.h"
 #include "hash/ScanHashes.h"
 #include "licence/MatchExecutables.h"
+#include "report/InventoryFromScan.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/ScanEngine.h"
@@ -45,6 +46,7 @@ struct ReportRequest {
     bool Wanted = false;
     ReportType Type = ReportType::Html;
     bool AllFiles = false;
+    std::optional<InventoryFormat> Inventory; // json or csv: the inventory instead of the report
 };
 
 struct ScanOptions {
@@ -181,7 +183,7 @@ bool ParseKinds(const QString& text, ScanKinds& kinds)
 
 struct ReportArguments {
     QCommandLineOption Report{QStringLiteral("report"), QStringLiteral("Write the scan report."),
-                              QStringLiteral("html|text")};
+                              QStringLiteral("html|text|json|csv")};
     QCommandLineOption Content{QStringLiteral("content"),
                                QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
                                QStringLiteral("all|checked")};
@@ -198,8 +200,10 @@ bool ReadReportArguments(const QCommandLineParser& parser, const ReportArguments
         return error.isEmpty();
     }
     const QString type = parser.value(arguments.Report).toLower();
-    if (type != QLatin1String("html") && type != QLatin1String("text")) {
-        error = QStringLiteral("--report takes html or text");
+    if (type == QLatin1String("json") || type == QLatin1String("csv"))
+        request.Inventory = type == QLatin1String("json") ? InventoryFormat::Json : InventoryFormat::Csv;
+    else if (type != QLatin1String("html") && type != QLatin1String("text")) {
+        error = QStringLiteral("--report takes html, text, json or csv");
         return false;
     }
     request.Type = type == QLatin1String("text") ? ReportType::PlainText : ReportType::Html;
@@ -263,7 +267,7 @@ bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& e
 // review screens would list. The application results are the scan's own audit when it ran;
 // otherwise the matching runs for the report, as the summary's Full Report runs it when
 // executables were not part of the scan.
-ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResult* scanAudit)
+ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResult* scanAudit, InventoryScan inventory)
 {
     ScanReport report;
     ScanSession& session = Session();
@@ -290,6 +294,14 @@ ScanReport WriteScanReport(const ReportRequest& request, const LicenceAuditResul
     WriteSummaryCounts(audit.Result, report.Counts);
     if (const std::optional<ReportError> failure = MakeReportsFolder()) {
         report.Error = failure->What;
+        return report;
+    }
+    if (request.Inventory) {
+        inventory.Audit = &audit.Result;
+        report.Path = InventoryFilePath(session.CatalogueNumber, *request.Inventory);
+        if (std::optional<QString> failure
+            = WriteInventoryFile(report.Path, InventoryFromScan(session, inventory), *request.Inventory))
+            report.Error = *failure;
         return report;
     }
     report.Path = ReportFilePath(session.CatalogueNumber, request.Type);
@@ -369,10 +381,15 @@ int RunScanCommand(const QStringList& arguments)
     std::optional<ScanHashes> hashes;
     if (!options.Manifest.isEmpty() || options.Report.Wanted)
         engine.HashFilesInto(&hashes.emplace());
+    InventoryScan inventory;
+    inventory.Started = QDateTime::currentDateTimeUtc();
     const ScanOutcome outcome = engine.ScanFiles(options.Drive);
     ScanRun run{options, engine, outcome};
     if (hashes)
         hashes->Finish();
+    inventory.Finished = QDateTime::currentDateTimeUtc();
+    inventory.RanToEnd = outcome == ScanOutcome::Completed;
+    inventory.Hashes = hashes ? &*hashes : nullptr;
     if (outcome == ScanOutcome::DriveNotAvailable)
         QTextStream(stderr) << "Device is not available or media is not loaded.\n";
 
@@ -387,7 +404,7 @@ int RunScanCommand(const QStringList& arguments)
         run.Audit = std::move(audit.Result);
     }
     if (options.Report.Wanted && outcome != ScanOutcome::DriveNotAvailable)
-        run.Report = WriteScanReport(options.Report, run.Audit ? &*run.Audit : nullptr);
+        run.Report = WriteScanReport(options.Report, run.Audit ? &*run.Audit : nullptr, inventory);
     const bool manifestFailed = hashes && outcome != ScanOutcome::DriveNotAvailable && !WriteManifests(run, *hashes);
 
     if (options.Json) {

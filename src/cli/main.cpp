@@ -9,7 +9,7 @@ int Usage()
 {
     QTextStream(stderr) << "usage: telva-cli db init|check\n"
                            "       telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]"
-                           " [--kinds exe,video,audio,image,text,other] [--report html|text]"
+                           " [--kinds exe,video,audio,image,text,other] [--report html|text|json|csv]"
                            " [--content all|checked] [--manifest FILE] [--json]\n"
                            "       telva-cli version-info FILE...\n"
                            "       telva-cli verify --drive REPLICA --manifest FILE [--json]\n";
