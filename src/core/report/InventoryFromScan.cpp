@@ -77,7 +77,7 @@ public:
     ArchiveOrigins(const ScanSession& session, const QStringList& found)
         : extract_(QDir::cleanPath(QFileInfo(ExtractFolder()).absoluteFilePath()) + QDir::separator()),
           drive_(session.ScanDrive.endsWith(QDir::separator()) ? session.ScanDrive
-                                                                : session.ScanDrive + QDir::separator())
+                                                               : session.ScanDrive + QDir::separator())
     {
         for (const QString& listed : found)
             archives_.insert(session.DiskPath(listed));
