@@ -21,6 +21,8 @@ GOALS = [
     ("version info: 1,000 PE files", r"^BM_ReadVersionInfo", r"^BM_Exiftool", "speedup", 20),
     ("hash: SHA-256 of 2 GB in 200 files, warm cache, vs sha256sum", r"^HashMaster/workers:4", r"^Sha256sumMaster",
      "ratio", 1.05),
+    ("scan: walk and hash a 2 GB master (no archives), warm cache, vs cat", r"^ScanWithHashes", r"^CatMaster",
+     "ratio", 1.3),
     ("report: 100,000 files, 10,000 checked, HTML", r"^BM_HtmlReportAllFiles", None, "ms", 500),
     ("review: image grid from 100,000 images", r"Image", None, "ms", 1000),
     ("review: external grid from 100,000 files", r"External", None, "ms", 1000),

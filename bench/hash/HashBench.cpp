@@ -1,7 +1,9 @@
-// Hashing the files of a 2 GB master against sha256sum over the same files, both from a warm
-// cache (each is run once before it is timed). The files are made once and kept in
-// $TMPDIR/telva-bench-hash.
+// Hashing the files of a 2 GB master against sha256sum over the same files, and a whole scan
+// that hashes every file against cat of all its bytes, all from a warm cache (each is run once
+// before it is timed). The files are made once and kept in $TMPDIR/telva-bench-hash.
 #include "hash/ManifestVerify.h"
+#include "hash/ScanHashes.h"
+#include "scan/ScanEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +68,14 @@ void HashMaster(benchmark::State& state)
     state.SetBytesProcessed(bytes);
     state.counters["files"] = FileCount;
 }
-BENCHMARK(HashMaster)->Arg(4)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(HashMaster)
+    ->Arg(4)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void Sha256sumMaster(benchmark::State& state)
 {
@@ -83,6 +92,51 @@ void Sha256sumMaster(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * FileCount * FileBytes);
 }
 BENCHMARK(Sha256sumMaster)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+QString Home()
+{
+    const QString home = QDir::tempPath() + QStringLiteral("/telva-bench-hash/home");
+    QDir().mkpath(home + QStringLiteral("/extract"));
+    qputenv("TELVA_HOME", QFile::encodeName(home));
+    return home;
+}
+
+// The scan as the command line runs it for a report: walk, classification and the hash of every
+// file, overlapped. The master holds no archives, so nothing is expanded.
+void ScanWithHashes(benchmark::State& state)
+{
+    const QString master = Master();
+    Home();
+    const auto scan = [&master] {
+        telva::ScanHashes hashes;
+        telva::ScanEngine engine;
+        engine.HashFilesInto(&hashes);
+        engine.ScanFiles(master);
+        hashes.Finish();
+        return hashes.Manifest(QFile::encodeName(master)).size();
+    };
+    scan(); // warm the cache
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scan());
+    state.SetBytesProcessed(qint64(state.iterations()) * FileCount * FileBytes);
+}
+BENCHMARK(ScanWithHashes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void CatMaster(benchmark::State& state)
+{
+    const QStringList files = MasterFiles(Master());
+    const auto run = [&files] {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("cat"), files);
+        process.waitForFinished(-1);
+    };
+    run(); // warm the cache
+    for (auto _ : state)
+        run();
+    state.SetBytesProcessed(qint64(state.iterations()) * FileCount * FileBytes);
+}
+BENCHMARK(CatMaster)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
