@@ -18,7 +18,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -329,7 +328,7 @@ bool WriteManifests(ScanRun& run, const ScanHashes& hashes)
     for (auto failure = hashes.Failures().cbegin(); failure != hashes.Failures().cend(); ++failure)
         QTextStream(stderr) << "warning: " << QFile::decodeName(failure.key())
                             << " could not be read for its SHA-256: "
-                            << QString::fromLocal8Bit(std::strerror(failure.value())) << '\n';
+                            << SystemErrorText(failure.value()) << '\n';
     return written;
 }
 

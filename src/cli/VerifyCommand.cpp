@@ -12,7 +12,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
 
 namespace telva::cli {
 
@@ -87,7 +86,7 @@ void PrintJson(const VerifyOptions& options, const ReplicaComparison& result)
     QJsonArray unreadable;
     for (const UnreadablePath& path : result.Unreadable)
         unreadable.append(QJsonObject {{QStringLiteral("path"), QString::fromUtf8(path.Path)},
-                                       {QStringLiteral("error"), QString::fromLocal8Bit(std::strerror(path.Error))}});
+                                       {QStringLiteral("error"), SystemErrorText(path.Error)}});
     const QJsonObject out {
         {QStringLiteral("drive"), QDir::cleanPath(QFileInfo(options.Drive).absoluteFilePath())},
         {QStringLiteral("manifest"), QFileInfo(options.Manifest).absoluteFilePath()},
@@ -119,7 +118,7 @@ void PrintText(const ReplicaComparison& result)
     for (const QByteArray& path : result.Extra)
         print("extra", path);
     for (const UnreadablePath& path : result.Unreadable)
-        print("unreadable", path.Path, std::strerror(path.Error));
+        print("unreadable", path.Path, SystemErrorText(path.Error).toUtf8());
     out.write(SummaryLine(result).toUtf8() + '\n');
 }
 

@@ -1,6 +1,7 @@
 #include "hash/Sha256.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
@@ -89,6 +90,12 @@ FileDigest HashFile(const QByteArray& path)
         return Failed(EIO);
     digest.Hex = QByteArray(reinterpret_cast<const char*>(value), static_cast<qsizetype>(length)).toHex();
     return digest;
+}
+
+QString SystemErrorText(int error)
+{
+    const char* text = ::strerrordesc_np(error);
+    return text != nullptr ? QString::fromLatin1(text) : QStringLiteral("Error ") + QString::number(error);
 }
 
 } // namespace telva

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace telva {
 
@@ -16,5 +17,8 @@ struct FileDigest {
 // Reads the file at the exact path bytes (links are followed, as sha256sum follows them) in
 // large blocks through libcrypto, which uses the processor's SHA instructions where it has them.
 FileDigest HashFile(const QByteArray& path);
+
+// The system's description of an error number, in English whatever the locale.
+QString SystemErrorText(int error);
 
 } // namespace telva
