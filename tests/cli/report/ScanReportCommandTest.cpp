@@ -214,13 +214,14 @@ TEST_P(ScanReportCommandTest, WritesTheManifestOfTheDiscBesideTheReport)
 // The inventory a plant's system loads: one row per file of the scan, read back by Python.
 TEST_P(ScanReportCommandTest, WritesTheInventoryAsJsonOrCsvWithEveryFile)
 {
-    const QString script = QStringLiteral("import csv, json, sys\n"
+    const QString script = QStringLiteral("import csv, json, sys, jsonschema\n"
                                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                                           "    text = f.read()\n"
                                           "if sys.argv[1].endswith('.csv'):\n"
                                           "    rows = list(csv.DictReader(text.splitlines(keepends=True), strict=True))\n"
                                           "else:\n"
                                           "    doc = json.loads(text)\n"
+                                          "    jsonschema.validate(doc, json.load(open(sys.argv[2])))\n"
                                           "    rows = doc['files']\n"
                                           "    assert doc['catalogue'] == 'AB/12:3' and doc['client'] == 'Acme Records'\n"
                                           "    assert doc['complete'] is True, doc\n"
@@ -232,7 +233,9 @@ TEST_P(ScanReportCommandTest, WritesTheInventoryAsJsonOrCsvWithEveryFile)
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.json.value(QStringLiteral("report")).toString(), ReportPath(type));
         QProcess python;
-        python.start(QStringLiteral("python3"), { QStringLiteral("-c"), script, ReportPath(type) });
+        python.start(QStringLiteral("python3"),
+                     { QStringLiteral("-c"), script, ReportPath(type),
+                       QStringLiteral(TELVA_TEST_DATA "/../../resources/schema/inventory.schema.json") });
         ASSERT_TRUE(python.waitForFinished(60000));
         ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         const QJsonObject rows = QJsonDocument::fromJson(python.readAllStandardOutput()).object();

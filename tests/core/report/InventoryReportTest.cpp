@@ -180,6 +180,32 @@ TEST(InventoryJson, HoldsTheHeaderEveryFileAndTheWarnings)
               QStringLiteral("permission denied"));
 }
 
+// The schema the plant's systems are given.
+TEST(InventoryJson, ValidatesAgainstTheInventorySchema)
+{
+    InventoryInput withoutTimes = Inventory();
+    withoutTimes.Header.Started = {};
+    withoutTimes.Header.Client.clear();
+    for (const InventoryInput& input : {Inventory(), withoutTimes}) {
+        const QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("inventory.json"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(telva::InventoryJson(input));
+        out.close();
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import json, sys, jsonschema\n"
+                                     "schema = json.load(open(sys.argv[1]))\n"
+                                     "jsonschema.validate(json.load(open(sys.argv[2])), schema,\n"
+                                     "    format_checker=jsonschema.FormatChecker())\n"),
+                      QStringLiteral(TELVA_TEST_DATA "/../../resources/schema/inventory.schema.json"), file});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    }
+}
+
 TEST(InventoryJson, GivesNullForATimeOrFieldNotKnown)
 {
     InventoryInput input = Inventory();
