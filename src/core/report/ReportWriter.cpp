@@ -1,5 +1,6 @@
 #include "report/ReportWriter.h"
 
+#include "hash/ScanHashes.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
@@ -328,6 +329,14 @@ bool WriteReport(const QString& path, const ScanSession& session, ReportType typ
     if (failure) {
         ShowMessage(FailureMessage(*failure, true), MessageIcon::Error);
         return false;
+    }
+    // The manifest the plant verifies the replicas against lies beside the report.
+    if (session.Hashes) {
+        session.Hashes->Finish();
+        const QString manifest = ManifestFilePath(session.CatalogueNumber);
+        if (const std::optional<ManifestError> failed = WriteScanManifest(manifest, *session.Hashes, session.ScanDrive))
+            ShowMessage(QStringLiteral("The manifest of the disc could not be written: ") + failed->What,
+                        MessageIcon::Warning);
     }
     OpenWithDefaultProgram(path);
     return true;

@@ -9,9 +9,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace telva {
+
+class ScanHashes;
 
 // An ordered list that always holds at least one entry; a first entry that is empty
 // means the list is empty. Appending fills that first entry, then adds at the end.
@@ -83,6 +86,9 @@ struct ScanSession {
     CheckedFilesList CheckedFilesLog;
     // What the last scan could not read; empty after a complete scan.
     std::vector<ScanWarning> ScanWarnings;
+    // The SHA-256 of every file of the last scan, still being computed while the operator
+    // reviews; the report's manifest is written from it. Null when the scan hashed nothing.
+    std::shared_ptr<ScanHashes> Hashes;
     // Lists hold upper-case paths; file systems here are case-sensitive, so every
     // listed path maps to the real path on disk. File operations go through DiskPath.
     QHash<QString, QString> DiskPaths;
