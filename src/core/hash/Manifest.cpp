@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace telva {
@@ -21,11 +22,8 @@ bool NeedsEscape(QByteArrayView path)
 
 bool IsLowerHex(QByteArrayView text)
 {
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::optional<QByteArray> Unescaped(QByteArrayView name)
@@ -61,11 +59,8 @@ bool StaysOnDrive(const QByteArray& path)
 {
     if (path.isEmpty() || path.startsWith('/'))
         return false;
-    for (const QByteArray& part : path.split('/')) {
-        if (part == "..")
-            return false;
-    }
-    return true;
+    const QList<QByteArray> parts = path.split('/');
+    return std::none_of(parts.cbegin(), parts.cend(), [](const QByteArray& part) { return part == ".."; });
 }
 
 } // namespace

@@ -31,9 +31,9 @@ void ScanHashes::Finish()
 {
     for (HashedFile& file : hasher_.Finish()) {
         if (file.Digest.Succeeded())
-            hashes_.insert(std::move(file.Path), std::move(file.Digest.Hex));
+            hashes_.insert(file.Path, file.Digest.Hex);
         else
-            failures_.insert(std::move(file.Path), file.Digest.Error);
+            failures_.insert(file.Path, file.Digest.Error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "hash/Sha256.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -70,10 +71,11 @@ FileDigest HashFile(const QByteArray& path)
     if (!context || Sha256Algorithm() == nullptr || EVP_DigestInit_ex(context.get(), Sha256Algorithm(), nullptr) != 1)
         return Failed(ENOMEM);
 
-    thread_local const std::unique_ptr<unsigned char[]> block(new unsigned char[BlockBytes]);
+    thread_local const std::unique_ptr<std::array<unsigned char, BlockBytes>> block
+        = std::make_unique<std::array<unsigned char, BlockBytes>>();
     FileDigest digest;
     for (;;) {
-        const ssize_t got = ::read(file.Fd(), block.get(), BlockBytes);
+        const ssize_t got = ::read(file.Fd(), block->data(), BlockBytes);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -81,14 +83,14 @@ FileDigest HashFile(const QByteArray& path)
         }
         if (got == 0)
             break;
-        EVP_DigestUpdate(context.get(), block.get(), static_cast<std::size_t>(got));
+        EVP_DigestUpdate(context.get(), block->data(), static_cast<std::size_t>(got));
         digest.Bytes += got;
     }
-    unsigned char value[EVP_MAX_MD_SIZE];
+    std::array<unsigned char, EVP_MAX_MD_SIZE> value {};
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), value, &length) != 1)
+    if (EVP_DigestFinal_ex(context.get(), value.data(), &length) != 1)
         return Failed(EIO);
-    digest.Hex = QByteArray(reinterpret_cast<const char*>(value), static_cast<qsizetype>(length)).toHex();
+    digest.Hex = QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(length)).toHex();
     return digest;
 }
 

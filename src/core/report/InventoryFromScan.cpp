@@ -91,10 +91,10 @@ public:
         for (qsizetype end = below.lastIndexOf(QDir::separator()); end > 0;
              end = below.lastIndexOf(QDir::separator(), end - 1)) {
             const QString folder = below.left(end);
-            const QString onDrive = drive_ + folder;
+            QString onDrive = drive_ + folder;
             if (archives_.contains(onDrive))
                 return onDrive;
-            const QString inExtract = QDir::separator() + folder;
+            QString inExtract = QDir::separator() + folder;
             if (archives_.contains(inExtract))
                 return inExtract;
         }
