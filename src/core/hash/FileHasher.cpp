@@ -72,7 +72,7 @@ void FileHasher::Work()
             jobs_.pop_front();
         }
         HashedFile result {job.Id, std::move(job.Path), {}};
-        result.Digest = HashFile(result.Path);
+        result.Digest = HashFile(result.Path, &stopping_);
         bytesHashed_.fetch_add(result.Digest.Bytes, std::memory_order_relaxed);
         {
             const std::lock_guard lock(mutex_);

@@ -30,6 +30,7 @@ public:
     static constexpr int DefaultWorkers = 4;
 
     explicit FileHasher(int workers = DefaultWorkers);
+    // Files not yet started are dropped and those being read stop at their next block.
     ~FileHasher();
     FileHasher(const FileHasher&) = delete;
     FileHasher& operator=(const FileHasher&) = delete;
@@ -59,7 +60,7 @@ private:
     std::vector<HashedFile> finished_;
     std::uint64_t submitted_ = 0;
     std::uint64_t done_ = 0;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_ = false; // also read by the workers between blocks
     std::atomic<qint64> bytesHashed_ = 0;
     std::vector<std::thread> workers_;
 };

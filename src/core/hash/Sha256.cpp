@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,12 @@ constexpr std::size_t BlockBytes = std::size_t(1) << 20;
 // Fetched once: looking the algorithm up for every file costs more than hashing a small one.
 const EVP_MD* Sha256Algorithm()
 {
-    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    // Without OpenSSL's own clean-up at exit: a file still being hashed when the program ends
+    // must not find the library torn down under it.
+    static EVP_MD* const algorithm = [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        return EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    }();
     return algorithm;
 }
 
@@ -52,7 +58,7 @@ FileDigest Failed(int error)
 
 } // namespace
 
-FileDigest HashFile(const QByteArray& path)
+FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
 {
     // Not blocking: a pipe or a device among the files must not hold the hash up forever.
     const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -83,6 +89,8 @@ FileDigest HashFile(const QByteArray& path)
         }
         if (got == 0)
             break;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return Failed(ECANCELED);
         EVP_DigestUpdate(context.get(), block->data(), static_cast<std::size_t>(got));
         digest.Bytes += got;
     }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 namespace telva {
 
 // The SHA-256 of one file's bytes, or the system's error number when it could not be read.
@@ -16,7 +18,8 @@ struct FileDigest {
 
 // Reads the file at the exact path bytes (links are followed, as sha256sum follows them) in
 // large blocks through libcrypto, which uses the processor's SHA instructions where it has them.
-FileDigest HashFile(const QByteArray& path);
+// A set stop ends the reading at the next block with ECANCELED.
+FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop = nullptr);
 
 // The system's description of an error number, in English whatever the locale.
 QString SystemErrorText(int error);

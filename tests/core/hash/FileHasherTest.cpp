@@ -120,4 +120,22 @@ TEST(FileHasher, CanBeFinishedAgainAfterMoreFilesAreSubmitted)
     EXPECT_EQ(second.front().Digest.Hex, FixtureDisc::ReferenceHashes(disc.Drive() + "/VIDEO").at("clip.mpg"));
 }
 
+// A scan abandoned while its files are still being hashed: the hasher ends without waiting
+// for the files it had not started, and what it gives before then is whole.
+TEST(FileHasher, EndsWithFilesStillQueued)
+{
+    const FixtureDisc disc;
+    const QByteArray clip = disc.Drive() + "/VIDEO/clip.mpg";
+    const QByteArray expected = HashFile(clip).Hex;
+    std::vector<HashedFile> taken;
+    {
+        FileHasher hasher(2);
+        for (std::uint64_t i = 0; i < 500; ++i)
+            hasher.Submit(i, clip);
+        taken = hasher.TakeFinished();
+    }
+    for (const HashedFile& file : taken)
+        EXPECT_EQ(file.Digest.Hex, expected);
+}
+
 } // namespace
