@@ -3,6 +3,7 @@
 #include "hash/ScanHashes.h"
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
+#include "shell/Services.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,39 @@ std::optional<QString> WriteInventoryFile(const QString& path, const InventoryIn
     if (!file.commit())
         return QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString();
     return std::nullopt;
+}
+
+SaveOutcome SaveInventory(const ScanSession& session, InventoryFormat format, const AuditSource& audit)
+{
+    const auto failed = [](const QString& what) {
+        ShowMessage(QStringLiteral("The inventory could not be written: ") + what, MessageIcon::Error);
+        return SaveOutcome::Failed;
+    };
+    if (const std::optional<ReportError> failure = MakeReportsFolder())
+        return failed(failure->What);
+    const QString path = InventoryFilePath(session.CatalogueNumber, format);
+    if (FileExists(path)
+        && ShowMessage(QStringLiteral("A report for this media already exists. Are you sure you want to overwrite "
+                                      "this file?"),
+                       MessageIcon::Warning, MessageButtons::YesNo)
+               != MessageAnswer::Yes)
+        return SaveOutcome::OverwriteRefused;
+    const AuditForReport found = audit ? audit() : AuditForReport{};
+    if (found.Result == nullptr)
+        return failed(found.Error.What.isEmpty() ? QStringLiteral("no application results") : found.Error.What);
+    if (session.Hashes)
+        session.Hashes->Finish();
+    InventoryScan scan;
+    scan.Started = session.ScanStarted;
+    scan.Finished = session.ScanFinished;
+    scan.RanToEnd = session.ScanRanToEnd;
+    scan.Audit = found.Result;
+    scan.Hashes = session.Hashes.get();
+    if (const std::optional<QString> failure = WriteInventoryFile(path, InventoryFromScan(session, scan), format))
+        return failed(*failure);
+    WriteManifestBesideReport(session);
+    OpenWithDefaultProgram(path);
+    return SaveOutcome::Written;
 }
 
 } // namespace telva

@@ -2,6 +2,7 @@
 
 #include "licence/LicenceAudit.h"
 #include "report/InventoryReport.h"
+#include "report/ReportWriter.h"
 #include "shell/ScanSession.h"
 
 #include <QDateTime>
@@ -32,5 +33,9 @@ enum class InventoryFormat { Json, Csv };
 QString InventoryFilePath(const QString& catalogueNumber, InventoryFormat format);
 // Writes the whole file or nothing; the failure's description otherwise.
 std::optional<QString> WriteInventoryFile(const QString& path, const InventoryInput& input, InventoryFormat format);
+
+// The summary's Full Report for an inventory, as SaveReport does it for a report: ask before
+// overwriting, write it from the session's scan and the manifest beside it, open it.
+SaveOutcome SaveInventory(const ScanSession& session, InventoryFormat format, const AuditSource& audit);
 
 } // namespace telva

@@ -330,16 +330,20 @@ bool WriteReport(const QString& path, const ScanSession& session, ReportType typ
         ShowMessage(FailureMessage(*failure, true), MessageIcon::Error);
         return false;
     }
-    // The manifest the plant verifies the replicas against lies beside the report.
-    if (session.Hashes) {
-        session.Hashes->Finish();
-        const QString manifest = ManifestFilePath(session.CatalogueNumber);
-        if (const std::optional<ManifestError> failed = WriteScanManifest(manifest, *session.Hashes, session.ScanDrive))
-            ShowMessage(QStringLiteral("The manifest of the disc could not be written: ") + failed->What,
-                        MessageIcon::Warning);
-    }
+    WriteManifestBesideReport(session);
     OpenWithDefaultProgram(path);
     return true;
+}
+
+void WriteManifestBesideReport(const ScanSession& session)
+{
+    if (!session.Hashes)
+        return;
+    session.Hashes->Finish();
+    const QString manifest = ManifestFilePath(session.CatalogueNumber);
+    if (const std::optional<ManifestError> failed = WriteScanManifest(manifest, *session.Hashes, session.ScanDrive))
+        ShowMessage(QStringLiteral("The manifest of the disc could not be written: ") + failed->What,
+                    MessageIcon::Warning);
 }
 
 SaveOutcome SaveReport(const ScanSession& session, ReportType type, const SummaryCounts& counts,

@@ -3,6 +3,7 @@
 #include "scan/ScanWarning.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QString>
@@ -89,6 +90,10 @@ struct ScanSession {
     // The SHA-256 of every file of the last scan, still being computed while the operator
     // reviews; the report's manifest is written from it. Null when the scan hashed nothing.
     std::shared_ptr<ScanHashes> Hashes;
+    // When the last scan ran, and whether it ran to its end (not cancelled, the drive there).
+    QDateTime ScanStarted;
+    QDateTime ScanFinished;
+    bool ScanRanToEnd = false;
     // Lists hold upper-case paths; file systems here are case-sensitive, so every
     // listed path maps to the real path on disk. File operations go through DiskPath.
     QHash<QString, QString> DiskPaths;

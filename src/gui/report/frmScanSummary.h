@@ -54,6 +54,8 @@ private:
     MenuBarActions menu_;
     QPointer<QRadioButton> optHTML_;
     QPointer<QRadioButton> optText_;
+    QPointer<QRadioButton> optJSON_;
+    QPointer<QRadioButton> optCSV_;
     QPointer<QPushButton> cmdPrintReport_;
     QPointer<QPushButton> cmdPrevious_;
     QPointer<QPushButton> cmdFinish_;

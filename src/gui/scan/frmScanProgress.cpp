@@ -135,7 +135,10 @@ ScanOutcome frmScanProgress::ScanFiles()
     // Hashed while the walk and the review go on; the report's manifest waits for the rest.
     Session().Hashes = std::make_shared<ScanHashes>();
     engine_->HashFilesInto(Session().Hashes.get());
+    Session().ScanStarted = QDateTime::currentDateTimeUtc();
     const ScanOutcome outcome = engine_->ScanFiles(Drive1_->Drive());
+    Session().ScanFinished = QDateTime::currentDateTimeUtc();
+    Session().ScanRanToEnd = outcome == ScanOutcome::Completed;
     unsetCursor();
     lblFilesScannedNumber_->setText(QString::number(Session().FilesScanned));
     ShowGatheredWarnings();
