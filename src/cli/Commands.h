@@ -8,5 +8,6 @@ namespace telva::cli {
 int RunDbCommand(const QStringList& arguments);
 int RunScanCommand(const QStringList& arguments);
 int RunVersionInfoCommand(const QStringList& arguments);
+int RunVerifyCommand(const QStringList& arguments);
 
 } // namespace telva::cli

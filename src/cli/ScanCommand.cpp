@@ -4,7 +4,9 @@
 #include "ScanProgress.h"
 #include "db/Clients.h"
 #include "db/Database.h"
+#include "hash/ScanHashes.h"
 #include "licence/MatchExecutables.h"
+#include "report/InventoryFromScan.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/ScanEngine.h"
@@ -16,6 +18,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
@@ -50,6 +53,7 @@ struct ReportRequest {
     bool Wanted = false;
     ReportType Type = ReportType::Html;
     bool AllFiles = false;
+    std::optional<InventoryFormat> Inventory; // json or csv: the inventory instead of the report
 };
 
 struct ScanOptions {
@@ -61,6 +65,7 @@ struct ScanOptions {
     bool Json = false;
     bool Quiet = false;
     bool KeepExtract = false;
+    QString Manifest; // --manifest: the disc files' SHA-256 manifest, written here
 };
 
 // The report written for a scan: its file and the summary's counts.
@@ -78,6 +83,10 @@ struct ScanRun {
     std::optional<ScanReport> Report = std::nullopt;
     // What failed after the scan itself ran (the audit, the report, emptying the extract folder).
     std::optional<Failure> Error = std::nullopt;
+    // The manifests written: the one asked for and the one beside the report.
+    QStringList Manifests = {};
+    // What the inventory report records of the scan's run.
+    InventoryScan Inventory = {};
 
     [[nodiscard]] bool Complete() const { return Outcome == ScanOutcome::Completed && Session().ScanWarnings.empty(); }
 };
@@ -216,6 +225,10 @@ const std::vector<JsonSection>& JsonSections()
         },
         &ReportSection,
         [](const ScanRun& run, QJsonObject& out) {
+            if (!run.Manifests.isEmpty())
+                out.insert(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
+        },
+        [](const ScanRun& run, QJsonObject& out) {
             if (run.Error)
                 AddError(*run.Error, out);
         },
@@ -254,7 +267,7 @@ std::optional<QString> ParseKinds(const QString& text, ScanKinds& kinds)
 
 struct ReportArguments {
     QCommandLineOption Report {QStringLiteral("report"), QStringLiteral("Write the scan report."),
-                               QStringLiteral("html|text")};
+                               QStringLiteral("html|text|json|csv")};
     QCommandLineOption Content {QStringLiteral("content"),
                                 QStringLiteral("Report lists all files or the checked ones (default: telva.ini)."),
                                 QStringLiteral("all|checked")};
@@ -271,8 +284,11 @@ std::optional<QString> ReadReportArguments(const QCommandLineParser& parser, con
         return std::nullopt;
     }
     const QString type = parser.value(arguments.Report).toLower();
-    if (type != QLatin1String("html") && type != QLatin1String("text"))
-        return QStringLiteral("--report: unknown type '%1' (html or text).").arg(parser.value(arguments.Report));
+    if (type == QLatin1String("json") || type == QLatin1String("csv"))
+        request.Inventory = type == QLatin1String("json") ? InventoryFormat::Json : InventoryFormat::Csv;
+    else if (type != QLatin1String("html") && type != QLatin1String("text"))
+        return QStringLiteral("--report: unknown type '%1' (html, text, json or csv).")
+            .arg(parser.value(arguments.Report));
     request.Type = type == QLatin1String("text") ? ReportType::PlainText : ReportType::Html;
     request.AllFiles = ReportAllFilesMode();
     if (parser.isSet(arguments.Content)) {
@@ -293,7 +309,8 @@ QString Synopsis()
 {
     return QStringLiteral("usage: telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]\n"
                           "                      [--kinds exe,video,audio,image,text,other] [--json] [--quiet]\n"
-                          "                      [--report html|text] [--content all|checked] [--keep-extract]\n\n"
+                          "                      [--report html|text|json|csv] [--content all|checked] [--manifest FILE]\n"
+                          "                      [--keep-extract]\n\n"
                           "Walks a drive or folder as the scan wizard does, expands its archives, audits the\n"
                           "executables for the client and prints the lists; --report writes the report into\n"
                           "the reports folder. Progress goes to standard error when it is a terminal.\n\n");
@@ -315,7 +332,10 @@ std::optional<int> ParseOptions(const QStringList& arguments, ScanOptions& optio
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Show no progress on a terminal."));
     const QCommandLineOption keepExtract(QStringLiteral("keep-extract"),
                                          QStringLiteral("Keep the expanded archives in the extract folder."));
-    parser.addOptions({drive, clientId, catalogue, kinds, json});
+    const QCommandLineOption manifest(QStringLiteral("manifest"),
+                                      QStringLiteral("Write the SHA-256 manifest of the disc files."),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({drive, clientId, catalogue, kinds, json, manifest});
     const ReportArguments reportArguments;
     parser.addOptions({reportArguments.Report, reportArguments.Content, quiet, keepExtract});
     if (const std::optional<int> done = ParseCommand(parser, Command, arguments, Synopsis()))
@@ -332,6 +352,7 @@ std::optional<int> ParseOptions(const QStringList& arguments, ScanOptions& optio
     options.Catalogue = parser.value(catalogue);
     options.Quiet = parser.isSet(quiet);
     options.KeepExtract = parser.isSet(keepExtract);
+    options.Manifest = parser.value(manifest);
     if (parser.isSet(kinds)) {
         if (const std::optional<QString> error = ParseKinds(parser.value(kinds), options.Kinds))
             return UsageError(Command, *error, options.Json);
@@ -416,6 +437,18 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     WriteSummaryCounts(audit.Result, report.Counts);
     InstallReportPictures();
     std::optional<ReportError> failure = MakeReportsFolder();
+    if (request.Inventory && !failure) {
+        InventoryScan inventory = run.Inventory;
+        inventory.Audit = &audit.Result;
+        report.Path = InventoryFilePath(session.CatalogueNumber, *request.Inventory);
+        if (const std::optional<QString> written
+            = WriteInventoryFile(report.Path, InventoryFromScan(session, inventory), *request.Inventory)) {
+            return Failure {ExitCannotCreate, QStringLiteral("The inventory could not be written."),
+                            QDir::toNativeSeparators(report.Path), *written};
+        }
+        run.Report = report;
+        return std::nullopt;
+    }
     report.Path = ReportFilePath(session.CatalogueNumber, request.Type);
     if (!failure)
         failure = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result);
@@ -432,6 +465,28 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     return Failure {failure->Number == ReportWriteError ? ExitIoError : ExitCannotCreate,
                     QStringLiteral("The report could not be written."), path,
                     reason.isEmpty() ? failure->What : reason};
+}
+
+// The manifest asked for, and the one beside a report that was written.
+std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes)
+{
+    QStringList files = run.Options.Manifest.isEmpty() ? QStringList() : QStringList {run.Options.Manifest};
+    if (run.Report)
+        files.append(ManifestFilePath(Session().CatalogueNumber));
+    std::optional<Failure> failed;
+    for (const QString& file : files) {
+        if (const std::optional<ManifestError> failure = WriteScanManifest(file, hashes, run.Options.Drive)) {
+            if (!failed)
+                failed = Failure {ExitCannotCreate, QStringLiteral("The manifest of the disc could not be written."),
+                                  QDir::toNativeSeparators(file), failure->What};
+        } else {
+            run.Manifests.append(file);
+        }
+    }
+    for (auto failure = hashes.Failures().cbegin(); failure != hashes.Failures().cend(); ++failure)
+        QTextStream(stderr) << "warning: " << EscapeControlCharacters(QFile::decodeName(failure.key()))
+                            << " could not be read for its SHA-256: " << SystemErrorText(failure.value()) << '\n';
+    return failed;
 }
 
 void PrintText(const ScanRun& run)
@@ -504,8 +559,20 @@ int RunScanCommand(const QStringList& arguments)
 
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
     ScanEngine engine(session, &progress);
+    // Hashed during the walk when a manifest will be written: asked for, or beside the report.
+    std::optional<ScanHashes> hashes;
+    if (!options.Manifest.isEmpty() || options.Report.Wanted)
+        engine.HashFilesInto(&hashes.emplace());
+    InventoryScan inventory;
+    inventory.Started = QDateTime::currentDateTimeUtc();
     ScanRun run {options, engine.ScanFiles(options.Drive)};
     progress.Finish();
+    if (hashes)
+        hashes->Finish();
+    inventory.Finished = QDateTime::currentDateTimeUtc();
+    inventory.RanToEnd = run.Outcome == ScanOutcome::Completed;
+    inventory.Hashes = hashes ? &*hashes : nullptr;
+    run.Inventory = inventory;
     if (run.Outcome == ScanOutcome::DriveNotAvailable) {
         if (!options.KeepExtract)
             ClearExtractFolder();
@@ -522,6 +589,8 @@ int RunScanCommand(const QStringList& arguments)
     }
     if (options.Report.Wanted && !run.Error)
         run.Error = WriteScanReport(options.Report, run);
+    if (hashes && !run.Error)
+        run.Error = WriteManifests(run, *hashes);
     return Finish(run);
 }
 

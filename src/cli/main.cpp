@@ -17,7 +17,9 @@ QString Synopsis()
 {
     return QStringLiteral("usage: telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]\n"
                           "                      [--kinds exe,video,audio,image,text,other] [--json] [--quiet]\n"
-                          "                      [--report html|text] [--content all|checked] [--keep-extract]\n"
+                          "                      [--report html|text|json|csv] [--content all|checked] [--manifest FILE]\n"
+                          "                      [--keep-extract]\n"
+                          "       telva-cli verify --drive REPLICA --manifest FILE [--json]\n"
                           "       telva-cli version-info FILE...\n"
                           "       telva-cli db init|check|example\n"
                           "       telva-cli --help | --version | COMMAND --help\n");
@@ -32,6 +34,7 @@ QString Help(const QCommandLineParser& parser)
                                          "Commands:\n"
                                          "  scan          walk a drive or folder, audit it, print the lists, "
                                          "write the report\n"
+                                         "  verify        compare a replica with the manifest of its master\n"
                                          "  version-info  print the version information of Windows programs\n"
                                          "  db            create, check or fill the TELVA database\n\n"));
 }
@@ -54,7 +57,7 @@ int main(int argc, char* argv[])
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("scan, version-info or db"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("scan, verify, version-info or db"));
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(Program, parser.errorText(), false);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
@@ -75,6 +78,8 @@ int main(int argc, char* argv[])
         return RunDbCommand(arguments);
     if (command == QLatin1String("scan"))
         return RunScanCommand(arguments);
+    if (command == QLatin1String("verify"))
+        return RunVerifyCommand(arguments);
     if (command == QLatin1String("version-info"))
         return RunVersionInfoCommand(arguments);
     return UsageError(Program, QStringLiteral("Unknown command '%1'.").arg(command), false);

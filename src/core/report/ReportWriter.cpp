@@ -1,5 +1,6 @@
 #include "report/ReportWriter.h"
 
+#include "hash/ScanHashes.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
@@ -356,8 +357,20 @@ bool WriteReport(const QString& path, const ScanSession& session, ReportType typ
         ShowMessage(FailureMessage(*failure, true), MessageIcon::Error);
         return false;
     }
+    WriteManifestBesideReport(session);
     OpenWithDefaultProgram(path);
     return true;
+}
+
+void WriteManifestBesideReport(const ScanSession& session)
+{
+    if (!session.Hashes)
+        return;
+    session.Hashes->Finish();
+    const QString manifest = ManifestFilePath(session.CatalogueNumber);
+    if (const std::optional<ManifestError> failed = WriteScanManifest(manifest, *session.Hashes, session.ScanDrive))
+        ShowMessage(QStringLiteral("The manifest of the disc could not be written: ") + failed->What,
+                    MessageIcon::Warning);
 }
 
 SaveOutcome SaveReport(const ScanSession& session, ReportType type, const SummaryCounts& counts,

@@ -51,6 +51,9 @@ SaveOutcome SaveReport(const ScanSession& session, ReportType type, const Summar
                        const AuditSource& audit);
 bool WriteReport(const QString& path, const ScanSession& session, ReportType type, const SummaryCounts& counts,
                  const AuditSource& audit);
+// The manifest the plant verifies the replicas against, beside the report, when the scan hashed
+// its files; waits for the files still being hashed. A failure is shown as a warning.
+void WriteManifestBesideReport(const ScanSession& session);
 
 // The same work without messages or opening, for the command line.
 std::optional<ReportError> MakeReportsFolder();

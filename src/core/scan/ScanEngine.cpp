@@ -1,5 +1,6 @@
 #include "scan/ScanEngine.h"
 
+#include "hash/ScanHashes.h"
 #include "scan/ArchiveExpansion.h"
 #include "scan/FileClass.h"
 #include "scan/FolderListing.h"
@@ -389,6 +390,8 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
             }
             session.FileBytes.insert(listed, realBytes);
         }
+        if (hashes_ != nullptr)
+            hashes_->Submit(folder.Real + name);
         files.append({std::move(listed), std::move(upperName), std::move(realBytes), name, entry.Regular});
     }
     ProcessEvents();

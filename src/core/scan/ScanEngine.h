@@ -20,6 +20,7 @@ struct FolderListing;
 struct ArchiveTest;
 struct ExpansionResult;
 struct ScanSession;
+class ScanHashes;
 
 enum class ScanOutcome {
     Completed,
@@ -50,6 +51,8 @@ public:
     // expansion in progress is aborted. Takes effect at the next ProcessEvents point.
     void RequestCancel() { cancelRequested_ = true; }
     [[nodiscard]] bool CancelRequested() const { return cancelRequested_; }
+    // Every file listed from now on is handed to hashes, which hashes it while the walk goes on.
+    void HashFilesInto(ScanHashes* hashes) { hashes_ = hashes; }
 
     // Texts of every message and warning of the last scan, in the order they arose.
     [[nodiscard]] const QStringList& Warnings() const { return warnings_; }
@@ -97,6 +100,7 @@ private:
     ScanSession& session_;
     ScanObserver* observer_;
     ScanObserver silent_;
+    ScanHashes* hashes_ = nullptr;
     bool cancelRequested_ = false;
     QStringList warnings_;
     QStringList topFolders_;

@@ -3,15 +3,19 @@
 #include "scan/ScanWarning.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace telva {
+
+class ScanHashes;
 
 // An ordered list that always holds at least one entry; a first entry that is empty
 // means the list is empty. Appending fills that first entry, then adds at the end.
@@ -87,6 +91,13 @@ struct ScanSession {
     // text (Linux names are bytes) is listed with replacement characters; its exact bytes are
     // kept here so that the file can still be reached.
     QHash<QString, QByteArray> FileBytes;
+    // The SHA-256 of every file of the last scan, still being computed while the operator
+    // reviews; the report's manifest is written from it. Null when the scan hashed nothing.
+    std::shared_ptr<ScanHashes> Hashes;
+    // When the last scan ran, and whether it ran to its end (not cancelled, the drive there).
+    QDateTime ScanStarted;
+    QDateTime ScanFinished;
+    bool ScanRanToEnd = false;
 
     // The one way to reach a listed file: the exact bytes of its path, for every file operation.
     [[nodiscard]] QByteArray FileBytesPath(const QString& listed) const

@@ -1,6 +1,7 @@
 #include "report/frmScanSummary.h"
 
 #include "licence/MatchExecutables.h"
+#include "report/InventoryFromScan.h"
 #include "report/ReportSettings.h"
 #include "report/ScreenParts.h"
 #include "report/SummaryLabels.h"
@@ -149,6 +150,13 @@ void frmScanSummary::BuildControls()
     optText_ = new QRadioButton(QStringLiteral("Plain Text"), report);
     optText_->setObjectName(QStringLiteral("optText"));
     optText_->setGeometry(PxRect(240, 540, 1800, 255));
+    // The inventory for the plant's systems, beside the two reports for people.
+    optJSON_ = new QRadioButton(QStringLiteral("JSON"), report);
+    optJSON_->setObjectName(QStringLiteral("optJSON"));
+    optJSON_->setGeometry(PxRect(1560, 270, 900, 255));
+    optCSV_ = new QRadioButton(QStringLiteral("CSV"), report);
+    optCSV_->setObjectName(QStringLiteral("optCSV"));
+    optCSV_->setGeometry(PxRect(1560, 540, 900, 255));
 
     cmdPrintReport_ = MakeButton(area, QStringLiteral("cmdPrintReport"), QStringLiteral("&Full Report"), 5280, 4120);
     MakeSeparator(area, 5040);
@@ -253,7 +261,11 @@ AuditForReport frmScanSummary::AuditForThisReport()
 
 void frmScanSummary::PrintReport()
 {
-    SaveReport(Session(), ChosenReportType(), Counts(), [this] { return AuditForThisReport(); });
+    if (optJSON_->isChecked() || optCSV_->isChecked())
+        SaveInventory(Session(), optJSON_->isChecked() ? InventoryFormat::Json : InventoryFormat::Csv,
+                      [this] { return AuditForThisReport(); });
+    else
+        SaveReport(Session(), ChosenReportType(), Counts(), [this] { return AuditForThisReport(); });
     // Made, refused or failed: Finish no longer asks.
     reportMade_ = true;
 }

@@ -61,6 +61,8 @@ private:
     QPointer<QRadioButton> optHTML_;
     QPointer<QRadioButton> optText_;
     QPointer<QLabel> lblScanIncomplete_;
+    QPointer<QRadioButton> optJSON_;
+    QPointer<QRadioButton> optCSV_;
     QPointer<QPushButton> cmdPrintReport_;
     QPointer<QPushButton> cmdPrevious_;
     QPointer<QPushButton> cmdFinish_;

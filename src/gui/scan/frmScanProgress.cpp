@@ -1,5 +1,6 @@
 #include "scan/frmScanProgress.h"
 
+#include "hash/ScanHashes.h"
 #include "scan/ScanWizard.h"
 #include "scan/frmScanDisc.h"
 #include "shell/Artwork.h"
@@ -139,7 +140,13 @@ ScanOutcome frmScanProgress::ScanFiles()
 {
     gatheredWarnings_.clear();
     ProgressBar_->setValue(0);
+    // Hashed while the walk and the review go on; the report's manifest waits for the rest.
+    Session().Hashes = std::make_shared<ScanHashes>();
+    engine_->HashFilesInto(Session().Hashes.get());
+    Session().ScanStarted = QDateTime::currentDateTimeUtc();
     const ScanOutcome outcome = engine_->ScanFiles(Drive1_->Drive());
+    Session().ScanFinished = QDateTime::currentDateTimeUtc();
+    Session().ScanRanToEnd = outcome == ScanOutcome::Completed;
     unsetCursor();
     lblFilesScannedNumber_->setText(QString::number(Session().FilesScanned));
     ShowGatheredWarnings();

@@ -196,6 +196,61 @@ TEST_P(ScanReportCommandTest, RefusesReportArgumentsItCannotUse)
     EXPECT_FALSE(QFileInfo::exists(QDir(HomeFolder()).filePath(QStringLiteral("reports"))));
 }
 
+// The plant verifies each replica against it with sha256sum alone.
+TEST_P(ScanReportCommandTest, WritesTheManifestOfTheDiscBesideTheReport)
+{
+    const CliRun run = Run(ReportArguments("text"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString manifest = ReportPath("sha256");
+    EXPECT_EQ(run.json.value(QStringLiteral("manifests")).toArray(), QJsonArray { manifest });
+    QProcess check;
+    check.setWorkingDirectory(drive_);
+    check.start(QStringLiteral("sha256sum"), { QStringLiteral("--check"), QStringLiteral("--strict"), manifest });
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadAll(manifest).count(QLatin1Char('\n')), 8);
+}
+
+// The inventory a plant's system loads: one row per file of the scan, read back by Python.
+TEST_P(ScanReportCommandTest, WritesTheInventoryAsJsonOrCsvWithEveryFile)
+{
+    const QString script = QStringLiteral("import csv, json, sys, jsonschema\n"
+                                          "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                          "    text = f.read()\n"
+                                          "if sys.argv[1].endswith('.csv'):\n"
+                                          "    rows = list(csv.DictReader(text.splitlines(keepends=True), strict=True))\n"
+                                          "else:\n"
+                                          "    doc = json.loads(text)\n"
+                                          "    jsonschema.validate(doc, json.load(open(sys.argv[2])))\n"
+                                          "    rows = doc['files']\n"
+                                          "    assert doc['catalogue'] == 'AB/12:3' and doc['client'] == 'Acme Records'\n"
+                                          "    assert doc['complete'] is True, doc\n"
+                                          "print(json.dumps({r['path']: [r['kind'], str(r['verdict'] or ''), "
+                                          "str(r['bytes']), r['sha256']] for r in rows}))\n");
+    for (const char* type : { "csv", "json" }) {
+        SCOPED_TRACE(type);
+        const CliRun run = Run(ReportArguments(type));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.json.value(QStringLiteral("report")).toString(), ReportPath(type));
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     { QStringLiteral("-c"), script, ReportPath(type),
+                       QStringLiteral(TELVA_TEST_DATA "/../../resources/schema/inventory.schema.json") });
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QJsonObject rows = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        EXPECT_EQ(rows.size(), 8);
+        const QString sha256OfX = QStringLiteral("2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881");
+        const auto row = [&](const char* name) {
+            return rows.value(drive_ + QLatin1Char('/') + QLatin1String(name)).toArray().toVariantList();
+        };
+        EXPECT_EQ(row("PLAYER.EXE"), QVariantList({ u"executable"_qs, u"unlicensed"_qs, u"1"_qs, sha256OfX }));
+        EXPECT_EQ(row("tools/other.exe"), QVariantList({ u"executable"_qs, u"unknown"_qs, u"1"_qs, sha256OfX }));
+        EXPECT_EQ(row("music/track.wav"), QVariantList({ u"audio"_qs, QString(), u"1"_qs, sha256OfX }));
+        EXPECT_EQ(row("notes.doc"), QVariantList({ u"external"_qs, QString(), u"1"_qs, sha256OfX }));
+    }
+}
+
 TEST_P(ScanReportCommandTest, UnknownClientWritesNoReport)
 {
     QStringList arguments = ReportArguments("html");

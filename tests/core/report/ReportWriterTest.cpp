@@ -1,3 +1,5 @@
+#include "hash/ManifestVerify.h"
+#include "hash/ScanHashes.h"
 #include "report/ReportWriter.h"
 
 #include "RecordingServices.h"
@@ -160,6 +162,32 @@ TEST(ReportFile, CatalogueNumberIsMadeSafeForTheFileName)
     ASSERT_EQ(desktop.Opened().size(), 1);
     EXPECT_EQ(desktop.Opened().first().toLocalFile().toStdString(),
               JoinPath(ReportsFolder(), QStringLiteral("AB_12_3.html")).toStdString());
+}
+
+// A scan that hashed its files leaves the manifest beside the report; sha256sum reads it.
+TEST(ReportFile, ManifestOfAHashedScanLiesBesideTheReport)
+{
+    RecordingMessages messages;
+    RecordingDesktop desktop;
+    ScannedDisc disc;
+    disc.session.ScanDrive = disc.Disc();
+    disc.session.Hashes = std::make_shared<ScanHashes>();
+    const QByteArray drive = QFile::encodeName(disc.Disc());
+    const DriveFiles files = ListDriveFiles(drive);
+    ASSERT_FALSE(files.Files.empty());
+    for (const QByteArray& relative : files.Files)
+        disc.session.Hashes->Submit(drive + '/' + relative);
+
+    EXPECT_EQ(SaveReport(disc.session, ReportType::PlainText, disc.counts, FixedAudit(disc.audit)),
+              SaveOutcome::Written);
+    EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+    const QString manifest = JoinPath(ReportsFolder(), QStringLiteral("CAT-001.sha256"));
+    EXPECT_EQ(ReadAll(manifest).count('\n'), qsizetype(files.Files.size()));
+    QProcess check;
+    check.setWorkingDirectory(disc.Disc());
+    check.start(QStringLiteral("sha256sum"), {QStringLiteral("--check"), QStringLiteral("--strict"), manifest});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
 }
 
 TEST(ReportTitle, PlainTextTitleCarriesTheVersionNumbersUnderARowOfPlusSigns)

@@ -4,6 +4,7 @@
 #include "ScreenRegistry.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "hash/ScanHashes.h"
 #include "licence/LicenceAudit.h"
 #include "scan/ScanWizard.h"
 #include "scan/frmScanDisc.h"
@@ -18,9 +19,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -424,6 +429,47 @@ TEST_F(ScanSummaryTest, IncompleteScanShowsOneLineThatAgreesWithTheReport)
                               + QStringLiteral("\r\nError 13 /disc/locked (permission denied)\r\n"
                                                "Error 2 /disc/gone (no longer there)\r\n")))
         << text.right(300).toStdString();
+}
+
+// JSON and CSV write the inventory of the scan, with the manifest beside it, instead of a report.
+TEST_F(ScanSummaryTest, FullReportAsJsonOrCsvWritesTheInventoryAndTheManifest)
+{
+    const QString disc = home_.filePath(QStringLiteral("disc"));
+    const QString movie = disc + QStringLiteral("/Movie.avi");
+    WriteFile(movie, QByteArray(2048, 'v'));
+    Session().CatalogueNumber = QStringLiteral("CAT9");
+    Session().ScanDrive = disc;
+    Session().FoundFiles.Append(movie);
+    Session().CheckedFilesLog.Append({ movie + QStringLiteral(" (2 KB)"), QStringLiteral("Video") });
+    Session().ScanRanToEnd = true;
+    Session().Hashes = std::make_shared<ScanHashes>();
+    Session().Hashes->Submit(QFile::encodeName(movie));
+    const LicenceAuditResult audit = SampleAudit();
+    Wizard().AuditResult = [&audit] { return &audit; };
+
+    frmScanSummary* summary = ShowSummary();
+    Child<QRadioButton>(summary, "optJSON")->setChecked(true);
+    Click(summary, "cmdPrintReport");
+    const QString json = JoinPath(ReportsFolder(), QStringLiteral("CAT9.json"));
+    const QJsonObject inventory = QJsonDocument::fromJson(ReadAll(json)).object();
+    EXPECT_EQ(inventory.value(QStringLiteral("catalogue")).toString(), QStringLiteral("CAT9"));
+    EXPECT_TRUE(inventory.value(QStringLiteral("complete")).toBool());
+    const QJsonArray files = inventory.value(QStringLiteral("files")).toArray();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.at(0).toObject().value(QStringLiteral("path")).toString(), movie);
+    EXPECT_TRUE(files.at(0).toObject().value(QStringLiteral("checked")).toBool());
+    EXPECT_EQ(files.at(0).toObject().value(QStringLiteral("sha256")).toString(),
+              QString::fromLatin1(QCryptographicHash::hash(QByteArray(2048, 'v'), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(ReadAll(JoinPath(ReportsFolder(), QStringLiteral("CAT9.sha256"))),
+              QCryptographicHash::hash(QByteArray(2048, 'v'), QCryptographicHash::Sha256).toHex() + "  Movie.avi\n");
+    EXPECT_FALSE(QFile::exists(JoinPath(ReportsFolder(), QStringLiteral("CAT9.html"))));
+
+    Child<QRadioButton>(summary, "optCSV")->setChecked(true);
+    Click(summary, "cmdPrintReport");
+    EXPECT_TRUE(ReadAll(JoinPath(ReportsFolder(), QStringLiteral("CAT9.csv"))).startsWith("path,kind,bytes,"));
+    ASSERT_EQ(desktop_.Opened().size(), 2);
+    EXPECT_EQ(desktop_.Opened().first(), QUrl::fromLocalFile(json));
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
 }
 
 TEST_F(ScanSummaryTest, WithoutExecutablesTheReportCreatesTheApplicationsScreenHiddenOnce)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "hash/Sha256.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace telva {
+
+// One file handed to the hasher and what came of it; Id is the caller's own number for it.
+struct HashedFile {
+    std::uint64_t Id = 0;
+    QByteArray Path;
+    FileDigest Digest;
+};
+
+// Hashes files on a few worker threads while the caller goes on (walking, expanding), so that
+// the hashing overlaps the rest of the work. Submit from one thread; results come back in the
+// order the files were finished, not the order they were submitted.
+class FileHasher final {
+public:
+    // A few readers keep a disc's or a disk's queue busy; many would only make it seek.
+    static constexpr int DefaultWorkers = 4;
+
+    explicit FileHasher(int workers = DefaultWorkers);
+    // Files not yet started are dropped and those being read stop at their next block.
+    ~FileHasher();
+    FileHasher(const FileHasher&) = delete;
+    FileHasher& operator=(const FileHasher&) = delete;
+
+    void Submit(std::uint64_t id, QByteArray path);
+    // The files finished since the last call, without waiting.
+    std::vector<HashedFile> TakeFinished();
+    // Waits until every file submitted so far is hashed and gives those not yet taken.
+    std::vector<HashedFile> Finish();
+
+    // For a progress line: bytes read so far and files submitted and finished.
+    [[nodiscard]] qint64 BytesHashed() const { return bytesHashed_.load(std::memory_order_relaxed); }
+    [[nodiscard]] std::uint64_t FilesSubmitted() const;
+    [[nodiscard]] std::uint64_t FilesFinished() const;
+
+private:
+    struct Job {
+        std::uint64_t Id = 0;
+        QByteArray Path;
+    };
+    void Work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable jobReady_;
+    std::condition_variable jobDone_;
+    std::deque<Job> jobs_;
+    std::vector<HashedFile> finished_;
+    std::uint64_t submitted_ = 0;
+    std::uint64_t done_ = 0;
+    std::atomic<bool> stopping_ = false; // also read by the workers between blocks
+    std::atomic<qint64> bytesHashed_ = 0;
+    std::vector<std::thread> workers_;
+};
+
+} // namespace telva

@@ -1,0 +1,166 @@
+#include "hash/Manifest.h"
+
+#include "shell/AppPaths.h"
+#include "shell/FileHelpers.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace telva {
+
+namespace {
+
+constexpr qsizetype HexDigits = 64;
+
+bool NeedsEscape(QByteArrayView path)
+{
+    return path.contains('\\') || path.contains('\n') || path.contains('\r');
+}
+
+bool IsLowerHex(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::optional<QByteArray> Unescaped(QByteArrayView name)
+{
+    QByteArray path;
+    path.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] != '\\') {
+            path += name[i];
+            continue;
+        }
+        if (++i == name.size())
+            return std::nullopt;
+        switch (name[i]) {
+        case '\\':
+            path += '\\';
+            break;
+        case 'n':
+            path += '\n';
+            break;
+        case 'r':
+            path += '\r';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
+// A replica is verified below its own root only.
+bool StaysOnDrive(const QByteArray& path)
+{
+    if (path.isEmpty() || path.startsWith('/'))
+        return false;
+    const QList<QByteArray> parts = path.split('/');
+    return std::none_of(parts.cbegin(), parts.cend(), [](const QByteArray& part) { return part == ".."; });
+}
+
+} // namespace
+
+QByteArray ManifestLine(const ManifestEntry& entry)
+{
+    if (!NeedsEscape(entry.Path))
+        return entry.Sha256 + "  " + entry.Path;
+    QByteArray line = '\\' + entry.Sha256 + "  ";
+    line.reserve(line.size() + entry.Path.size() + 8);
+    for (const char c : entry.Path) {
+        if (c == '\\')
+            line += "\\\\";
+        else if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else
+            line += c;
+    }
+    return line;
+}
+
+std::optional<ManifestEntry> ParseManifestLine(QByteArrayView line)
+{
+    const bool escaped = line.startsWith('\\');
+    if (escaped)
+        line = line.sliced(1);
+    // hash, a blank, then a blank (text) or an asterisk (binary), then the path
+    if (line.size() < HexDigits + 3 || line[HexDigits] != ' '
+        || (line[HexDigits + 1] != ' ' && line[HexDigits + 1] != '*'))
+        return std::nullopt;
+    const QByteArray hash = line.first(HexDigits).toByteArray().toLower();
+    if (!IsLowerHex(hash))
+        return std::nullopt;
+    const QByteArrayView name = line.sliced(HexDigits + 2);
+    std::optional<QByteArray> path = escaped ? Unescaped(name) : std::optional(name.toByteArray());
+    if (!path || !StaysOnDrive(*path))
+        return std::nullopt;
+    return ManifestEntry {std::move(*path), hash};
+}
+
+std::optional<ManifestError> WriteManifest(const QString& file, const std::vector<ManifestEntry>& entries)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return ManifestError {QStringLiteral("cannot create ") + file + QStringLiteral(": ") + out.errorString(), 0, 0};
+    QByteArray block;
+    for (const ManifestEntry& entry : entries) {
+        block += ManifestLine(entry);
+        block += '\n';
+        if (block.size() >= (qsizetype(1) << 16)) {
+            out.write(block);
+            block.clear();
+        }
+    }
+    out.write(block);
+    if (!out.commit())
+        return ManifestError {QStringLiteral("cannot write ") + file + QStringLiteral(": ") + out.errorString(), 0, 0};
+    return std::nullopt;
+}
+
+ManifestContents ReadManifest(const QString& file)
+{
+    ManifestContents contents;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        const int number = in.error() == QFileDevice::OpenError && !in.exists() ? ENOENT : EIO;
+        contents.Error = ManifestError {QStringLiteral("cannot open ") + file + QStringLiteral(": ") + in.errorString(),
+                                        0, number};
+        return contents;
+    }
+    const QByteArray text = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        contents.Error
+            = ManifestError {QStringLiteral("cannot read ") + file + QStringLiteral(": ") + in.errorString(), 0, EIO};
+        return contents;
+    }
+    int lineNumber = 0;
+    for (QByteArrayView rest(text); !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        ++lineNumber;
+        std::optional<ManifestEntry> entry = ParseManifestLine(line);
+        if (!entry) {
+            contents.Error = ManifestError {file + QStringLiteral(", line ") + QString::number(lineNumber)
+                                                + QStringLiteral(": not a line of a SHA-256 manifest"),
+                                            lineNumber, 0};
+            contents.Entries.clear();
+            return contents;
+        }
+        contents.Entries.push_back(std::move(*entry));
+    }
+    return contents;
+}
+
+QString ManifestFilePath(const QString& catalogueNumber)
+{
+    return JoinPath(ReportsFolder(), SafeFileName(catalogueNumber + QStringLiteral(".sha256")));
+}
+
+} // namespace telva

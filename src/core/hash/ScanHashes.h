@@ -1,0 +1,50 @@
+#pragma once
+
+#include "hash/FileHasher.h"
+#include "hash/Manifest.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace telva {
+
+// The hashes of one scan: the walk submits every file it lists by its exact path bytes while
+// it goes on, and the manifest and the inventory read the results once the scan has ended.
+class ScanHashes final {
+public:
+    explicit ScanHashes(int workers = FileHasher::DefaultWorkers) : hasher_(workers) {}
+
+    void Submit(const QByteArray& realPath) { hasher_.Submit(next_++, realPath); }
+    [[nodiscard]] const FileHasher& Hasher() const { return hasher_; }
+
+    // Waits for the files still being hashed; afterwards the lookups below hold every file.
+    void Finish();
+
+    // Lower-case hexadecimal SHA-256 of a file by its exact path bytes; empty when it was not
+    // hashed or could not be read.
+    [[nodiscard]] QByteArray Sha256(const QByteArray& realPath) const { return hashes_.value(realPath); }
+    // Files that could not be read, with the system's error number.
+    [[nodiscard]] const QHash<QByteArray, int>& Failures() const { return failures_; }
+
+    // One line per file below the drive root, relative to it, sorted by path; files below
+    // excluded (the extract folder, when it lies on the drive) are left out, as are archive
+    // members, since a replica is verified by its own files.
+    [[nodiscard]] std::vector<ManifestEntry> Manifest(const QByteArray& driveRoot,
+                                                      const QByteArray& excluded = QByteArray()) const;
+
+private:
+    FileHasher hasher_;
+    std::uint64_t next_ = 0;
+    QHash<QByteArray, QByteArray> hashes_;
+    QHash<QByteArray, int> failures_;
+};
+
+// Writes the manifest of the disc files of a scan of drive (as given to the scan); the extract
+// folder is left out when it lies on the drive.
+std::optional<ManifestError> WriteScanManifest(const QString& file, const ScanHashes& hashes, const QString& drive);
+
+} // namespace telva

@@ -1,0 +1,111 @@
+#include "hash/Sha256.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace telva {
+
+namespace {
+
+// Large blocks keep the number of system calls small; 1 MiB stays within the caches.
+constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+
+// Fetched once: looking the algorithm up for every file costs more than hashing a small one.
+const EVP_MD* Sha256Algorithm()
+{
+    // Without OpenSSL's own clean-up at exit: a file still being hashed when the program ends
+    // must not find the library torn down under it.
+    static EVP_MD* const algorithm = [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        return EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    }();
+    return algorithm;
+}
+
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+class OpenFile final {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    [[nodiscard]] int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+FileDigest Failed(int error)
+{
+    FileDigest digest;
+    digest.Error = error != 0 ? error : EIO;
+    return digest;
+}
+
+} // namespace
+
+FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
+{
+    // Not blocking: a pipe or a device among the files must not hold the hash up forever.
+    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Fd() < 0)
+        return Failed(errno);
+    struct stat status {};
+    if (::fstat(file.Fd(), &status) != 0)
+        return Failed(errno);
+    if (S_ISDIR(status.st_mode))
+        return Failed(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return Failed(EINVAL);
+    ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    if (!context || Sha256Algorithm() == nullptr || EVP_DigestInit_ex(context.get(), Sha256Algorithm(), nullptr) != 1)
+        return Failed(ENOMEM);
+
+    thread_local const std::unique_ptr<std::array<unsigned char, BlockBytes>> block
+        = std::make_unique<std::array<unsigned char, BlockBytes>>();
+    FileDigest digest;
+    for (;;) {
+        const ssize_t got = ::read(file.Fd(), block->data(), BlockBytes);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Failed(errno);
+        }
+        if (got == 0)
+            break;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return Failed(ECANCELED);
+        EVP_DigestUpdate(context.get(), block->data(), static_cast<std::size_t>(got));
+        digest.Bytes += got;
+    }
+    std::array<unsigned char, EVP_MAX_MD_SIZE> value {};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), value.data(), &length) != 1)
+        return Failed(EIO);
+    digest.Hex = QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(length)).toHex();
+    return digest;
+}
+
+QString SystemErrorText(int error)
+{
+    const char* text = ::strerrordesc_np(error);
+    return text != nullptr ? QString::fromLatin1(text) : QStringLiteral("Error ") + QString::number(error);
+}
+
+} // namespace telva

@@ -1,0 +1,222 @@
+#include "report/InventoryFromScan.h"
+
+#include "hash/ScanHashes.h"
+#include "shell/AppPaths.h"
+#include "shell/FileHelpers.h"
+#include "shell/Services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QStorageInfo>
+
+
+namespace telva {
+
+namespace {
+
+InventoryKind KindOfFound(const QString& listed)
+{
+    if (IsVideoFile(listed))
+        return InventoryKind::Video;
+    if (IsAudioFile(listed))
+        return InventoryKind::Audio;
+    if (IsImageFile(listed))
+        return InventoryKind::Image;
+    if (IsTextFile(listed))
+        return InventoryKind::Text;
+    if (listed.endsWith(QLatin1String(".EXE")))
+        return InventoryKind::Executable;
+    if (listed.endsWith(QLatin1String(".ZIP")))
+        return InventoryKind::Archive;
+    // A kind the walk recognises but no review screen shows (.VOB and the like).
+    return InventoryKind::Unreviewed;
+}
+
+QHash<QString, AuditVerdict> Verdicts(const LicenceAuditResult* audit)
+{
+    QHash<QString, AuditVerdict> verdicts;
+    if (audit == nullptr)
+        return verdicts;
+    // A licensed group holds the applications that need no licence too; the audit result
+    // does not tell them apart.
+    for (const ApplicationGroup& group : audit->LicensedGroups) {
+        for (const AuditedExecutable& executable : group.Executables)
+            verdicts.insert(executable.ExePath, AuditVerdict::Licensed);
+    }
+    for (const ApplicationGroup& group : audit->UnlicensedGroups) {
+        for (const AuditedExecutable& executable : group.Executables)
+            verdicts.insert(executable.ExePath, AuditVerdict::Unlicensed);
+    }
+    for (const UnknownProgram& program : audit->UnknownPrograms)
+        verdicts.insert(program.Path, AuditVerdict::Unknown);
+    return verdicts;
+}
+
+// The operator ticks a file in a review screen; the log keeps its listed path and size text.
+QSet<QString> CheckedPaths(const CheckedFilesList& log)
+{
+    QSet<QString> checked;
+    if (log.IsEmpty())
+        return checked;
+    for (const CheckedFileEntry& entry : log.Entries()) {
+        const qsizetype open = entry.Description.lastIndexOf(QLatin1String(" ("));
+        checked.insert(open < 0 ? entry.Description : entry.Description.left(open));
+    }
+    return checked;
+}
+
+// Archives are expanded below the extract folder into a folder named after their own path: from
+// the drive root for an archive of the disc, from the root of the file system for one found in
+// the extract folder. The nearest such folder above a file names the archive it came from.
+class ArchiveOrigins {
+public:
+    ArchiveOrigins(const ScanSession& session, const QStringList& found)
+        : extract_(QDir::cleanPath(QFileInfo(ExtractFolder()).absoluteFilePath()) + QDir::separator()),
+          drive_(session.ScanDrive.endsWith(QDir::separator()) ? session.ScanDrive
+                                                               : session.ScanDrive + QDir::separator())
+    {
+        for (const QString& listed : found)
+            archives_.insert(listed);
+    }
+
+    [[nodiscard]] QString ArchiveOf(const QString& real) const
+    {
+        if (!real.startsWith(extract_))
+            return {};
+        QString below = real.mid(extract_.size());
+        for (qsizetype end = below.lastIndexOf(QDir::separator()); end > 0;
+             end = below.lastIndexOf(QDir::separator(), end - 1)) {
+            const QString folder = below.left(end);
+            QString onDrive = drive_ + folder;
+            if (archives_.contains(onDrive))
+                return onDrive;
+            QString inExtract = QDir::separator() + folder;
+            if (archives_.contains(inExtract))
+                return inExtract;
+        }
+        return {};
+    }
+
+private:
+    QString extract_;
+    QString drive_;
+    QSet<QString> archives_;
+};
+
+QHash<QString, QStringList> WarningsByPath(const std::vector<ScanWarning>& warnings)
+{
+    QHash<QString, QStringList> byPath;
+    for (const ScanWarning& warning : warnings)
+        byPath[warning.Path].append(warning.Text);
+    return byPath;
+}
+
+QString VersionText()
+{
+    const ProgramVersion version = Version();
+    return QStringLiteral("%1.%2.%3").arg(version.Major).arg(version.Minor).arg(version.Revision);
+}
+
+} // namespace
+
+InventoryInput InventoryFromScan(const ScanSession& session, const InventoryScan& scan)
+{
+    InventoryInput input;
+    InventoryHeader& header = input.Header;
+    header.Client = session.CurrentClientName.isEmpty() ? session.CurrentClientCode : session.CurrentClientName;
+    header.Catalogue = session.CatalogueNumber;
+    header.Drive = session.ScanDrive;
+    header.VolumeLabel = QStorageInfo(session.ScanDrive).name();
+    header.Started = scan.Started;
+    header.Finished = scan.Finished;
+    header.Version = VersionText();
+    header.Complete = scan.RanToEnd && session.ScanWarnings.empty();
+    for (const ScanWarning& warning : session.ScanWarnings)
+        input.Warnings.push_back({warning.Path, warning.Reason, warning.Text});
+
+    const QStringList found = session.FoundFiles.IsEmpty() ? QStringList() : session.FoundFiles.Entries();
+    const QStringList external = session.ExternalFiles.IsEmpty() ? QStringList() : session.ExternalFiles.Entries();
+    const QHash<QString, AuditVerdict> verdicts = Verdicts(scan.Audit);
+    const QSet<QString> checked = CheckedPaths(session.CheckedFilesLog);
+    const QHash<QString, QStringList> warnings = WarningsByPath(session.ScanWarnings);
+    const ArchiveOrigins origins(session, found);
+
+    const auto add = [&](const QString& listed, InventoryKind kind) {
+        InventoryFile file;
+        file.Path = listed;
+        file.Kind = kind;
+        const QByteArray bytes = session.FileBytesPath(listed);
+        if (const qint64 length = ListedFileLength(session, listed); length >= 0)
+            file.Bytes = length;
+        file.SizeText = ListedFileSizeText(session, listed);
+        file.FromArchive = origins.ArchiveOf(file.Path);
+        if (scan.Hashes != nullptr)
+            file.Sha256 = QString::fromLatin1(scan.Hashes->Sha256(bytes));
+        file.Checked = checked.contains(listed);
+        file.Verdict = verdicts.value(listed, AuditVerdict::None);
+        file.Warnings = warnings.value(listed);
+        input.Files.push_back(std::move(file));
+    };
+    input.Files.reserve(std::size_t(found.size() + external.size()));
+    for (const QString& listed : found)
+        add(listed, KindOfFound(listed));
+    for (const QString& listed : external)
+        add(listed, InventoryKind::External);
+    return input;
+}
+
+QString InventoryFilePath(const QString& catalogueNumber, InventoryFormat format)
+{
+    const QString extension = format == InventoryFormat::Json ? QStringLiteral(".json") : QStringLiteral(".csv");
+    return JoinPath(ReportsFolder(), SafeFileName(catalogueNumber + extension));
+}
+
+std::optional<QString> WriteInventoryFile(const QString& path, const InventoryInput& input, InventoryFormat format)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot create ") + path + QStringLiteral(": ") + file.errorString();
+    file.write(format == InventoryFormat::Json ? InventoryJson(input) : InventoryCsv(input));
+    if (!file.commit())
+        return QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString();
+    return std::nullopt;
+}
+
+SaveOutcome SaveInventory(const ScanSession& session, InventoryFormat format, const AuditSource& audit)
+{
+    const auto failed = [](const QString& what) {
+        ShowMessage(QStringLiteral("The inventory could not be written: ") + what, MessageIcon::Error);
+        return SaveOutcome::Failed;
+    };
+    if (const std::optional<ReportError> failure = MakeReportsFolder())
+        return failed(failure->What);
+    const QString path = InventoryFilePath(session.CatalogueNumber, format);
+    if (FileExists(path)
+        && ShowMessage(QStringLiteral("A report for this media already exists. Are you sure you want to overwrite "
+                                      "this file?"),
+                       MessageIcon::Warning, MessageButtons::YesNo)
+               != MessageAnswer::Yes)
+        return SaveOutcome::OverwriteRefused;
+    const AuditForReport found = audit ? audit() : AuditForReport{};
+    if (found.Result == nullptr)
+        return failed(found.Error.What.isEmpty() ? QStringLiteral("no application results") : found.Error.What);
+    if (session.Hashes)
+        session.Hashes->Finish();
+    InventoryScan scan;
+    scan.Started = session.ScanStarted;
+    scan.Finished = session.ScanFinished;
+    scan.RanToEnd = session.ScanRanToEnd;
+    scan.Audit = found.Result;
+    scan.Hashes = session.Hashes.get();
+    if (const std::optional<QString> failure = WriteInventoryFile(path, InventoryFromScan(session, scan), format))
+        return failed(*failure);
+    WriteManifestBesideReport(session);
+    OpenWithDefaultProgram(path);
+    return SaveOutcome::Written;
+}
+
+} // namespace telva

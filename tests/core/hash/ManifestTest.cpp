@@ -1,0 +1,146 @@
+#include "hash/Manifest.h"
+
+#include "FixtureDisc.h"
+#include "hash/ManifestVerify.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using telva::ManifestEntry;
+using telva::test::FixtureDisc;
+
+const QByteArray Hash = "3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d";
+
+struct LineCase {
+    QByteArray Path;
+    QByteArray Line; // as sha256sum writes it for that name
+};
+
+class ManifestLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ManifestLines, AreWrittenAsSha256sumWritesThemAndReadBack)
+{
+    const ManifestEntry entry {GetParam().Path, Hash};
+    EXPECT_EQ(telva::ManifestLine(entry), GetParam().Line);
+    const std::optional<ManifestEntry> read = telva::ParseManifestLine(GetParam().Line);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ManifestLines,
+                         ::testing::Values(LineCase {"README.TXT", Hash + "  README.TXT"},
+                                           LineCase {"deep/a/b c.bin", Hash + "  deep/a/b c.bin"},
+                                           LineCase {"back\\slash", '\\' + Hash + "  back\\\\slash"},
+                                           LineCase {"new\nline", '\\' + Hash + "  new\\nline"},
+                                           LineCase {"cr\rx", '\\' + Hash + "  cr\\rx"},
+                                           LineCase {"a\\n\n", '\\' + Hash + "  a\\\\n\\n"},
+                                           LineCase {"caf\xe9", Hash + "  caf\xe9"}));
+
+TEST(ManifestLine, ReadsTheBinaryMarkerAndUpperCaseDigits)
+{
+    const std::optional<ManifestEntry> entry
+        = telva::ParseManifestLine(QByteArray(Hash.toUpper() + " *DISC/SETUP.EXE"));
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->Path, "DISC/SETUP.EXE");
+    EXPECT_EQ(entry->Sha256, Hash);
+}
+
+TEST(ManifestLine, RefusesWhatIsNoManifestLineOrLeavesTheDrive)
+{
+    const std::vector<QByteArray> lines {QByteArray(),
+                                         Hash.left(63) + "  short",
+                                         Hash + " one-blank",
+                                         Hash + "  ",
+                                         "z" + Hash.mid(1) + "  not-hex",
+                                         '\\' + Hash + "  bad\\escape",
+                                         '\\' + Hash + "  ends\\",
+                                         Hash + "  /etc/passwd",
+                                         Hash + "  up/../../out"};
+    for (const QByteArray& line : lines)
+        EXPECT_FALSE(telva::ParseManifestLine(line).has_value()) << line.toStdString();
+}
+
+class FixtureManifest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manifest = QFile::decodeName(disc.Scratch("master.sha256"));
+        hashed = telva::HashFolder(disc.Drive());
+        ASSERT_TRUE(hashed.RootReadable);
+        ASSERT_TRUE(hashed.Unreadable.empty());
+        ASSERT_FALSE(telva::WriteManifest(manifest, hashed.Entries).has_value());
+    }
+
+    FixtureDisc disc;
+    QString manifest;
+    telva::FolderManifest hashed;
+};
+
+TEST_F(FixtureManifest, IsAcceptedBySha256sumOnTheDisc)
+{
+    QProcess check;
+    check.setWorkingDirectory(QFile::decodeName(disc.Drive()));
+    check.start(QStringLiteral("sha256sum"), {QStringLiteral("--check"), QStringLiteral("--strict"), manifest});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    EXPECT_EQ(check.readAllStandardOutput().count(": OK\n"), 9);
+}
+
+// The same names hashed by sha256sum itself give the same lines, escapes included.
+TEST_F(FixtureManifest, HoldsTheLinesSha256sumWritesForTheSameFiles)
+{
+    QProcess reference;
+    reference.setWorkingDirectory(QFile::decodeName(disc.Drive()));
+    reference.start(QStringLiteral("sh"),
+                    {QStringLiteral("-c"), QStringLiteral("find . ! -type d -printf '%P\\0' | xargs -0 sha256sum --")});
+    ASSERT_TRUE(reference.waitForFinished(60000));
+    QList<QByteArray> expected = reference.readAllStandardOutput().split('\n');
+    QFile written(manifest);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = written.readAll().split('\n');
+    std::sort(expected.begin(), expected.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(FixtureManifest, ReadsBackIntoTheSameEntries)
+{
+    const telva::ManifestContents read = telva::ReadManifest(manifest);
+    ASSERT_FALSE(read.Error.has_value()) << read.Error->What.toStdString();
+    EXPECT_EQ(read.Entries, hashed.Entries);
+}
+
+TEST_F(FixtureManifest, ThatCannotBeReadSaysWhichLineOrWhy)
+{
+    const telva::ManifestContents missing = telva::ReadManifest(manifest + QStringLiteral(".gone"));
+    ASSERT_TRUE(missing.Error.has_value());
+    EXPECT_EQ(missing.Error->Line, 0);
+    EXPECT_EQ(missing.Error->Number, ENOENT);
+
+    QFile file(manifest);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("not a manifest line\n");
+    file.close();
+    const telva::ManifestContents damaged = telva::ReadManifest(manifest);
+    ASSERT_TRUE(damaged.Error.has_value());
+    EXPECT_EQ(damaged.Error->Line, 10);
+    EXPECT_TRUE(damaged.Entries.empty());
+}
+
+TEST(WriteManifest, IntoAFolderThatDoesNotExistFails)
+{
+    const QTemporaryDir folder;
+    EXPECT_TRUE(telva::WriteManifest(folder.filePath(QStringLiteral("no/such/x.sha256")), {{"a", Hash}}).has_value());
+}
+
+TEST(ManifestFilePath, LiesBesideTheReportNamedAfterTheCatalogue)
+{
+    const QTemporaryDir home;
+    qputenv("TELVA_HOME", QFile::encodeName(home.path()));
+    EXPECT_EQ(telva::ManifestFilePath(QStringLiteral("CAT/7")), home.path() + QStringLiteral("/reports/CAT_7.sha256"));
+    qunsetenv("TELVA_HOME");
+}
+
+} // namespace
