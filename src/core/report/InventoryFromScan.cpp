@@ -20,17 +20,19 @@ namespace {
 
 InventoryKind KindOfFound(const QString& listed)
 {
-    if (IsVideoFile(listed))
+    // Lists hold real paths; the kinds are told by their endings in upper case.
+    const QString upper = listed.toUpper();
+    if (IsVideoFile(upper))
         return InventoryKind::Video;
-    if (IsAudioFile(listed))
+    if (IsAudioFile(upper))
         return InventoryKind::Audio;
-    if (IsImageFile(listed))
+    if (IsImageFile(upper))
         return InventoryKind::Image;
-    if (IsTextFile(listed))
+    if (IsTextFile(upper))
         return InventoryKind::Text;
-    if (listed.endsWith(QLatin1String(".EXE")))
+    if (upper.endsWith(QLatin1String(".EXE")))
         return InventoryKind::Executable;
-    if (listed.endsWith(QLatin1String(".ZIP")))
+    if (upper.endsWith(QLatin1String(".ZIP")))
         return InventoryKind::Archive;
     // A kind the walk recognises but no review screen shows (.VOB and the like).
     return InventoryKind::Unreviewed;
