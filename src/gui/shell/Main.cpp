@@ -19,6 +19,8 @@
 #include <QIcon>
 #include <QScreen>
 
+#include <cstdio>
+
 namespace telva {
 namespace {
 
@@ -53,7 +55,10 @@ QPoint CentredOnScreen(const QWidget* window)
 
 } // namespace
 
-QString ExtraScanDrive() { return ExtraScanDriveValue(); }
+QString ExtraScanDrive()
+{
+    return ExtraScanDriveValue();
+}
 void SetExtraScanDrive(const QString& path)
 {
     ExtraScanDriveValue() = path;
@@ -83,27 +88,8 @@ bool InstallReportPictures()
     return installed;
 }
 
-int Main(int argc, char* argv[])
+frmMainMenu* StartUp()
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(ProductName());
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(Version().Major)
-                                            .arg(Version().Minor)
-                                            .arg(Version().Revision));
-    LoadResources();
-    QApplication::setWindowIcon(QIcon(Artwork(QStringLiteral("telva.png"))));
-    ReadCommandLine(app);
-
-    SingleInstance instance;
-    if (!instance.Claim())
-        return 0;
-
-    WidgetMessageService messages;
-    SystemDesktopService desktop;
-    InstallMessageService(&messages);
-    InstallDesktopService(&desktop);
-    RegisterScreens();
     InstallReportPictures();
     InstallApplicationFiles();
 
@@ -115,11 +101,41 @@ int Main(int argc, char* argv[])
     const frmMainMenu* menu = Screens().LoadMainMenu();
     ResetExtractFolder(ShowProgress);
     CloseProgress();
+    if (menu == nullptr)
+        return nullptr;
     const QPoint centred = CentredOnScreen(menu);
 
     QCoreApplication::processEvents();
     splash.hide();
-    Screens().ShowMainMenu(centred);
+    return Screens().ShowMainMenu(centred);
+}
+
+int Main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ProductName());
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(Version().Major).arg(Version().Minor).arg(Version().Revision));
+    LoadResources();
+    QApplication::setWindowIcon(QIcon(Artwork(QStringLiteral("telva.png"))));
+    ReadCommandLine(app);
+
+    SingleInstance instance;
+    if (!instance.Claim()) {
+        // Otherwise a start from a terminal would seem to do nothing at all.
+        std::fputs(qPrintable(ProductName()
+                              + QStringLiteral(" is already running on this display; its window "
+                                               "has been brought to the front.\n")),
+                   stderr);
+        return 0;
+    }
+
+    WidgetMessageService messages;
+    SystemDesktopService desktop;
+    InstallMessageService(&messages);
+    InstallDesktopService(&desktop);
+    RegisterScreens();
+    StartUp();
 
     const int code = QApplication::exec();
     Screens().DeleteScreens();

@@ -1,23 +1,23 @@
+#include "licence/MatchExecutables.h"
+
 #include "RecordingServices.h"
 #include "TestDatabase.h"
-
 #include "db/Database.h"
-#include "licence/MatchExecutables.h"
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
+#include "shell/Settings.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <memory>
-
 #include <gtest/gtest.h>
-
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <tuple>
@@ -43,7 +43,7 @@ struct LicenceSeed {
 
 struct FoundSeed {
     const char* path; // below the application folder, '/' separated; extract/... lies in ExtractFolder
-    int size;         // -1: listed but missing on disk
+    int size; // -1: listed but missing on disk
 };
 
 struct GroupExpect {
@@ -64,7 +64,10 @@ struct AuditCase {
     const char* unknownCaption;
 };
 
-void PrintTo(const AuditCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AuditCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const char* const kFirstUnlicensedCaption = "Un-licensed Programs";
 const char* const kFirstLicensedCaption = "Licensed Programs / No License Required";
@@ -175,7 +178,9 @@ const QList<AuditCase>& Cases()
          "Licensed Applications - 0",
          "Unknown Programs - 1"},
         {"GroupsByNameUnknownInGenericOrderNullFlagNeedsNoLicence",
-         {{"Zeta", true, {"Z.EXE"}}, {"Alpha", true, {"A.EXE"}}, {"Mid", std::nullopt, {"M.EXE"}},
+         {{"Zeta", true, {"Z.EXE"}},
+          {"Alpha", true, {"A.EXE"}},
+          {"Mid", std::nullopt, {"M.EXE"}},
           {"Beta", false, {"B.EXE"}}},
          {{"7", 0, {}, {}}},
          {{"disc/M.exe", 10},
@@ -194,9 +199,15 @@ const QList<AuditCase>& Cases()
     return cases;
 }
 
-QString Text(const char* text) { return QString::fromUtf8(text); }
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
-QVariant NullOf(QMetaType type) { return QVariant(type); }
+QVariant NullOf(QMetaType type)
+{
+    return QVariant(type);
+}
 
 // A real application folder with the found files on disk, a temporary database and
 // recording seams; the session is reset around every case.
@@ -224,10 +235,11 @@ protected:
     {
         QList<qint64> ids;
         for (const AppSeed& app : apps) {
-            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
-                                                     "VALUES (?, ?)"),
-                                      {Text(app.name), app.requiresLicence ? QVariant(*app.requiresLicence)
-                                                                           : NullOf(QMetaType::fromType<bool>())}),
+            EXPECT_EQ(database_->Exec(
+                          QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
+                                         "VALUES (?, ?)"),
+                          {Text(app.name),
+                           app.requiresLicence ? QVariant(*app.requiresLicence) : NullOf(QMetaType::fromType<bool>())}),
                       QString());
             ids.append(database_->Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toLongLong());
             for (const char* exe : app.exeNames) {
@@ -243,23 +255,19 @@ protected:
     {
         const QVariant noDate = NullOf(QMetaType::fromType<QDate>());
         for (const LicenceSeed& licence : licences) {
-            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
-                                                     "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
-                                                     "VALUES (?, ?, ?, ?, ?)"),
-                                      {Text(licence.client),
-                                       licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
-                                       licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
-                                       licence.validTo.isValid() ? QVariant(licence.validTo) : noDate,
-                                       !licence.validTo.isValid()}),
+            EXPECT_EQ(database_->Exec(
+                          QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
+                                         "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {Text(licence.client), licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
+                           licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
+                           licence.validTo.isValid() ? QVariant(licence.validTo) : noDate, !licence.validTo.isValid()}),
                       QString());
         }
     }
     qint64 ResultRows() const { return database_->Count(QStringLiteral("TELVA_APP_RESULTS")); }
 
-    QString RealPath(const char* relative) const
-    {
-        return QDir::toNativeSeparators(home_.filePath(Text(relative)));
-    }
+    QString RealPath(const char* relative) const { return QDir::toNativeSeparators(home_.filePath(Text(relative))); }
     QString Listed(const char* relative) const { return RealPath(relative).toUpper(); }
 
     // Appends the file to FoundFiles under its upper-case path, as the scan does.
@@ -300,9 +308,7 @@ protected:
     test::RecordingDesktop desktop_;
 };
 
-
-class MatchExecutablesTest : public AuditFixture,
-                             public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
+class MatchExecutablesTest : public AuditFixture, public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
 protected:
     void SetUp() override
     {
@@ -354,10 +360,10 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
-                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()),
-                                          testing::ValuesIn(Cases())),
+                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()), testing::ValuesIn(Cases())),
                          [](const testing::TestParamInfo<std::tuple<Engine, AuditCase>>& info) {
-                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_" + std::get<1>(info.param).name;
+                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_"
+                                 + std::get<1>(info.param).name;
                          });
 
 // Another workstation's view of the shared scratch table while, or after, this one audits.
@@ -392,8 +398,9 @@ protected:
     {
         for (int row = 0; row < count; ++row) {
             QSqlQuery insert(other_);
-            ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
-                                                      "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
+            ASSERT_TRUE(
+                insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                              "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
             insert.bindValue(0, QStringLiteral("Installer"));
             insert.bindValue(1, QStringLiteral("E:\\OTHER%1\\SETUP.EXE").arg(row));
             insert.bindValue(2, QStringLiteral("SETUP.EXE"));
@@ -441,8 +448,9 @@ TEST_P(AuditBesideOthersTest, CommittedRowsOfOthersAreNeitherShownNorDeleted)
 
     ExpectOnlyOwnExecutable(MatchExecutables());
     EXPECT_EQ(ResultRows(), 2);
-    EXPECT_EQ(database_->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
-                               {QStringLiteral("older-run")})
+    EXPECT_EQ(database_
+                  ->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
+                          {QStringLiteral("older-run")})
                   .toInt(),
               2);
 }
@@ -516,10 +524,8 @@ protected:
 TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCleanly)
 {
     // SQLite lets one writer in at a time: a run meeting another's open transaction waits
-    // for the driver's busy timeout (short here) and then fails, leaving nothing behind.
-    test::DataSourceAttributes attributes = database_->Attributes();
-    attributes.append({QStringLiteral("Timeout"), QStringLiteral("1000")});
-    database_->UseDataSource(database_->AddDataSource(attributes));
+    // for the busy timeout (short here) and then fails, leaving nothing behind.
+    ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("1000")));
     OpenOther();
     ASSERT_TRUE(other_.transaction());
     InsertOtherRows(QStringLiteral("other-run"), 1);
@@ -536,6 +542,57 @@ TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCle
     ExpectOnlyOwnExecutable(MatchExecutables());
 }
 
+// Another workstation holds the whole database (a program in a long write transaction):
+// past the busy timeout the audit fails with the database's reason instead of waiting for
+// as long as the other holds it, and nothing of it stays behind.
+TEST_P(AuditBesideOthersTest, HeldDatabaseFailsAfterTheBusyTimeoutWithTheReason)
+{
+    ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("500")));
+    QProcess holder;
+    if (GetParam() == Engine::SQLite) {
+        // A process of its own, as another workstation's program is.
+        holder.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "c.execute('BEGIN EXCLUSIVE')\n"
+                                     "c.execute(\"INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                     "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ('Held', 'E:\\\\H.EXE', 'H.EXE', "
+                                     "1, 'held', 0)\")\n"
+                                     "print('held', flush=True)\n"
+                                     "sys.stdin.read()\n"
+                                     "c.execute('ROLLBACK')\n"),
+                      database_->DatabaseName()});
+        ASSERT_TRUE(holder.waitForStarted());
+        ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held")) << holder.readAllStandardError().toStdString();
+    } else {
+        OpenOther();
+        ASSERT_TRUE(other_.transaction());
+        QSqlQuery lock(other_);
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE TELVA_APP_RESULTS IN ACCESS EXCLUSIVE MODE")))
+            << lock.lastError().text().toStdString();
+    }
+
+    const LicenceAuditOutcome blocked = MatchExecutables();
+    EXPECT_FALSE(blocked.Succeeded());
+    EXPECT_TRUE(blocked.Error.startsWith(QStringLiteral("Could not "))) << blocked.Error.toStdString();
+    EXPECT_TRUE(blocked.Error.contains(QStringLiteral("lock"), Qt::CaseInsensitive)) << blocked.Error.toStdString();
+    EXPECT_TRUE(blocked.Result.LicensedGroups.isEmpty());
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+
+    if (GetParam() == Engine::SQLite) {
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(20000));
+        EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+    } else {
+        EXPECT_TRUE(other_.rollback());
+    }
+    EXPECT_EQ(ResultRows(), 0);
+    ExpectOnlyOwnExecutable(MatchExecutables());
+}
+
 TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAndGivesAnError)
 {
     database_->UseDataSource(QStringLiteral("TELVA_NO_SUCH_SOURCE"));
@@ -546,7 +603,7 @@ TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAnd
     EXPECT_TRUE(outcome.Result.UnknownPrograms.isEmpty());
     ASSERT_EQ(messages_.Shown().size(), 1);
     EXPECT_TRUE(messages_.LastText().startsWith(QStringLiteral("Could not connect to the TELVA Database.")));
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{1});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {1});
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "RecordingServices.h"
-#include "TempDataSource.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
-
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/frmMainMenu.h"
@@ -9,19 +8,22 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace telva;
 using telva::test::RecordingDesktop;
 using telva::test::RecordingMessages;
-using telva::test::TempDataSource;
+using telva::test::TestDatabase;
 
 namespace {
 
@@ -33,19 +35,38 @@ protected:
     static void SetUpTestSuite()
     {
         test::EnsureApplication();
+        home_ = new QTemporaryDir;
+        if (qEnvironmentVariableIsSet("TELVA_HOME"))
+            previousHome_ = qgetenv("TELVA_HOME");
+        qputenv("TELVA_HOME", QFile::encodeName(home_->path()));
+        database_ = new TestDatabase(db::Engine::SQLite);
+        if (!database_->IsReady())
+            return;
         // Alpha has the higher code, so list order and code order differ.
-        source_ = new TempDataSource({{7, QStringLiteral("Alpha")}, {3, QStringLiteral("Beta")}});
+        for (const auto& [code, name] : {std::pair {7, "Alpha"}, std::pair {3, "Beta"}}) {
+            const QString failure
+                = database_->Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_ID, CLIENT_NAME) VALUES (?, ?)"),
+                                  {code, QString::fromLatin1(name)});
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {
-        delete source_;
-        source_ = nullptr;
+        delete database_;
+        database_ = nullptr;
+        delete home_;
+        home_ = nullptr;
+        if (previousHome_)
+            qputenv("TELVA_HOME", *previousHome_);
+        else
+            qunsetenv("TELVA_HOME");
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(source_->IsValid());
-        Session() = ScanSession{};
+        ASSERT_TRUE(home_->isValid());
+        ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
+        Session() = ScanSession {};
         RegisterRecordingOpeners();
         Load();
     }
@@ -91,7 +112,7 @@ protected:
         Screens().OpenClientControl = opener(QStringLiteral("ClientControl"));
     }
 
-    template <typename T> T* Find(const char* name) const
+    template<typename T> T* Find(const char* name) const
     {
         T* child = menu_->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
@@ -109,7 +130,9 @@ protected:
             QTest::keyClick(ClientBox(), Qt::Key_Down);
     }
 
-    static TempDataSource* source_;
+    static TestDatabase* database_;
+    static QTemporaryDir* home_;
+    static std::optional<QByteArray> previousHome_;
     RecordingMessages messages_;
     RecordingDesktop desktop_;
     QPointer<frmMainMenu> menu_;
@@ -119,7 +142,9 @@ protected:
     std::vector<std::unique_ptr<QWidget>> targets_;
 };
 
-TempDataSource* MainMenuTest::source_ = nullptr;
+TestDatabase* MainMenuTest::database_ = nullptr;
+QTemporaryDir* MainMenuTest::home_ = nullptr;
+std::optional<QByteArray> MainMenuTest::previousHome_;
 
 TEST_F(MainMenuTest, LoadListsClientsByNameAndStartsEmpty)
 {
@@ -136,12 +161,32 @@ TEST_F(MainMenuTest, LoadListsClientsByNameAndStartsEmpty)
     EXPECT_TRUE(CatalogueBox()->text().isEmpty());
     // Loading the list must not choose a client behind the operator's back.
     EXPECT_TRUE(Session().CurrentClientCode.isEmpty());
-    for (const char* name : {"cmdScanDisc", "lblScanDisc", "cmdReports", "lblReports", "cmdFileControl",
-                             "lblFileControl", "cmdLicenseControl", "lblLicenseControl", "cmdClients",
-                             "lblClientControl", "lblClientName", "lblCatNo", "picLogo", "shpSlip",
-                             "picScanEngineTitle", "picDatabaseTitle", "linDivider", "picScanDiscNormal",
-                             "picScanDiscHover", "picReportsNormal", "picReportsHover", "picApplicationsNormal",
-                             "picApplicationsHover", "picLicensesNormal", "picLicencesHover", "picClientsNormal",
+    for (const char* name : {"cmdScanDisc",
+                             "lblScanDisc",
+                             "cmdReports",
+                             "lblReports",
+                             "cmdFileControl",
+                             "lblFileControl",
+                             "cmdLicenseControl",
+                             "lblLicenseControl",
+                             "cmdClients",
+                             "lblClientControl",
+                             "lblClientName",
+                             "lblCatNo",
+                             "picLogo",
+                             "shpSlip",
+                             "picScanEngineTitle",
+                             "picDatabaseTitle",
+                             "linDivider",
+                             "picScanDiscNormal",
+                             "picScanDiscHover",
+                             "picReportsNormal",
+                             "picReportsHover",
+                             "picApplicationsNormal",
+                             "picApplicationsHover",
+                             "picLicensesNormal",
+                             "picLicencesHover",
+                             "picClientsNormal",
                              "picClientsHover"})
         EXPECT_NE(menu_->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
 }
@@ -221,7 +266,7 @@ TEST_F(MainMenuTest, SelectClientByCodeChoosesAsTheListWould)
     EXPECT_EQ(Session().CurrentClientCode, QStringLiteral("3"));
     EXPECT_EQ(Session().CurrentClientName, QStringLiteral("Beta"));
     Find<QToolButton>("cmdLicenseControl")->click();
-    EXPECT_EQ(opened_, QStringList{QStringLiteral("LicenseControl")});
+    EXPECT_EQ(opened_, QStringList {QStringLiteral("LicenseControl")});
 }
 
 TEST_F(MainMenuTest, SelectClientByUnknownCodeChangesNothing)
@@ -261,7 +306,7 @@ struct CommandCase {
     const char* screen;
 };
 
-class MainMenuCommandTest : public MainMenuTest, public ::testing::WithParamInterface<CommandCase> {};
+class MainMenuCommandTest : public MainMenuTest, public ::testing::WithParamInterface<CommandCase> { };
 
 TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
 {
@@ -294,9 +339,9 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
             continue;
         }
         EXPECT_TRUE(messages_.Shown().isEmpty());
-        ASSERT_EQ(opened_, QStringList{QString::fromLatin1(c.screen)});
+        ASSERT_EQ(opened_, QStringList {QString::fromLatin1(c.screen)});
         EXPECT_EQ(openedAt_, menuPosition);
-        EXPECT_EQ(afterShown_, QStringList{QString::fromLatin1(c.screen) + QStringLiteral(" visible")});
+        EXPECT_EQ(afterShown_, QStringList {QString::fromLatin1(c.screen) + QStringLiteral(" visible")});
         // The main menu closes for the new screen without ending the program.
         QTRY_VERIFY(menu_ == nullptr);
         EXPECT_FALSE(desktop_.Ended());
@@ -305,14 +350,14 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MainMenuCommandTest,
-    ::testing::Values(CommandCase{"cmdScanDisc", "mnuScanDisc", false, "CAT-1", kNoClient, ""},
-                      CommandCase{"cmdScanDisc", "mnuScanDisc", true, "", kNoCatalogue, ""},
-                      CommandCase{"cmdScanDisc", "mnuScanDisc", true, "CAT-1", QString(), "ScanDisc"},
-                      CommandCase{"cmdLicenseControl", "mnuLicenses", false, "", kNoClient, ""},
-                      CommandCase{"cmdLicenseControl", "mnuLicenses", true, "", QString(), "LicenseControl"},
-                      CommandCase{"cmdReports", "mnuReports", false, "", QString(), "Reports"},
-                      CommandCase{"cmdFileControl", "mnuApplications", false, "", QString(), "FileControl"},
-                      CommandCase{"cmdClients", "mnuClients", false, "", QString(), "ClientControl"}));
+    ::testing::Values(CommandCase {"cmdScanDisc", "mnuScanDisc", false, "CAT-1", kNoClient, ""},
+                      CommandCase {"cmdScanDisc", "mnuScanDisc", true, "", kNoCatalogue, ""},
+                      CommandCase {"cmdScanDisc", "mnuScanDisc", true, "CAT-1", QString(), "ScanDisc"},
+                      CommandCase {"cmdLicenseControl", "mnuLicenses", false, "", kNoClient, ""},
+                      CommandCase {"cmdLicenseControl", "mnuLicenses", true, "", QString(), "LicenseControl"},
+                      CommandCase {"cmdReports", "mnuReports", false, "", QString(), "Reports"},
+                      CommandCase {"cmdFileControl", "mnuApplications", false, "", QString(), "FileControl"},
+                      CommandCase {"cmdClients", "mnuClients", false, "", QString(), "ClientControl"}));
 
 TEST_F(MainMenuTest, ScreenWithoutOpenerOpensNothing)
 {
@@ -330,11 +375,11 @@ TEST_F(MainMenuTest, OperatorCloseEndsTheProgramSwitchingNever)
 
     Load();
     menu_->close();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
 
     Load();
     Find<QAction>("mnuFileExit")->trigger();
-    EXPECT_EQ(desktop_.ExitCodes(), (QList<int>{0, 0}));
+    EXPECT_EQ(desktop_.ExitCodes(), (QList<int> {0, 0}));
 }
 
 } // namespace
