@@ -19,10 +19,7 @@ constexpr qsizetype ValueCharacters = 49;
 // hold up (or exhaust) the program for a single key.
 constexpr qint64 MaximumFileBytes = qint64(1) << 20;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 QByteArray Trimmed(const QByteArray& text)
 {
@@ -79,13 +76,14 @@ ParsedLine Parse(const QByteArray& text)
 
 class ProfileText {
 public:
-    explicit ProfileText(QByteArray bytes) : bytes_(std::move(bytes))
+    explicit ProfileText(QByteArray bytes)
+        : bytes_(std::move(bytes))
     {
         // A byte-order mark belongs to no line, so that a first section behind it is found.
         qsizetype position = bytes_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
         while (position < bytes_.size()) {
             const qsizetype newline = bytes_.indexOf('\n', position);
-            Line line {position, newline < 0 ? bytes_.size() : newline, newline < 0 ? bytes_.size() : newline + 1};
+            Line line{position, newline < 0 ? bytes_.size() : newline, newline < 0 ? bytes_.size() : newline + 1};
             if (newline > 0 && line.end > position && bytes_.at(line.end - 1) == '\r')
                 --line.end;
             lines_.push_back(line);
@@ -223,7 +221,8 @@ bool HasLineBreak(const QString& text)
 
 } // namespace
 
-QString ReadProfileString(const QString& file, const QString& section, const QString& key, const QString& defaultValue)
+QString ReadProfileString(const QString& file, const QString& section, const QString& key,
+                          const QString& defaultValue)
 {
     const bool whole = IsReadWhole(section, key);
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
@@ -251,9 +250,9 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
 {
     // A line break or a bracket in a name, or a line break in a value, would change
     // other lines of the file than the one written.
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || HasLineBreak(section) || HasLineBreak(key)
-        || HasLineBreak(value) || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('='))
-        || key.trimmed().startsWith(QLatin1Char('[')))
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || HasLineBreak(section) || HasLineBreak(key) ||
+        HasLineBreak(value) || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) ||
+        key.trimmed().startsWith(QLatin1Char('[')))
         return false;
 
     // The rest of the file is kept, so a file that cannot be read whole cannot be written.

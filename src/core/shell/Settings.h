@@ -10,7 +10,8 @@ namespace telva {
 // compare without regard to case and to blanks around them, and a write leaves every other
 // byte of the file as it was. Only a regular file of at most 1 MiB is read; anything else
 // (a FIFO, a device, a larger file) reads as a file without the key, and is not written.
-QString ReadProfileString(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
+QString ReadProfileString(const QString& file, const QString& section, const QString& key,
+                          const QString& defaultValue);
 // Creates the file, the section or the key when missing. False when the file cannot be written.
 bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value);
 

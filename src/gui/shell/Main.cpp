@@ -55,10 +55,7 @@ QPoint CentredOnScreen(const QWidget* window)
 
 } // namespace
 
-QString ExtraScanDrive()
-{
-    return ExtraScanDriveValue();
-}
+QString ExtraScanDrive() { return ExtraScanDriveValue(); }
 void SetExtraScanDrive(const QString& path)
 {
     ExtraScanDriveValue() = path;
@@ -114,8 +111,10 @@ int Main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProductName());
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2.%3").arg(Version().Major).arg(Version().Minor).arg(Version().Revision));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(Version().Major)
+                                            .arg(Version().Minor)
+                                            .arg(Version().Revision));
     LoadResources();
     QApplication::setWindowIcon(QIcon(Artwork(QStringLiteral("telva.png"))));
     ReadCommandLine(app);

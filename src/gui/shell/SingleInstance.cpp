@@ -54,7 +54,7 @@ void RaiseCurrentWindow()
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent), raise_(RaiseCurrentWindow) { }
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent), raise_(RaiseCurrentWindow) {}
 
 SingleInstance::~SingleInstance()
 {

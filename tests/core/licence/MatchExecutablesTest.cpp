@@ -1,8 +1,8 @@
-#include "licence/MatchExecutables.h"
-
 #include "RecordingServices.h"
 #include "TestDatabase.h"
+
 #include "db/Database.h"
+#include "licence/MatchExecutables.h"
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
@@ -16,8 +16,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include <memory>
+
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <ostream>
 #include <tuple>
@@ -43,7 +45,7 @@ struct LicenceSeed {
 
 struct FoundSeed {
     const char* path; // below the application folder, '/' separated; extract/... lies in ExtractFolder
-    int size; // -1: listed but missing on disk
+    int size;         // -1: listed but missing on disk
 };
 
 struct GroupExpect {
@@ -64,10 +66,7 @@ struct AuditCase {
     const char* unknownCaption;
 };
 
-void PrintTo(const AuditCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const AuditCase& c, std::ostream* out) { *out << c.name; }
 
 const char* const kFirstUnlicensedCaption = "Un-licensed Programs";
 const char* const kFirstLicensedCaption = "Licensed Programs / No License Required";
@@ -178,9 +177,7 @@ const QList<AuditCase>& Cases()
          "Licensed Applications - 0",
          "Unknown Programs - 1"},
         {"GroupsByNameUnknownInGenericOrderNullFlagNeedsNoLicence",
-         {{"Zeta", true, {"Z.EXE"}},
-          {"Alpha", true, {"A.EXE"}},
-          {"Mid", std::nullopt, {"M.EXE"}},
+         {{"Zeta", true, {"Z.EXE"}}, {"Alpha", true, {"A.EXE"}}, {"Mid", std::nullopt, {"M.EXE"}},
           {"Beta", false, {"B.EXE"}}},
          {{"7", 0, {}, {}}},
          {{"disc/M.exe", 10},
@@ -199,15 +196,9 @@ const QList<AuditCase>& Cases()
     return cases;
 }
 
-QString Text(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+QString Text(const char* text) { return QString::fromUtf8(text); }
 
-QVariant NullOf(QMetaType type)
-{
-    return QVariant(type);
-}
+QVariant NullOf(QMetaType type) { return QVariant(type); }
 
 // A real application folder with the found files on disk, a temporary database and
 // recording seams; the session is reset around every case.
@@ -235,11 +226,10 @@ protected:
     {
         QList<qint64> ids;
         for (const AppSeed& app : apps) {
-            EXPECT_EQ(database_->Exec(
-                          QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
-                                         "VALUES (?, ?)"),
-                          {Text(app.name),
-                           app.requiresLicence ? QVariant(*app.requiresLicence) : NullOf(QMetaType::fromType<bool>())}),
+            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) "
+                                                     "VALUES (?, ?)"),
+                                      {Text(app.name), app.requiresLicence ? QVariant(*app.requiresLicence)
+                                                                           : NullOf(QMetaType::fromType<bool>())}),
                       QString());
             ids.append(database_->Value(QStringLiteral("SELECT MAX(APP_ID) FROM TELVA_APPS")).toLongLong());
             for (const char* exe : app.exeNames) {
@@ -255,19 +245,23 @@ protected:
     {
         const QVariant noDate = NullOf(QMetaType::fromType<QDate>());
         for (const LicenceSeed& licence : licences) {
-            EXPECT_EQ(database_->Exec(
-                          QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
-                                         "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
-                                         "VALUES (?, ?, ?, ?, ?)"),
-                          {Text(licence.client), licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
-                           licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
-                           licence.validTo.isValid() ? QVariant(licence.validTo) : noDate, !licence.validTo.isValid()}),
+            EXPECT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP, "
+                                                     "LICENSE_VALID_FROM, LICENSE_VALID_TO, LICENSE_PERMINANT) "
+                                                     "VALUES (?, ?, ?, ?, ?)"),
+                                      {Text(licence.client),
+                                       licence.app < appIds.size() ? appIds.at(licence.app) : qint64(9999),
+                                       licence.validFrom.isValid() ? QVariant(licence.validFrom) : noDate,
+                                       licence.validTo.isValid() ? QVariant(licence.validTo) : noDate,
+                                       !licence.validTo.isValid()}),
                       QString());
         }
     }
     qint64 ResultRows() const { return database_->Count(QStringLiteral("TELVA_APP_RESULTS")); }
 
-    QString RealPath(const char* relative) const { return QDir::toNativeSeparators(home_.filePath(Text(relative))); }
+    QString RealPath(const char* relative) const
+    {
+        return QDir::toNativeSeparators(home_.filePath(Text(relative)));
+    }
     QString Listed(const char* relative) const { return RealPath(relative).toUpper(); }
 
     // Appends the file to FoundFiles under its upper-case path, as the scan does.
@@ -308,7 +302,9 @@ protected:
     test::RecordingDesktop desktop_;
 };
 
-class MatchExecutablesTest : public AuditFixture, public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
+
+class MatchExecutablesTest : public AuditFixture,
+                             public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
 protected:
     void SetUp() override
     {
@@ -360,10 +356,10 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
-                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()), testing::ValuesIn(Cases())),
+                         testing::Combine(testing::ValuesIn(test::DatabaseEngines()),
+                                          testing::ValuesIn(Cases())),
                          [](const testing::TestParamInfo<std::tuple<Engine, AuditCase>>& info) {
-                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_"
-                                 + std::get<1>(info.param).name;
+                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_" + std::get<1>(info.param).name;
                          });
 
 // Another workstation's view of the shared scratch table while, or after, this one audits.
@@ -398,9 +394,8 @@ protected:
     {
         for (int row = 0; row < count; ++row) {
             QSqlQuery insert(other_);
-            ASSERT_TRUE(
-                insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
-                                              "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
+            ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                                      "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)")));
             insert.bindValue(0, QStringLiteral("Installer"));
             insert.bindValue(1, QStringLiteral("E:\\OTHER%1\\SETUP.EXE").arg(row));
             insert.bindValue(2, QStringLiteral("SETUP.EXE"));
@@ -448,9 +443,8 @@ TEST_P(AuditBesideOthersTest, CommittedRowsOfOthersAreNeitherShownNorDeleted)
 
     ExpectOnlyOwnExecutable(MatchExecutables());
     EXPECT_EQ(ResultRows(), 2);
-    EXPECT_EQ(database_
-                  ->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
-                          {QStringLiteral("older-run")})
+    EXPECT_EQ(database_->Value(QStringLiteral("SELECT COUNT(*) FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ?"),
+                               {QStringLiteral("older-run")})
                   .toInt(),
               2);
 }
@@ -603,7 +597,7 @@ TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAnd
     EXPECT_TRUE(outcome.Result.UnknownPrograms.isEmpty());
     ASSERT_EQ(messages_.Shown().size(), 1);
     EXPECT_TRUE(messages_.LastText().startsWith(QStringLiteral("Could not connect to the TELVA Database.")));
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {1});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{1});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RecordingServices.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/frmMainMenu.h"
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -66,7 +68,7 @@ protected:
     {
         ASSERT_TRUE(home_->isValid());
         ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
-        Session() = ScanSession {};
+        Session() = ScanSession{};
         RegisterRecordingOpeners();
         Load();
     }
@@ -112,7 +114,7 @@ protected:
         Screens().OpenClientControl = opener(QStringLiteral("ClientControl"));
     }
 
-    template<typename T> T* Find(const char* name) const
+    template <typename T> T* Find(const char* name) const
     {
         T* child = menu_->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
@@ -161,32 +163,12 @@ TEST_F(MainMenuTest, LoadListsClientsByNameAndStartsEmpty)
     EXPECT_TRUE(CatalogueBox()->text().isEmpty());
     // Loading the list must not choose a client behind the operator's back.
     EXPECT_TRUE(Session().CurrentClientCode.isEmpty());
-    for (const char* name : {"cmdScanDisc",
-                             "lblScanDisc",
-                             "cmdReports",
-                             "lblReports",
-                             "cmdFileControl",
-                             "lblFileControl",
-                             "cmdLicenseControl",
-                             "lblLicenseControl",
-                             "cmdClients",
-                             "lblClientControl",
-                             "lblClientName",
-                             "lblCatNo",
-                             "picLogo",
-                             "shpSlip",
-                             "picScanEngineTitle",
-                             "picDatabaseTitle",
-                             "linDivider",
-                             "picScanDiscNormal",
-                             "picScanDiscHover",
-                             "picReportsNormal",
-                             "picReportsHover",
-                             "picApplicationsNormal",
-                             "picApplicationsHover",
-                             "picLicensesNormal",
-                             "picLicencesHover",
-                             "picClientsNormal",
+    for (const char* name : {"cmdScanDisc", "lblScanDisc", "cmdReports", "lblReports", "cmdFileControl",
+                             "lblFileControl", "cmdLicenseControl", "lblLicenseControl", "cmdClients",
+                             "lblClientControl", "lblClientName", "lblCatNo", "picLogo", "shpSlip",
+                             "picScanEngineTitle", "picDatabaseTitle", "linDivider", "picScanDiscNormal",
+                             "picScanDiscHover", "picReportsNormal", "picReportsHover", "picApplicationsNormal",
+                             "picApplicationsHover", "picLicensesNormal", "picLicencesHover", "picClientsNormal",
                              "picClientsHover"})
         EXPECT_NE(menu_->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
 }
@@ -266,7 +248,7 @@ TEST_F(MainMenuTest, SelectClientByCodeChoosesAsTheListWould)
     EXPECT_EQ(Session().CurrentClientCode, QStringLiteral("3"));
     EXPECT_EQ(Session().CurrentClientName, QStringLiteral("Beta"));
     Find<QToolButton>("cmdLicenseControl")->click();
-    EXPECT_EQ(opened_, QStringList {QStringLiteral("LicenseControl")});
+    EXPECT_EQ(opened_, QStringList{QStringLiteral("LicenseControl")});
 }
 
 TEST_F(MainMenuTest, SelectClientByUnknownCodeChangesNothing)
@@ -306,7 +288,7 @@ struct CommandCase {
     const char* screen;
 };
 
-class MainMenuCommandTest : public MainMenuTest, public ::testing::WithParamInterface<CommandCase> { };
+class MainMenuCommandTest : public MainMenuTest, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
 {
@@ -339,9 +321,9 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
             continue;
         }
         EXPECT_TRUE(messages_.Shown().isEmpty());
-        ASSERT_EQ(opened_, QStringList {QString::fromLatin1(c.screen)});
+        ASSERT_EQ(opened_, QStringList{QString::fromLatin1(c.screen)});
         EXPECT_EQ(openedAt_, menuPosition);
-        EXPECT_EQ(afterShown_, QStringList {QString::fromLatin1(c.screen) + QStringLiteral(" visible")});
+        EXPECT_EQ(afterShown_, QStringList{QString::fromLatin1(c.screen) + QStringLiteral(" visible")});
         // The main menu closes for the new screen without ending the program.
         QTRY_VERIFY(menu_ == nullptr);
         EXPECT_FALSE(desktop_.Ended());
@@ -350,14 +332,14 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MainMenuCommandTest,
-    ::testing::Values(CommandCase {"cmdScanDisc", "mnuScanDisc", false, "CAT-1", kNoClient, ""},
-                      CommandCase {"cmdScanDisc", "mnuScanDisc", true, "", kNoCatalogue, ""},
-                      CommandCase {"cmdScanDisc", "mnuScanDisc", true, "CAT-1", QString(), "ScanDisc"},
-                      CommandCase {"cmdLicenseControl", "mnuLicenses", false, "", kNoClient, ""},
-                      CommandCase {"cmdLicenseControl", "mnuLicenses", true, "", QString(), "LicenseControl"},
-                      CommandCase {"cmdReports", "mnuReports", false, "", QString(), "Reports"},
-                      CommandCase {"cmdFileControl", "mnuApplications", false, "", QString(), "FileControl"},
-                      CommandCase {"cmdClients", "mnuClients", false, "", QString(), "ClientControl"}));
+    ::testing::Values(CommandCase{"cmdScanDisc", "mnuScanDisc", false, "CAT-1", kNoClient, ""},
+                      CommandCase{"cmdScanDisc", "mnuScanDisc", true, "", kNoCatalogue, ""},
+                      CommandCase{"cmdScanDisc", "mnuScanDisc", true, "CAT-1", QString(), "ScanDisc"},
+                      CommandCase{"cmdLicenseControl", "mnuLicenses", false, "", kNoClient, ""},
+                      CommandCase{"cmdLicenseControl", "mnuLicenses", true, "", QString(), "LicenseControl"},
+                      CommandCase{"cmdReports", "mnuReports", false, "", QString(), "Reports"},
+                      CommandCase{"cmdFileControl", "mnuApplications", false, "", QString(), "FileControl"},
+                      CommandCase{"cmdClients", "mnuClients", false, "", QString(), "ClientControl"}));
 
 TEST_F(MainMenuTest, ScreenWithoutOpenerOpensNothing)
 {
@@ -375,11 +357,11 @@ TEST_F(MainMenuTest, OperatorCloseEndsTheProgramSwitchingNever)
 
     Load();
     menu_->close();
-    EXPECT_EQ(desktop_.ExitCodes(), QList<int> {0});
+    EXPECT_EQ(desktop_.ExitCodes(), QList<int>{0});
 
     Load();
     Find<QAction>("mnuFileExit")->trigger();
-    EXPECT_EQ(desktop_.ExitCodes(), (QList<int> {0, 0}));
+    EXPECT_EQ(desktop_.ExitCodes(), (QList<int>{0, 0}));
 }
 
 } // namespace
