@@ -152,7 +152,7 @@ TEST_F(MainMenuTest, LoadListsClientsByNameAndStartsEmpty)
 {
     EXPECT_EQ(menu_->windowTitle(), QStringLiteral("TELVA - Main Menu"));
     EXPECT_EQ(menu_->size(), QSize(629, 394));
-    QComboBox* codes = Find<QComboBox>("cmbClientCode");
+    auto* codes = Find<QComboBox>("cmbClientCode");
     ASSERT_EQ(ClientBox()->count(), 2);
     EXPECT_EQ(ClientBox()->itemText(0), QStringLiteral("Alpha"));
     EXPECT_EQ(codes->itemText(0), QStringLiteral("7"));
@@ -307,7 +307,7 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
         if (trigger == c.button) {
             Find<QToolButton>(trigger)->click();
         } else {
-            QAction* item = Find<QAction>(trigger);
+            auto* item = Find<QAction>(trigger);
             ASSERT_TRUE(item->isEnabled());
             item->trigger();
         }
