@@ -120,7 +120,7 @@ int main(int argc, char** argv)
                         ? (seconds < 3.0 ? " (goal under 3 s: met)" : " (goal under 3 s: NOT met)")
                         : "");
     }
-    if (telva::secondsPerRun.count(telva::db::Engine::PostgreSQL) == 0)
+    if (!telva::secondsPerRun.contains(telva::db::Engine::PostgreSQL))
         std::printf("whole audit on PostgreSQL skipped: TELVA_TEST_PG_PORT is unset\n");
     return 0;
 }

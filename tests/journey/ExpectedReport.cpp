@@ -51,7 +51,7 @@ QStringList NormalisedReport(const QString& path, const ReportPlaceholders& plac
             dateSeen = true;
         }
         // The plain report: the first text line after the header's blank line.
-        if (!dateSeen && i > 0 && lines.at(i - 1).isEmpty() && line.startsWith(QLatin1String("Catalogue")) == false
+        if (!dateSeen && i > 0 && lines.at(i - 1).isEmpty() && !line.startsWith(QLatin1String("Catalogue"))
             && i + 1 < lines.size() && lines.at(i + 1) == QLatin1String("APPLICATION RESULTS")) {
             line = QStringLiteral("@DATE@");
             dateSeen = true;

@@ -11,7 +11,6 @@
 #include "scan/frmScanDisc.h"
 #include "shell/ApplicationFiles.h"
 #include "shell/DriveList.h"
-#include "shell/ExtractFolder.h"
 #include "shell/Grid.h"
 #include "shell/GridModel.h"
 #include "shell/Main.h"
@@ -19,7 +18,6 @@
 #include "shell/Screens.h"
 #include "shell/SmallWindows.h"
 #include "shell/frmMainMenu.h"
-#include "shell/frmSplash.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -104,19 +102,8 @@ void JourneyTest::TearDown()
 
 void JourneyTest::StartProgram()
 {
-    InstallReportPictures();
-    InstallApplicationFiles();
-    frmSplash splash(nullptr);
-    splash.show();
-    QCoreApplication::processEvents();
-    splash.RunStartUpSteps();
-    const frmMainMenu* menu = Screens().LoadMainMenu();
-    ASSERT_NE(menu, nullptr);
-    ResetExtractFolder(ShowProgress);
-    CloseProgress();
-    QCoreApplication::processEvents();
-    splash.hide();
-    frmMainMenu* shown = Screens().ShowMainMenu(QPoint(60, 40));
+    frmMainMenu* shown = StartUp();
+    ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(desktop_.Ended());

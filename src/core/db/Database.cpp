@@ -1,9 +1,12 @@
 #include "db/Database.h"
 
+#include "db/Engine.h"
 #include "shell/Services.h"
+#include "shell/Settings.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <sql.h>
@@ -13,6 +16,7 @@ namespace telva::db {
 namespace {
 
 const QString kConnectionName = QStringLiteral("TELVA");
+constexpr int kDefaultBusyTimeoutMs = 5000;
 
 QString& LastOpenErrorText()
 {
@@ -40,11 +44,36 @@ bool HasOpenTransaction(const QSqlDatabase& connection)
     return SQL_SUCCEEDED(result) && autocommit == SQL_AUTOCOMMIT_OFF;
 }
 
+// Past the busy timeout a statement fails with the database's reason instead of waiting,
+// so that the operator learns that another workstation holds the database. The SQLite
+// driver takes it as its Timeout option; PostgreSQL as the session's lock_timeout.
+void SetBusyTimeout(QSqlDatabase& connection)
+{
+    connection.setDatabaseName(connection.databaseName() + QStringLiteral(";Timeout=%1").arg(BusyTimeoutMs()));
+}
+
+void ApplyBusyTimeout(const QSqlDatabase& connection)
+{
+    if (EngineOf(connection) != Engine::PostgreSQL)
+        return;
+    QSqlQuery query(connection);
+    query.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"));
+    query.addBindValue(QStringLiteral("%1ms").arg(BusyTimeoutMs()));
+    query.exec();
+}
+
 } // namespace
 
 QString LastOpenError()
 {
     return LastOpenErrorText();
+}
+
+int BusyTimeoutMs()
+{
+    bool ok = false;
+    const int value = ReadSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout "), QString()).toInt(&ok);
+    return ok && value > 0 ? value : kDefaultBusyTimeoutMs;
 }
 
 QString DataSourceName()
@@ -76,8 +105,10 @@ bool OpenDatabase()
     }
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kConnectionName);
     SetDataSource(connection, DataSourceName(), qEnvironmentVariable("TELVA_DB_PASSWORD"));
+    SetBusyTimeout(connection);
     if (connection.open()) {
         LastOpenErrorText().clear();
+        ApplyBusyTimeout(connection);
         return true;
     }
     LastOpenErrorText() = connection.lastError().text().trimmed();

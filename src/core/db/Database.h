@@ -17,6 +17,10 @@ bool CloseDatabase();
 // The connection opened by OpenDatabase; invalid while none is open.
 QSqlDatabase DbConnection();
 
+// How long a statement waits for a database that another connection holds before it fails:
+// telva.ini's Database/BusyTimeout in milliseconds, 5000 when missing or not a positive number.
+int BusyTimeoutMs();
+
 // The data source name; TELVA unless the environment says otherwise (TELVA_DSN, tests only).
 QString DataSourceName();
 

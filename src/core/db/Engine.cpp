@@ -79,7 +79,7 @@ QString SqlStateOf(const QSqlQuery& query)
                                            SQLSMALLINT(message.size()), &messageLength);
     if (!SQL_SUCCEEDED(result))
         return {};
-    const QString sqlState = QString::fromLatin1(reinterpret_cast<const char*>(state.data()));
+    QString sqlState = QString::fromLatin1(reinterpret_cast<const char*>(state.data()));
     constexpr SQLINTEGER kSqliteConstraint = 19;
     if ((sqlState == QLatin1String("S1000") || sqlState == QLatin1String("HY000")) && nativeCode == kSqliteConstraint
         && DbmsName(query.driver()).contains(QLatin1String("SQLite"), Qt::CaseInsensitive))

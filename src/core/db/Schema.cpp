@@ -61,7 +61,7 @@ const QList<TableLayout>& Layouts()
 
 QString ColumnClause(const ColumnDefinition& column, Engine engine)
 {
-    const QString name = QLatin1String(column.Name);
+    QString name = QLatin1String(column.Name);
     const bool sqlite = engine == Engine::SQLite;
     switch (column.Type) {
     case ColumnType::Identifier:
@@ -168,7 +168,7 @@ QString CreateMissingTables(const QSqlDatabase& connection)
     const QStringList existing = UpperCase(connection.tables(QSql::Tables));
     for (const TableDefinition& table : SchemaTables()) {
         if (existing.contains(table.Name)) {
-            const QString added = AddMissingColumns(connection, table, engine);
+            QString added = AddMissingColumns(connection, table, engine);
             if (!added.isEmpty())
                 return added;
             continue;

@@ -73,8 +73,8 @@ QString ReadClientLicences(const QSqlDatabase& connection, const QString& client
     return {};
 }
 
-AppResultsTable::AppResultsTable(QSqlDatabase connection, QString runToken)
-    : connection_(std::move(connection))
+AppResultsTable::AppResultsTable(const QSqlDatabase& connection, QString runToken)
+    : connection_(connection)
     , runToken_(std::move(runToken))
 {
 }

@@ -24,7 +24,7 @@ namespace telva {
 // success, else what failed with the database's description.
 class AppResultsTable final {
 public:
-    AppResultsTable(QSqlDatabase connection, QString runToken);
+    AppResultsTable(const QSqlDatabase& connection, QString runToken);
 
     // One row per recognised executable (one with an application name), in the order given.
     [[nodiscard]] QString Insert(const QList<ExecutableMatch>& matches);

@@ -36,7 +36,7 @@ LicencePageLookup ReadLicenceWebAddress(const QString& appName)
 
 QUrl LicenceWebPage(const QString& address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty())

@@ -62,7 +62,7 @@ QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runT
 {
     QList<ResultRow> rows;
     AppResultsTable table(connection, runToken);
-    const QString error = table.ReadBack(rows);
+    QString error = table.ReadBack(rows);
     if (error.isEmpty())
         AddApplicationGroups(rows, found, result);
     return error;

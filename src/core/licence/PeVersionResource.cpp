@@ -73,7 +73,7 @@ public:
         default:
             return false;
         }
-        const qint64 resourceEntryOffset = directoryCountOffset + 4 + 2 * 8; // third data directory
+        const qint64 resourceEntryOffset = directoryCountOffset + 4 + qint64{2} * 8; // third data directory
         if (optionalSize < resourceEntryOffset + 8 || U32(*optional, directoryCountOffset) < 3)
             return false;
         resourceRva = U32(*optional, resourceEntryOffset);

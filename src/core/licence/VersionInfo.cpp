@@ -66,7 +66,7 @@ std::optional<VersionNode> FindChild(QByteArrayView block, const VersionNode& pa
 {
     qint64 at = parent.ChildrenStart;
     while (at + NodeHeaderSize <= parent.End) {
-        const auto child = ParseNode(block, at, parent.End);
+        auto child = ParseNode(block, at, parent.End);
         if (!child)
             return std::nullopt;
         if (child->Key.compare(key, Qt::CaseInsensitive) == 0)

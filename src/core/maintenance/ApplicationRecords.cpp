@@ -171,7 +171,7 @@ ApplicationSaveOutcome UpdateApplication(const QString& appId, const Application
         for (const ComponentRow& component : components) {
             const QString name = StripQuotes(component.Name);
             const QString description = StripQuotes(component.Description);
-            const std::optional<DbFailure> failure =
+            std::optional<DbFailure> failure =
                 component.Marker == MarkerInsert() ? insert.Run({IdParameter(appId), name, description})
                                                    : update.Run({name, description, IdParameter(component.Id)});
             if (failure)

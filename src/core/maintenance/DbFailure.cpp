@@ -42,9 +42,7 @@ DbFailure FailureOf(const QSqlQuery& query)
         failure.Description = error.text().trimmed();
     if (db::IsConstraintViolation(failure.SqlState)) {
         failure.Kind = FailureKind::Constraint;
-    } else if (failure.SqlState.startsWith(QLatin1String("42"))) {
-        failure.Kind = FailureKind::InvalidStatement;
-    } else if (IsSqliteSqlError(failure)) {
+    } else if (failure.SqlState.startsWith(QLatin1String("42")) || IsSqliteSqlError(failure)) {
         failure.Kind = FailureKind::InvalidStatement;
     }
     return failure;

@@ -44,7 +44,7 @@ std::optional<DbFailure> WithDatabase(const std::function<std::optional<DbFailur
 {
     if (!db::OpenDatabase())
         return NotConnectedFailure();
-    const std::optional<DbFailure> failure = work();
+    std::optional<DbFailure> failure = work();
     if (!db::CloseDatabase())
         return failure ? failure : NotConnectedFailure();
     return failure;

@@ -31,7 +31,7 @@ struct WriteArchiveDeleter {
 using ReadArchive = std::unique_ptr<archive, ReadArchiveDeleter>;
 using WriteArchive = std::unique_ptr<archive, WriteArchiveDeleter>;
 
-constexpr std::size_t ReadBlockSize = 64 * 1024;
+constexpr std::size_t ReadBlockSize = std::size_t{64} * 1024;
 
 constexpr qint64 EndRecordSize = 22; // the end-of-central-directory record
 constexpr qint64 EndRecordSearch = EndRecordSize + 65535; // it may be followed by a comment this long

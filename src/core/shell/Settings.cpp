@@ -4,15 +4,20 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <optional>
+#include <utility>
 
 namespace telva {
 namespace {
 
 // A value arrives through a 50-character buffer, the last place being the terminator.
 constexpr qsizetype ValueCharacters = 49;
+// Far above any real settings file; a larger one is not one, and reading it whole would
+// hold up (or exhaust) the program for a single key.
+constexpr qint64 MaximumFileBytes = qint64(1) << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -173,17 +178,35 @@ private:
     QList<Line> lines_;
 };
 
-QByteArray ReadWholeFile(const QString& file)
+// The whole file when it is a regular one of at most MaximumFileBytes; nothing otherwise.
+// A FIFO would block the open, a device such as /dev/zero would never end.
+std::optional<QByteArray> ReadWholeFile(const QString& file)
 {
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > MaximumFileBytes)
+        return std::nullopt;
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
-        return {};
-    return input.readAll();
+        return std::nullopt;
+    // The file may have grown since it was looked at.
+    QByteArray bytes = input.read(MaximumFileBytes + 1);
+    if (input.error() != QFileDevice::NoError || bytes.size() > MaximumFileBytes)
+        return std::nullopt;
+    return bytes;
 }
 
-QString FitBuffer(QString value)
+// The default device is a mount point here, which may be longer than the buffer (an
+// automounted disc's label alone has up to 32 characters): it is read whole, so that the
+// drive written is the drive read back.
+bool IsReadWhole(const QString& section, const QString& key)
 {
-    if (value.size() > ValueCharacters) {
+    return section.trimmed().compare(QLatin1String("Devices"), Qt::CaseInsensitive) == 0
+        && key.trimmed().compare(QLatin1String("DefaultDevice"), Qt::CaseInsensitive) == 0;
+}
+
+QString FitBuffer(QString value, bool whole)
+{
+    if (!whole && value.size() > ValueCharacters) {
         value.truncate(ValueCharacters);
         if (value.back().isHighSurrogate())
             value.chop(1);
@@ -201,21 +224,26 @@ bool HasLineBreak(const QString& text)
 QString ReadProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& defaultValue)
 {
+    const bool whole = IsReadWhole(section, key);
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
-        return FitBuffer(defaultValue);
-    const ProfileText text(ReadWholeFile(file));
+        return FitBuffer(defaultValue, whole);
+    // A file that cannot be read is read as one without the key.
+    std::optional<QByteArray> bytes = ReadWholeFile(file);
+    if (!bytes)
+        return FitBuffer(defaultValue, whole);
+    const ProfileText text(std::move(*bytes));
     const std::optional<qsizetype> header = text.FindSection(section);
     if (!header)
-        return FitBuffer(defaultValue);
+        return FitBuffer(defaultValue, whole);
     const std::optional<qsizetype> found = text.FindKey(*header, key);
     if (!found)
-        return FitBuffer(defaultValue);
+        return FitBuffer(defaultValue, whole);
     QByteArray value = Trimmed(Parse(text.Text(*found)).value);
     // The buffer ends at the first terminator, as a C string does.
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value.truncate(nul);
-    return FitBuffer(QString::fromUtf8(value));
+    return FitBuffer(QString::fromUtf8(value), whole);
 }
 
 bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value)
@@ -227,15 +255,13 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
         key.trimmed().startsWith(QLatin1Char('[')))
         return false;
 
-    QFile existing(file);
+    // The rest of the file is kept, so a file that cannot be read whole cannot be written.
     QByteArray bytes;
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+        std::optional<QByteArray> existing = ReadWholeFile(file);
+        if (!existing)
             return false;
-        bytes = existing.readAll();
-        if (existing.error() != QFileDevice::NoError)
-            return false;
-        existing.close();
+        bytes = std::move(*existing);
     }
     const QByteArray updated = ProfileText(bytes).WithKey(section, key, value);
 

@@ -499,7 +499,7 @@ void frmScanResultsEXEs::DisplaySelectedLicenseWebsite(const QString& applicatio
     OpenWithDefaultProgram(page.toString(QUrl::FullyEncoded));
 }
 
-void frmScanResultsEXEs::SearchWebForProgram(const QString& fileName)
+void frmScanResultsEXEs::SearchWebForProgram(const QString& fileName) const
 {
     const QString base
         = ReadSetting(QStringLiteral("Web"), QStringLiteral("WebSearchBaseUrl"), DefaultWebSearchBaseUrl);

@@ -38,7 +38,7 @@ public:
     void ShowFileVersionInfo(const QString& path);
     void LaunchProgram(const QString& path);
     void DisplaySelectedLicenseWebsite(const QString& applicationName);
-    void SearchWebForProgram(const QString& fileName);
+    void SearchWebForProgram(const QString& fileName) const;
 
     void Next();
     void Back();

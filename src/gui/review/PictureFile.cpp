@@ -32,7 +32,7 @@ bool BitmapCutShort(QFile& file)
     const QByteArray header = file.read(14);
     if (header.size() < 14 || !header.startsWith("BM"))
         return false;
-    const quint32 declared = qFromLittleEndian<quint32>(header.constData() + 2);
+    const auto declared = qFromLittleEndian<quint32>(header.constData() + 2);
     return declared > 0 && static_cast<qint64>(declared) > file.size();
 }
 

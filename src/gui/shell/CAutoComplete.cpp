@@ -99,7 +99,7 @@ void CAutoComplete::Complete()
     if (found < 0) {
         const int caret = edit->cursorPosition();
         const int selectionStart = edit->selectionStart();
-        const int selectionLength = edit->selectedText().size();
+        const auto selectionLength = static_cast<int>(edit->selectedText().size());
         linked_->hidePopup();
         if (edit->text() != typed)
             edit->setText(typed);

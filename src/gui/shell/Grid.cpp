@@ -668,7 +668,7 @@ void Grid::keyReleaseEvent(QKeyEvent* event)
 void Grid::focusInEvent(QFocusEvent* event)
 {
     // Skips the item view's own focus handling, which would make the first cell current.
-    QAbstractScrollArea::focusInEvent(event);
+    QAbstractScrollArea::focusInEvent(event); // NOLINT(bugprone-parent-virtual-call): skipped on purpose, see above
     viewport()->update();
     Q_EMIT GotFocus();
 }

@@ -481,7 +481,7 @@ void GridModel::Sort(int first, int last, int col, GridSortOrder order)
     last = std::min(last, Rows() - 1);
     if (first >= last || col < 0 || col >= cols_)
         return;
-    const auto count = static_cast<size_t>(last - first + 1);
+    const size_t count = static_cast<size_t>(last) - static_cast<size_t>(first) + 1;
     const auto cell = [&](size_t i) { return rows_[static_cast<size_t>(first) + i].Cell(col); };
     std::vector<quint32> positions(count);
 

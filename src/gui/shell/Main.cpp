@@ -21,6 +21,8 @@
 
 #include <optional>
 
+#include <cstdio>
+
 namespace telva {
 namespace {
 
@@ -89,6 +91,28 @@ void SetExtraScanDrive(const QString& path)
         DriveList::AddDrive(path);
 }
 
+frmMainMenu* StartUp()
+{
+    InstallReportPictures();
+    InstallApplicationFiles();
+
+    frmSplash splash(nullptr);
+    splash.show();
+    QCoreApplication::processEvents();
+    splash.RunStartUpSteps();
+
+    const frmMainMenu* menu = Screens().LoadMainMenu();
+    ResetExtractFolder(ShowProgress);
+    CloseProgress();
+    if (menu == nullptr)
+        return nullptr;
+    const QPoint centred = CentredOnScreen(menu);
+
+    QCoreApplication::processEvents();
+    splash.hide();
+    return Screens().ShowMainMenu(centred);
+}
+
 int Main(int argc, char* argv[])
 {
     FixApplicationFolder();
@@ -102,29 +126,20 @@ int Main(int argc, char* argv[])
         return *status;
 
     SingleInstance instance;
-    if (!instance.Claim())
+    if (!instance.Claim()) {
+        // Otherwise a start from a terminal would seem to do nothing at all.
+        std::fputs(qPrintable(ProductName()
+                              + QStringLiteral(" is already running on this display; its window "
+                                               "has been brought to the front.\n")),
+                   stderr);
         return 0;
+    }
 
     WidgetMessageService messages;
     SystemDesktopService desktop;
     InstallMessageService(&messages);
     InstallDesktopService(&desktop);
-    InstallReportPictures();
-    InstallApplicationFiles();
-
-    frmSplash splash(nullptr);
-    splash.show();
-    QCoreApplication::processEvents();
-    splash.RunStartUpSteps();
-
-    const frmMainMenu* menu = Screens().LoadMainMenu();
-    ResetExtractFolder(ShowProgress);
-    CloseProgress();
-    const QPoint centred = CentredOnScreen(menu);
-
-    QCoreApplication::processEvents();
-    splash.hide();
-    Screens().ShowMainMenu(centred);
+    StartUp();
 
     const int code = QApplication::exec();
     Screens().DeleteScreens();

@@ -1,7 +1,9 @@
 #include "shell/SingleInstance.h"
 
+#include "shell/AppPaths.h"
 #include "shell/Screens.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -22,6 +24,18 @@ QString UserName()
         name = qEnvironmentVariable("USERNAME");
     if (name.isEmpty())
         name = qEnvironmentVariable("LOGNAME");
+    return name;
+}
+
+// The display the windows go to: a Wayland display, else the X display, else the login
+// session (a text console has neither display).
+QString DisplayName()
+{
+    QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("DISPLAY");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("XDG_SESSION_ID");
     return name;
 }
 
@@ -50,10 +64,19 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::Key()
 {
-    // Socket names become file names; keep only what every platform accepts.
-    QString user = UserName();
-    user.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
-    return QStringLiteral("telva-") + (user.isEmpty() ? QStringLiteral("user") : user);
+    return KeyFor(UserName(), DisplayName(), ApplicationFolder());
+}
+
+QString SingleInstance::KeyFor(const QString& user, const QString& display, const QString& applicationFolder)
+{
+    // Socket names become file names; keep only what every platform accepts. The display
+    // and the folder can be long and hold anything, so they go in as a digest.
+    QString name = user;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    const QByteArray where = display.toUtf8() + '\0' + QDir::cleanPath(applicationFolder).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("telva-") + (name.isEmpty() ? QStringLiteral("user") : name.left(32)) + QLatin1Char('-')
+        + QString::fromLatin1(digest);
 }
 
 bool SingleInstance::Claim()

@@ -10,8 +10,10 @@ class QLocalServer;
 
 namespace telva {
 
-// One running TELVA per user. The first start listens on a local socket named after the
-// user; a later start finds it there, asks it to bring its window to the front and ends.
+// One running TELVA per user, display and installation (application folder). The first start
+// listens on a local socket named after the three; a later start finds it there, asks it to
+// bring its window to the front and ends. A start on another display, or of another
+// installation, runs its own instance.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +29,9 @@ public:
     // What the first instance does when a later start asks (default: raise CurrentWindow()).
     void SetRaiseHandler(std::function<void()> handler) { raise_ = std::move(handler); }
 
-    // The socket's name for the current user.
+    // The socket's name for the current user, display and application folder.
     static QString Key();
+    static QString KeyFor(const QString& user, const QString& display, const QString& applicationFolder);
 
 private:
     void OnNewConnection();

@@ -6,10 +6,12 @@
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
+#include "shell/Settings.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -521,10 +523,8 @@ protected:
 TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCleanly)
 {
     // SQLite lets one writer in at a time: a run meeting another's open transaction waits
-    // for the driver's busy timeout (short here) and then fails, leaving nothing behind.
-    test::DataSourceAttributes attributes = database_->Attributes();
-    attributes.append({QStringLiteral("Timeout"), QStringLiteral("1000")});
-    database_->UseDataSource(database_->AddDataSource(attributes));
+    // for the busy timeout (short here) and then fails, leaving nothing behind.
+    ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("1000")));
     OpenOther();
     ASSERT_TRUE(other_.transaction());
     InsertOtherRows(QStringLiteral("other-run"), 1);
@@ -538,6 +538,57 @@ TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCle
     EXPECT_TRUE(other_.rollback());
     EXPECT_EQ(ResultRows(), 0);
 
+    ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
+}
+
+// Another workstation holds the whole database (a program in a long write transaction):
+// past the busy timeout the audit fails with the database's reason instead of waiting for
+// as long as the other holds it, and nothing of it stays behind.
+TEST_P(AuditBesideOthersTest, HeldDatabaseFailsAfterTheBusyTimeoutWithTheReason)
+{
+    ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("500")));
+    QProcess holder;
+    if (GetParam() == Engine::SQLite) {
+        // A process of its own, as another workstation's program is.
+        holder.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "c.execute('BEGIN EXCLUSIVE')\n"
+                                     "c.execute(\"INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                     "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ('Held', 'E:\\\\H.EXE', 'H.EXE', "
+                                     "1, 'held', 0)\")\n"
+                                     "print('held', flush=True)\n"
+                                     "sys.stdin.read()\n"
+                                     "c.execute('ROLLBACK')\n"),
+                      database_->DatabaseName()});
+        ASSERT_TRUE(holder.waitForStarted());
+        ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held")) << holder.readAllStandardError().toStdString();
+    } else {
+        OpenOther();
+        ASSERT_TRUE(other_.transaction());
+        QSqlQuery lock(other_);
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE TELVA_APP_RESULTS IN ACCESS EXCLUSIVE MODE")))
+            << lock.lastError().text().toStdString();
+    }
+
+    const LicenceAuditOutcome blocked = MatchExecutables(Session(), Session().CurrentClientCode);
+    EXPECT_FALSE(blocked.Succeeded());
+    EXPECT_TRUE(blocked.Error.startsWith(QStringLiteral("Could not "))) << blocked.Error.toStdString();
+    EXPECT_TRUE(blocked.Error.contains(QStringLiteral("lock"), Qt::CaseInsensitive)) << blocked.Error.toStdString();
+    EXPECT_TRUE(blocked.Result.LicensedGroups.isEmpty());
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+
+    if (GetParam() == Engine::SQLite) {
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(20000));
+        EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+    } else {
+        EXPECT_TRUE(other_.rollback());
+    }
+    EXPECT_EQ(ResultRows(), 0);
     ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
 }
 

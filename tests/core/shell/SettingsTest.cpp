@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace telva {
 namespace {
@@ -63,6 +66,8 @@ TEST_P(ReadProfile, GivesTheValueOrTheDefault)
 }
 
 const std::string k60 = "123456789012345678901234567890123456789012345678901234567890";
+// An automounted disc with a long volume label.
+const std::string kLongMountPoint = "/media/operator/" + k60;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadProfile,
@@ -77,10 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "Nowt", "TEXT"},
         ReadCase{"EmptyValueIsNotTheDefault", "[Reports]\nDefaultReportType=\n", "Reports", "DefaultReportType",
                  "Nowt", ""},
-        ReadCase{"LongValueGivesFirst49", "[Devices]\nDefaultDevice=" + k60 + "\n", "Devices", "DefaultDevice",
-                 "Nowt", "1234567890123456789012345678901234567890123456789"},
-        ReadCase{"LongDefaultGivesFirst49", "", "Devices", "DefaultDevice", k60.c_str(),
+        ReadCase{"LongValueGivesFirst49", "[Reports]\nDefaultReportType=" + k60 + "\n", "Reports",
+                 "DefaultReportType", "Nowt", "1234567890123456789012345678901234567890123456789"},
+        ReadCase{"LongDefaultGivesFirst49", "", "Reports", "DefaultReportType", k60.c_str(),
                  "1234567890123456789012345678901234567890123456789"},
+        ReadCase{"LongDefaultDeviceIsWhole", "[Devices]\nDefaultDevice=" + kLongMountPoint + "\n", "Devices",
+                 "DefaultDevice ", "Nowt", kLongMountPoint.c_str()},
         ReadCase{"FirstOfDuplicateSectionsWins",
                  "[Reports]\nDefaultReportType=TEXT\n[REPORTS]\nDefaultReportType=HTML\n", "Reports",
                  "DefaultReportType", "Nowt", "TEXT"},
@@ -124,7 +131,7 @@ TEST_P(WriteProfile, ChangesOnlyTheKeyLine)
                                    QString::fromUtf8(c.value)));
     EXPECT_EQ(Contents(), Bytes(c.after));
     EXPECT_EQ(ReadProfileString(path_, QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("Nowt")),
-              QString::fromUtf8(c.value).left(49));
+              QString::fromUtf8(c.value));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,6 +199,57 @@ TEST_F(ProfileFile, WriteKeepsTheFilesPermissions)
         WriteProfileString(path_, QStringLiteral("Devices"), QStringLiteral("DefaultDevice"), QStringLiteral("e")));
     EXPECT_EQ(QFile::permissions(path_), permissions);
 }
+
+// What stands where telva.ini should be but is no settings file: reading gives the default
+// and returns at once, writing fails and leaves it alone.
+enum class NoSettingsFile { Fifo, LinkToDevZero, HundredMegabytes };
+
+class NotASettingsFile : public ProfileFile, public ::testing::WithParamInterface<NoSettingsFile> { };
+
+TEST_P(NotASettingsFile, ReadsAsNoKeyAndIsNotWritten)
+{
+    switch (GetParam()) {
+    case NoSettingsFile::Fifo:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+        break;
+    case NoSettingsFile::LinkToDevZero:
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path_));
+        break;
+    case NoSettingsFile::HundredMegabytes: {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Devices]\nDefaultDevice=e\n");
+        const QByteArray lines = QByteArray("x=1\n").repeated(256 * 1024);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(file.write(lines), lines.size());
+        break;
+    }
+    }
+    const QFileInfo before(path_);
+    EXPECT_EQ(
+        ReadProfileString(path_, QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt")),
+        QStringLiteral("Nowt"));
+    EXPECT_FALSE(
+        WriteProfileString(path_, QStringLiteral("Devices"), QStringLiteral("DefaultDevice"), QStringLiteral("d")));
+    const QFileInfo after(path_);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.size(), before.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotASettingsFile,
+                         ::testing::Values(NoSettingsFile::Fifo, NoSettingsFile::LinkToDevZero,
+                                           NoSettingsFile::HundredMegabytes),
+                         [](const ::testing::TestParamInfo<NoSettingsFile>& info) {
+                             switch (info.param) {
+                             case NoSettingsFile::Fifo:
+                                 return std::string("Fifo");
+                             case NoSettingsFile::LinkToDevZero:
+                                 return std::string("LinkToDevZero");
+                             case NoSettingsFile::HundredMegabytes:
+                                 break;
+                             }
+                             return std::string("HundredMegabytes");
+                         });
 
 TEST(Settings, ProgramSettingsLiveInTheApplicationFolder)
 {

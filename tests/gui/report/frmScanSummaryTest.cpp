@@ -155,7 +155,7 @@ protected:
 TEST_F(ScanSummaryTest, FirstCountWrittenCreatesItHiddenWithEveryOtherCountAtZero)
 {
     Wizard().SetSummaryLabel(QStringLiteral("lblVideoTotal"), QStringLiteral("4"));
-    frmScanSummary* summary = qobject_cast<frmScanSummary*>(Wizard().Screen(WizardStep::Summary));
+    auto* summary = qobject_cast<frmScanSummary*>(Wizard().Screen(WizardStep::Summary));
     ASSERT_NE(summary, nullptr);
     EXPECT_FALSE(summary->isVisible());
     EXPECT_EQ(summary->windowTitle(), QStringLiteral("TELVA - Scan Results Summary"));

@@ -153,5 +153,5 @@ int main(int argc, char** argv)
         static_cast<frmScanResultsImages*>(screen)->ShowFullScreenImage();
     }
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
-    return app.exec();
+    return QApplication::exec();
 }

@@ -1,5 +1,5 @@
 #include "RecordingServices.h"
-#include "TempDataSource.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
@@ -8,18 +8,22 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace telva;
 using telva::test::RecordingDesktop;
 using telva::test::RecordingMessages;
-using telva::test::TempDataSource;
+using telva::test::TestDatabase;
 
 namespace {
 
@@ -31,19 +35,38 @@ protected:
     static void SetUpTestSuite()
     {
         test::EnsureApplication();
+        home_ = new QTemporaryDir;
+        if (qEnvironmentVariableIsSet("TELVA_HOME"))
+            previousHome_ = qgetenv("TELVA_HOME");
+        qputenv("TELVA_HOME", QFile::encodeName(home_->path()));
+        database_ = new TestDatabase(db::Engine::SQLite);
+        if (!database_->IsReady())
+            return;
         // Alpha has the higher code, so list order and code order differ.
-        source_ = new TempDataSource({{7, QStringLiteral("Alpha")}, {3, QStringLiteral("Beta")}});
+        for (const auto& [code, name] : {std::pair {7, "Alpha"}, std::pair {3, "Beta"}}) {
+            const QString failure
+                = database_->Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_ID, CLIENT_NAME) VALUES (?, ?)"),
+                                  {code, QString::fromLatin1(name)});
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
     }
     static void TearDownTestSuite()
     {
-        delete source_;
-        source_ = nullptr;
+        delete database_;
+        database_ = nullptr;
+        delete home_;
+        home_ = nullptr;
+        if (previousHome_)
+            qputenv("TELVA_HOME", *previousHome_);
+        else
+            qunsetenv("TELVA_HOME");
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(source_->IsValid());
-        Session() = ScanSession {};
+        ASSERT_TRUE(home_->isValid());
+        ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
+        Session() = ScanSession{};
         RegisterRecordingOpeners();
         Load();
     }
@@ -107,7 +130,9 @@ protected:
             QTest::keyClick(ClientBox(), Qt::Key_Down);
     }
 
-    static TempDataSource* source_;
+    static TestDatabase* database_;
+    static QTemporaryDir* home_;
+    static std::optional<QByteArray> previousHome_;
     RecordingMessages messages_;
     RecordingDesktop desktop_;
     QPointer<frmMainMenu> menu_;
@@ -117,7 +142,9 @@ protected:
     std::vector<std::unique_ptr<QWidget>> targets_;
 };
 
-TempDataSource* MainMenuTest::source_ = nullptr;
+TestDatabase* MainMenuTest::database_ = nullptr;
+QTemporaryDir* MainMenuTest::home_ = nullptr;
+std::optional<QByteArray> MainMenuTest::previousHome_;
 
 TEST_F(MainMenuTest, LoadListsClientsByNameAndStartsEmpty)
 {
@@ -298,7 +325,7 @@ TEST_P(MainMenuCommandTest, ChecksThenOpensTheScreenInPlace)
         if (trigger == c.button) {
             Find<QToolButton>(trigger)->click();
         } else {
-            QAction* item = Find<QAction>(trigger);
+            auto* item = Find<QAction>(trigger);
             ASSERT_TRUE(item->isEnabled());
             item->trigger();
         }

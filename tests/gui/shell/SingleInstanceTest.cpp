@@ -1,7 +1,7 @@
-#include "TempDataSource.h"
-#include "TestMain.h"
-
 #include "shell/SingleInstance.h"
+
+#include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,16 +12,55 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
-TEST(SingleInstanceTest, LaterClaimAsksTheFirstToComeForward)
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value) : name_(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            previous_ = qgetenv(name);
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnvironment()
+    {
+        if (previous_)
+            qputenv(name_, *previous_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<QByteArray> previous_;
+};
+
+// The instance sockets live in a temporary folder of the test's own, so that other TELVA
+// runs of this user stay out of it.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        telva::test::EnsureApplication();
+        ASSERT_TRUE(sockets_.isValid());
+        ASSERT_TRUE(home_.isValid());
+    }
+
+    QTemporaryDir sockets_;
+    QTemporaryDir home_;
+    ScopedEnvironment temp_ {"TMPDIR", sockets_.path()};
+    ScopedEnvironment telvaHome_ {"TELVA_HOME", home_.path()};
+    ScopedEnvironment wayland_ {"WAYLAND_DISPLAY", QString()};
+};
+
+TEST_F(SingleInstanceTest, LaterClaimAsksTheFirstToComeForward)
 {
-    telva::test::EnsureApplication();
-    QTemporaryDir sockets;
-    ASSERT_TRUE(sockets.isValid());
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(sockets.path()));
+    ScopedEnvironment display("DISPLAY", QStringLiteral(":7"));
     {
         int raised = 0;
         telva::SingleInstance first;
@@ -38,50 +77,96 @@ TEST(SingleInstanceTest, LaterClaimAsksTheFirstToComeForward)
         QLocalServer stale;
         ASSERT_TRUE(stale.listen(telva::SingleInstance::Key()));
         stale.close();
-        QFile leftOver(QDir(sockets.path()).filePath(telva::SingleInstance::Key()));
+        QFile leftOver(QDir(sockets_.path()).filePath(telva::SingleInstance::Key()));
         ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
         leftOver.close();
         telva::SingleInstance next;
         EXPECT_TRUE(next.Claim());
     }
-    qputenv("TMPDIR", oldTemp);
 }
 
-// Starts the built program twice, as the operator would.
-TEST(SingleInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning)
+// Another display of the same user, or another installation on the same display, is a
+// place of its own: both starts run.
+TEST_F(SingleInstanceTest, AnotherDisplayOrInstallationRunsItsOwnInstance)
 {
-    telva::test::EnsureApplication();
+    QTemporaryDir otherHome;
+    ASSERT_TRUE(otherHome.isValid());
+    struct Place {
+        const char* variable;
+        QString first;
+        QString second;
+    };
+    for (const Place& place : {Place {"DISPLAY", QStringLiteral(":7"), QStringLiteral(":8")},
+                               Place {"TELVA_HOME", home_.path(), otherHome.path()}}) {
+        SCOPED_TRACE(place.variable);
+        ScopedEnvironment display("DISPLAY", QStringLiteral(":7"));
+        const ScopedEnvironment where(place.variable, place.first);
+        telva::SingleInstance first;
+        first.SetRaiseHandler([] { ADD_FAILURE() << "the first was raised from another place"; });
+        ASSERT_TRUE(first.Claim());
+        const QString firstKey = telva::SingleInstance::Key();
+        qputenv(place.variable, QFile::encodeName(place.second));
+        EXPECT_NE(telva::SingleInstance::Key(), firstKey);
+        telva::SingleInstance second;
+        EXPECT_TRUE(second.Claim());
+    }
+}
+
+// Starts the built program as the operator would: twice on one display, then on another.
+TEST_F(SingleInstanceTest, SecondStartOnTheSameDisplayEndsSayingSoAndAnotherDisplayRuns)
+{
     const QString program = qEnvironmentVariable("TELVA_GUI");
     ASSERT_FALSE(program.isEmpty()) << "TELVA_GUI names the program";
-    telva::test::TempDataSource source({{1, QStringLiteral("Alpha")}});
-    ASSERT_TRUE(source.IsValid());
-    // The instance socket lives in the temporary folder: one of our own keeps other
-    // TELVA runs of this user out of the test.
-    QTemporaryDir sockets;
-    ASSERT_TRUE(sockets.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), sockets.path());
+    const telva::test::TestDatabase database(telva::db::Engine::SQLite);
+    ASSERT_TRUE(database.IsReady()) << database.Error().toStdString();
+    ASSERT_TRUE(
+        database.Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"), {QStringLiteral("Alpha")})
+            .isEmpty());
+    QProcessEnvironment environment = database.ProcessEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QString socketFile = QDir(sockets.path()).filePath(telva::SingleInstance::Key());
+    environment.insert(QStringLiteral("USER"), QStringLiteral("telva-test"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const auto socketFile = [&](const QString& display) {
+        return QDir(sockets_.path())
+            .filePath(telva::SingleInstance::KeyFor(QStringLiteral("telva-test"), display, home_.path()));
+    };
+    const auto start = [&](QProcess& process, const QString& display) {
+        QProcessEnvironment own = environment;
+        own.insert(QStringLiteral("DISPLAY"), display);
+        process.setProcessEnvironment(own);
+        process.start(program, {});
+        return process.waitForStarted();
+    };
 
     QProcess first;
-    first.setProcessEnvironment(environment);
-    first.start(program, {});
-    ASSERT_TRUE(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile), 20000);
+    ASSERT_TRUE(start(first, QStringLiteral(":7")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile(QStringLiteral(":7"))), 20000);
     // Wait until the first one is past its start-up: the extract folder is made then.
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(QDir(source.Home()).filePath(QStringLiteral("extract"))).exists(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(QDir(home_.path()).filePath(QStringLiteral("extract"))).exists(), 20000);
 
     QProcess second;
-    second.setProcessEnvironment(environment);
-    second.start(program, {});
+    ASSERT_TRUE(start(second, QStringLiteral(":7")));
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-
+    // Qt may add warnings of its own about the environment.
+    const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(errors.split(QLatin1Char('\n'))
+                    .contains(QStringLiteral(
+                        "TELVA is already running on this display; its window has been brought to the front.")))
+        << errors.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.kill();
-    first.waitForFinished();
+
+    QProcess elsewhere;
+    ASSERT_TRUE(start(elsewhere, QStringLiteral(":8")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile(QStringLiteral(":8"))), 20000);
+    EXPECT_EQ(elsewhere.state(), QProcess::Running);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    for (QProcess* process : {&first, &elsewhere}) {
+        process->kill();
+        process->waitForFinished();
+    }
 }
 
 } // namespace
