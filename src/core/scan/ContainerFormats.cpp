@@ -232,7 +232,7 @@ QByteArray EntryPath(archive_entry* entry)
         path.remove(0, 2);
     while (path.endsWith('/'))
         path.chop(1);
-    return path;
+    return path == "." ? QByteArray() : path; // the root of an image or a tar made of "."
 }
 
 // Names that stay inside the target folder: relative, without "." or ".." components.
