@@ -92,7 +92,9 @@ long long Walk(int parent, const char* name, bool probe, long long& executables)
         }
         ++files;
         if (probe) {
-            const telva::ContentProbeResult result = telva::ProbeContentAt(::dirfd(folder), entry->d_name);
+            const telva::ContentProbeResult result = entry->d_type == DT_REG
+                ? telva::ProbeListedFileAt(::dirfd(folder), entry->d_name)
+                : telva::ProbeContentAt(::dirfd(folder), entry->d_name);
             executables += result.Kind == telva::ContentKind::Executable ? 1 : 0;
         }
     }

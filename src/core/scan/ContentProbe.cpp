@@ -70,12 +70,21 @@ struct Reader {
     }
 };
 
-bool IsWindowsExecutable(Reader& reader)
+constexpr qint64 PeFileHeaderSize = 24; // the signature and the COFF file header
+constexpr unsigned ImageFileDll = 0x2000;
+
+bool IsWindowsExecutable(Reader& reader, bool& library)
 {
     if (!StartsWith(reader.Head, 0, "MZ") || reader.Head.size() < PeHeaderPointer + 4)
         return false;
     const qint64 peOffset = LittleEndian32(reader.Head, PeHeaderPointer);
-    return reader.Bytes(peOffset, 4) == QByteArrayView("PE\0\0", 4);
+    const QByteArray header = reader.Bytes(peOffset, PeFileHeaderSize);
+    if (!header.startsWith(QByteArrayView("PE\0\0", 4)))
+        return false;
+    const unsigned characteristics
+        = static_cast<unsigned char>(header[22]) | static_cast<unsigned char>(header[23]) << 8;
+    library = (characteristics & ImageFileDll) != 0;
+    return true;
 }
 
 bool EndsWithZipDirectory(Reader& reader)
@@ -127,11 +136,11 @@ ContentKind DiscImageKind(Reader& reader)
     return udf ? ContentKind::UdfImage : ContentKind::Unknown;
 }
 
-ContentKind KindOf(Reader& reader, bool& zipInside)
+ContentKind KindOf(Reader& reader, ContentProbeResult& result)
 {
     const QByteArrayView head = reader.Head;
-    if (IsWindowsExecutable(reader)) {
-        zipInside = EndsWithZipDirectory(reader);
+    if (IsWindowsExecutable(reader, result.Library)) {
+        result.ZipInside = EndsWithZipDirectory(reader);
         return ContentKind::Executable;
     }
     if (StartsWith(head, 0, "PK\x03\x04") || StartsWith(head, 0, "PK\x05\x06"))
@@ -183,7 +192,7 @@ ContentProbeResult ProbeContent(int fd)
         return result;
     }
     Reader reader {fd, result.Size, QByteArrayView(head.data(), got)};
-    result.Kind = KindOf(reader, result.ZipInside);
+    result.Kind = KindOf(reader, result);
     if (reader.Failed && result.Kind == ContentKind::Unknown)
         result.FailureNumber = errno;
     return result;
@@ -197,10 +206,15 @@ ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name)
         return {false, errno};
     if (!S_ISREG(before.st_mode))
         return {};
-    // Without O_NONBLOCK a file swapped for a pipe between the two calls could hold the walk.
-    const int fd = ::openat(folderFd, target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ProbeListedFileAt(folderFd, target.constData());
+}
+
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name)
+{
+    // Without O_NONBLOCK a file swapped for a pipe since it was listed could hold the walk.
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return {true, errno, before.st_size};
+        return {errno != ELOOP, errno == ELOOP ? 0 : errno};
     ContentProbeResult result = ProbeContent(fd);
     ::close(fd);
     return result;

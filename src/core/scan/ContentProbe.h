@@ -33,6 +33,7 @@ struct ContentProbeResult {
     qint64 Size = 0;
     ContentKind Kind = ContentKind::Unknown;
     bool ZipInside = false; // an executable ending with a ZIP directory: a ZIP self-extractor
+    bool Library = false; // an executable whose header marks it as a library (DLL, OCX, CPL), not a program
 };
 
 // The first bytes a probe reads; every other read is a few bytes at an offset the header gives.
@@ -45,6 +46,9 @@ ContentProbeResult ProbeContent(int fd);
 // a symbolic link and without opening anything that is not a plain file.
 ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name);
 ContentProbeResult ProbeContentOfPath(const QByteArray& path);
+// The same for a name the folder's listing already gave as a plain file, which spares a status
+// call; what is opened is still checked to be a plain file before it is read.
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name);
 
 // True for the kinds libarchive reads and the scan expands.
 bool IsReadableContainer(ContentKind kind);

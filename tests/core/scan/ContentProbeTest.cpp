@@ -28,6 +28,7 @@ QByteArray FarPeHeader()
     bytes.replace(0, 2, "MZ");
     bytes.replace(0x3C, 4, ContainerFixtures::Le(8192, 4));
     bytes.replace(8192, 4, QByteArray("PE\0\0", 4));
+    bytes[8192 + 23] = 0x20; // marked as a library
     return bytes;
 }
 
@@ -56,6 +57,7 @@ struct ProbeCase {
     std::function<QString(const ContainerFixtures&)> make;
     ContentKind kind;
     bool zipInside = false;
+    bool library = false;
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* out)
@@ -77,6 +79,7 @@ TEST_P(ContentProbeTest, TellsTheKindByContent)
     EXPECT_EQ(byPath.FailureNumber, 0);
     EXPECT_EQ(byPath.Kind, c.kind) << ContentKindName(byPath.Kind).data();
     EXPECT_EQ(byPath.ZipInside, c.zipInside);
+    EXPECT_EQ(byPath.Library, c.library);
     EXPECT_EQ(byPath.Size, QFileInfo(path).size());
 
     // The walk's form: by name inside the open folder.
@@ -94,8 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                    ContentKind::Executable},
         ProbeCase {"ProgramWithoutExtension",
                    [](auto& f) { return f.Write(QStringLiteral("INSTALL"), ProgramBytes()); }, ContentKind::Executable},
-        ProbeCase {"PeHeaderBeyondTheHead", [](auto& f) { return f.Write(QStringLiteral("FAR.BIN"), FarPeHeader()); },
-                   ContentKind::Executable},
+        ProbeCase {"LibraryWithPeHeaderBeyondTheHead",
+                   [](auto& f) { return f.Write(QStringLiteral("FAR.BIN"), FarPeHeader()); }, ContentKind::Executable,
+                   false, true},
+        ProbeCase {"Library",
+                   [](auto& f) {
+                       QFile dll(QStringLiteral(TELVA_TEST_DATA "/pe/basic64.dll"));
+                       EXPECT_TRUE(dll.open(QIODevice::ReadOnly));
+                       return f.Write(QStringLiteral("VIEWER.OCX"), dll.readAll());
+                   },
+                   ContentKind::Executable, false, true},
         ProbeCase {"DosProgramIsNoWindowsProgram",
                    [](auto& f) { return f.Write(QStringLiteral("DOS.COM"), DosProgram()); }, ContentKind::Unknown},
         ProbeCase {"HeaderOffsetPastTheEnd",
