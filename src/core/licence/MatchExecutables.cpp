@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "licence/ApplicationMatching.h"
 #include "licence/AuditStatements.h"
+#include "licence/VersionIdentification.h"
 #include "report/SummaryCounts.h"
 #include "shell/ScanSession.h"
 
@@ -45,8 +46,12 @@ QString Audit(const QSqlDatabase& connection, LicenceAuditResult& result)
 
     const ComponentIndex index(catalogue);
     catalogue.clear();
-    const QList<ExecutableMatch> matches =
-        MatchAgainstCatalogue(ExecutablesIn(Session().FoundFiles), index, licensedApps);
+    QList<ExecutableMatch> matches = MatchAgainstCatalogue(ExecutablesIn(Session().FoundFiles), index, licensedApps);
+    // Programs found by their content are matched by their name, else by their version information.
+    if (!Session().ProgramsByContent.IsEmpty()) {
+        for (const QString& path : Session().ProgramsByContent.Entries())
+            matches.append(ClassifyProgram(path, Session().DiskPathBytes(path), index, licensedApps).Match);
+    }
     // With no catalogue every executable is unknown and the group lists keep their first captions.
     if (!index.IsEmpty())
         error = RecordAndGroup(connection, matches, result);

@@ -50,6 +50,12 @@ ContentProbeResult ProbeContentOfPath(const QByteArray& path);
 // call; what is opened is still checked to be a plain file before it is read.
 ContentProbeResult ProbeListedFileAt(int folderFd, const char* name);
 
+// A Windows program, as opposed to a library: what the audit takes whatever the file's name.
+inline bool IsProgramByContent(const ContentProbeResult& probe)
+{
+    return probe.Kind == ContentKind::Executable && !probe.Library;
+}
+
 // True for the kinds libarchive reads and the scan expands.
 bool IsReadableContainer(ContentKind kind);
 // The format's name for a warning about a container that cannot be opened ("MSI database").

@@ -1,6 +1,7 @@
 #include "scan/ScanEngine.h"
 
 #include "scan/ArchiveExpansion.h"
+#include "scan/ContentProbe.h"
 #include "scan/FileClass.h"
 #include "scan/FolderListing.h"
 #include "shell/AppPaths.h"
@@ -91,6 +92,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     session.FilesScanned = 0;
     session.FoundFiles.Clear();
     session.ExternalFiles.Clear();
+    session.ProgramsByContent.Clear();
     session.DiskPaths.clear();
     session.RawDiskPaths.clear();
     warnings_.clear();
@@ -356,8 +358,15 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
 void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
 {
     ScanSession& session = Session();
+    // A program whatever its name (SETUP.DAT, no extension at all) is audited too.
+    const auto KeepProgramByContent = [&] {
+        if (file.Regular && folderFd >= 0 && !cancelRequested_
+            && IsProgramByContent(ProbeContentAt(folderFd, file.Name)))
+            session.ProgramsByContent.Append(file.Listed);
+    };
     switch (ClassifyPath(file.Listed)) {
     case FileClass::Found:
+        KeepProgramByContent();
         session.FoundFiles.Append(file.Listed);
         break;
     case FileClass::ArchiveCandidate: {
@@ -376,6 +385,7 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
         break;
     }
     case FileClass::External:
+        KeepProgramByContent();
         session.ExternalFiles.Append(file.Listed);
         break;
     }

@@ -180,6 +180,7 @@ void frmMainMenu::LoadForm()
     ShowNormalPictures();
     Session().FoundFiles.Clear();
     Session().ExternalFiles.Clear();
+    Session().ProgramsByContent.Clear();
     Session().CheckedFilesLog.Clear();
     Session().DiskPaths.clear();
 
