@@ -4,14 +4,18 @@
 #include "licence/MatchExecutables.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
+#include "scan/DiscImage.h"
 #include "scan/ScanEngine.h"
 #include "shell/ExtractFolder.h"
 #include "shell/ScanSession.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -68,7 +72,39 @@ struct ScanRun {
     // The licence audit, when a client was named and executables were chosen.
     std::optional<LicenceAuditResult> Audit = std::nullopt;
     std::optional<ScanReport> Report = std::nullopt;
+    const DiscImage* Image = nullptr; // when the drive was a disc image
 };
+
+// A disc image given as the drive is read without mounting it: its files are written below a
+// folder named after the image, which is then scanned as the disc.
+struct ImageDrive {
+    QTemporaryDir Holder {QDir::tempPath() + QStringLiteral("/telva-image-XXXXXX")};
+    DiscImage Image;
+    QString Root;
+    QString Error;
+};
+
+void OpenImageAsDrive(const QString& imagePath, ImageDrive& drive)
+{
+    const QByteArray image = QFile::encodeName(imagePath);
+    drive.Image = ReadDiscImage(image);
+    if (!drive.Image.Readable) {
+        drive.Error = drive.Image.Message;
+        return;
+    }
+    if (!drive.Holder.isValid()) {
+        drive.Error = drive.Holder.errorString();
+        return;
+    }
+    drive.Root = drive.Holder.filePath(QFileInfo(imagePath).fileName());
+    ContainerExtractionRequest request;
+    request.ContainerPath = image;
+    request.TargetFolder = QFile::encodeName(drive.Root);
+    request.Choice = ContainerChoice {ContentKind::Iso9660, 0, false};
+    const ContainerExtraction extraction = ExtractContainer(request);
+    if (!extraction.Error.isEmpty())
+        drive.Error = QStringLiteral("%1: %2").arg(imagePath, extraction.Error);
+}
 
 QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
 {
@@ -140,6 +176,15 @@ const std::vector<JsonSection>& JsonSections()
                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
+        [](const ScanRun& run, QJsonObject& out) {
+            if (run.Image == nullptr)
+                return;
+            out.insert(QStringLiteral("image"),
+                       QJsonObject {{QStringLiteral("path"), run.Options.Drive},
+                                    {QStringLiteral("volume_label"), run.Image->VolumeLabel},
+                                    {QStringLiteral("truncated"), run.Image->Truncated},
+                                    {QStringLiteral("message"), run.Image->Message}});
+        },
     };
     return sections;
 }
@@ -214,7 +259,7 @@ bool ReadReportArguments(const QCommandLineParser& parser, const ReportArguments
 bool ParseOptions(const QStringList& arguments, ScanOptions& options, QString& error)
 {
     QCommandLineParser parser;
-    const QCommandLineOption drive(QStringLiteral("drive"), QStringLiteral("Drive or folder to scan."),
+    const QCommandLineOption drive(QStringLiteral("drive"), QStringLiteral("Drive, folder or ISO 9660 disc image to scan."),
                                    QStringLiteral("DIR"));
     const QCommandLineOption clientId(QStringLiteral("client-id"), QStringLiteral("Client the disc is made for."),
                                       QStringLiteral("ID"));
@@ -328,9 +373,25 @@ int RunScanCommand(const QStringList& arguments)
     if (!ResetExtractFolder())
         return 1;
 
+    std::optional<ImageDrive> image;
+    QString drive = options.Drive;
+    if (QFileInfo(drive).isFile()) {
+        image.emplace();
+        OpenImageAsDrive(drive, *image);
+        if (!image->Error.isEmpty()) {
+            QTextStream(stderr) << "telva-cli scan: " << image->Error << '\n';
+            return ExitDriveNotAvailable;
+        }
+        if (!image->Image.Message.isEmpty())
+            QTextStream(stderr) << image->Image.Message << '\n';
+        drive = image->Root;
+    }
+
     ScanEngine engine;
-    const ScanOutcome outcome = engine.ScanFiles(options.Drive);
+    const ScanOutcome outcome = engine.ScanFiles(drive);
     ScanRun run{options, engine, outcome};
+    if (image)
+        run.Image = &image->Image;
     if (outcome == ScanOutcome::DriveNotAvailable)
         QTextStream(stderr) << "Device is not available or media is not loaded.\n";
 

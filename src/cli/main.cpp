@@ -8,7 +8,7 @@ namespace {
 int Usage()
 {
     QTextStream(stderr) << "usage: telva-cli db init|check\n"
-                           "       telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]"
+                           "       telva-cli scan --drive DIR|FILE.iso [--client-id ID] [--catalogue TEXT]"
                            " [--kinds exe,video,audio,image,text,other] [--report html|text]"
                            " [--content all|checked] [--json]\n"
                            "       telva-cli version-info FILE...\n";
