@@ -2,11 +2,13 @@
 
 #include "db/Clients.h"
 #include "licence/MatchExecutables.h"
+#include "licence/VersionIdentification.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/DiscImage.h"
 #include "scan/ScanEngine.h"
 #include "shell/ExtractFolder.h"
+#include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 
 #include <QCommandLineParser>
@@ -176,6 +178,18 @@ const std::vector<JsonSection>& JsonSections()
                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
+        [](const ScanRun&, QJsonObject& out) {
+            const SessionList& programs = Session().ProgramsByContent;
+            if (programs.IsEmpty())
+                return;
+            QJsonArray found;
+            for (const QString& path : programs.Entries())
+                found.append(QJsonObject {
+                    {QStringLiteral("path"), path},
+                    {QStringLiteral("size"), FileSizeText(Session().DiskPath(path))},
+                    {QStringLiteral("version_name"), VersionNameOf(Session().DiskPathBytes(path))}});
+            out.insert(QStringLiteral("programs_found_by_content"), found);
+        },
         [](const ScanRun& run, QJsonObject& out) {
             if (run.Image == nullptr)
                 return;

@@ -116,6 +116,16 @@ VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentInd
     return identity;
 }
 
+QString VersionNameOf(const QByteArray& path)
+{
+    const PeFdSource source(path);
+    if (!source.IsOpen())
+        return {};
+    const VersionInfoReading reading = ReadVersionInfoFromSource(source);
+    const QString original = reading.Fields.OriginalFileName.trimmed();
+    return original.isEmpty() ? reading.Fields.InternalName.trimmed() : original;
+}
+
 QString ProgramFinding::Note() const
 {
     if (Basis == ProgramBasis::VersionInformation)

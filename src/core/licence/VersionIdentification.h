@@ -34,6 +34,10 @@ struct VersionIdentity {
 // devices are never opened.
 VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentIndex& index);
 
+// What the version information of the file at `path` calls it: its original file name, else its
+// internal name; empty when it has neither or is no program.
+QString VersionNameOf(const QByteArray& path);
+
 enum class ProgramBasis {
     None, // unknown by both
     FileName, // the catalogue names its file name: the rule that always wins

@@ -188,9 +188,12 @@ TEST_P(ScanAuditTest, UnreachableDatabaseGivesTheConnectMessage)
 // version information calls them; libraries and other files are left to the external list.
 TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
 {
+    ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"), {QStringLiteral("Acme")}),
+              QString());
+    const QString client = Db().Value(QStringLiteral("SELECT MAX(CLIENT_ID) FROM TELVA_CLIENTS")).toString();
     const qint64 suite = AddApp(QStringLiteral("Mastering Suite"), true, QStringLiteral("MASTER.EXE"));
     ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP) VALUES (?, ?)"),
-                        {QStringLiteral("7"), suite}),
+                        {client, suite}),
               QString());
     const auto fixture = [](const char* name) {
         QFile file(QStringLiteral(TELVA_TEST_DATA "/pe/") + QLatin1String(name));
@@ -218,7 +221,8 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     put(QStringLiteral("runtime.bin"), fixture("basic64.dll"));
     Write(QStringLiteral("notes.dat"), 100);
 
-    const CliRun run = Run({QStringLiteral("--client-id"), QStringLiteral("7")});
+    const CliRun run = Run({QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"),
+                            QStringLiteral("CAT-9"), QStringLiteral("--report"), QStringLiteral("text")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonArray licensed = run.json.value(QStringLiteral("licensed")).toArray();
     ASSERT_EQ(licensed.size(), 1);
@@ -232,6 +236,24 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     ASSERT_EQ(unknown.size(), 1);
     EXPECT_EQ(unknown[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("NOBODY.BIN"));
     EXPECT_TRUE(run.json.value(QStringLiteral("unlicensed")).toArray().isEmpty());
+
+    // The JSON and the report's own section list them with what their version information calls them.
+    const QJsonArray byContent = run.json.value(QStringLiteral("programs_found_by_content")).toArray();
+    ASSERT_EQ(byContent.size(), 3);
+    QFile report(run.json.value(QStringLiteral("report")).toString());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << report.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
+    const qsizetype caption = lines.indexOf(QStringLiteral("PROGRAMS FOUND BY CONTENT - 3"));
+    ASSERT_GT(caption, lines.indexOf(QStringLiteral("Unknown Programs - 1")));
+    QStringList section = lines.mid(caption + 1, 3);
+    section.sort();
+    const QString size = byContent[0].toObject().value(QStringLiteral("size")).toString();
+    EXPECT_EQ(section, (QStringList{Listed(QStringLiteral("nobody.bin")) + QStringLiteral(" (") + size
+                                        + QStringLiteral(") NOBODY.EXE"),
+                                    Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
+                                        + QStringLiteral(") MASTER.EXE"),
+                                    Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
+                                        + QStringLiteral(") MASTER.EXE")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScanAuditTest, ::testing::ValuesIn(test::DatabaseEngines()), test::EngineParamName);
