@@ -381,6 +381,14 @@ ContainerChoice ChooseContainer(int fd, const ContentProbeResult& probe)
     return FindEmbeddedArchive(fd, probe.Size);
 }
 
+QString UnreadableContainerText(const QString& path, ContentKind kind)
+{
+    if (kind != ContentKind::WindowsInstaller && kind != ContentKind::InstallShieldCabinet)
+        return {};
+    return QStringLiteral("%1 is an %2, which cannot be opened; the programs inside it are not audited.")
+        .arg(path, ContentKindName(kind));
+}
+
 void ConfigureContainerReader(archive* reader, ContentKind kind)
 {
     switch (kind) {

@@ -59,6 +59,10 @@ ContainerChoice FindEmbeddedArchive(int fd, qint64 size);
 // archive it carries. For a self-extractor with a ZIP directory the embedded search is skipped.
 ContainerChoice ChooseContainer(int fd, const ContentProbeResult& probe);
 
+// The warning for a file that holds programs in a format libarchive cannot read (an MSI database,
+// an InstallShield cabinet); empty for every other kind.
+QString UnreadableContainerText(const QString& path, ContentKind kind);
+
 // Enables the formats and filters that read containers of one kind on a fresh reader.
 void ConfigureContainerReader(archive* reader, ContentKind kind);
 

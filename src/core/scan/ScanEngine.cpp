@@ -1,6 +1,7 @@
 #include "scan/ScanEngine.h"
 
 #include "scan/ArchiveExpansion.h"
+#include "scan/ContainerFormats.h"
 #include "scan/ContentProbe.h"
 #include "scan/FileClass.h"
 #include "scan/FolderListing.h"
@@ -358,11 +359,16 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
 void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
 {
     ScanSession& session = Session();
-    // A program whatever its name (SETUP.DAT, no extension at all) is audited too.
+    // A program whatever its name (SETUP.DAT, no extension at all) is audited too; an installer
+    // format that cannot be opened is named, as the programs inside it are not audited.
     const auto KeepProgramByContent = [&] {
-        if (file.Regular && folderFd >= 0 && !cancelRequested_
-            && IsProgramByContent(ProbeContentAt(folderFd, file.Name)))
+        if (!file.Regular || folderFd < 0 || cancelRequested_)
+            return;
+        const ContentProbeResult probe = ProbeContentAt(folderFd, file.Name);
+        if (IsProgramByContent(probe))
             session.ProgramsByContent.Append(file.Listed);
+        else if (const QString text = UnreadableContainerText(file.Listed, probe.Kind); !text.isEmpty())
+            Report(text, file.Listed);
     };
     switch (ClassifyPath(file.Listed)) {
     case FileClass::Found:
