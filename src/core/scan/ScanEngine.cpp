@@ -2,7 +2,6 @@
 
 #include "scan/ArchiveExpansion.h"
 #include "scan/ContainerFormats.h"
-#include "scan/ContentProbe.h"
 #include "scan/FileClass.h"
 #include "scan/FolderListing.h"
 #include "shell/AppPaths.h"
@@ -94,6 +93,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     session.FoundFiles.Clear();
     session.ExternalFiles.Clear();
     session.ProgramsByContent.Clear();
+    probes_.Finish(); // what a scan that ended early had left
     session.DiskPaths.clear();
     session.RawDiskPaths.clear();
     warnings_.clear();
@@ -157,6 +157,12 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
             continue;
         }
         ScanFolder(folder, listing);
+    }
+    for (const ContentProbePool::Finding& found : probes_.Finish()) {
+        if (IsProgramByContent(found.Result))
+            session.ProgramsByContent.Append(found.Listed);
+        else
+            Report(UnreadableContainerText(found.Listed, found.Result.Kind), found.Listed);
     }
     observer_->FilesScannedShown(session.FilesScanned);
     return cancelRequested_ ? ScanOutcome::Cancelled : ScanOutcome::Completed;
@@ -362,13 +368,8 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
     // A program whatever its name (SETUP.DAT, no extension at all) is audited too; an installer
     // format that cannot be opened is named, as the programs inside it are not audited.
     const auto KeepProgramByContent = [&] {
-        if (!file.Regular || folderFd < 0 || cancelRequested_)
-            return;
-        const ContentProbeResult probe = ProbeContentAt(folderFd, file.Name);
-        if (IsProgramByContent(probe))
-            session.ProgramsByContent.Append(file.Listed);
-        else if (const QString text = UnreadableContainerText(file.Listed, probe.Kind); !text.isEmpty())
-            Report(text, file.Listed);
+        if (file.Regular && !cancelRequested_)
+            probes_.Submit(session.DiskPathBytes(file.Listed), file.Listed);
     };
     switch (ClassifyPath(file.Listed)) {
     case FileClass::Found:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/ContentProbePool.h"
 #include "scan/ScanObserver.h"
 
 #include <QByteArray>
@@ -104,6 +105,7 @@ private:
     bool driveLost_ = false;
     QHash<QByteArray, ArchiveFolderState> archiveFolders_;
     std::deque<QByteArray> archivesToWalk_;
+    ContentProbePool probes_; // programs and installer formats found by content, probed beside the walk
 };
 
 } // namespace telva

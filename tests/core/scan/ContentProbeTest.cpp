@@ -1,6 +1,7 @@
 #include "scan/ContentProbe.h"
 
 #include "ContainerFixtures.h"
+#include "scan/ContentProbePool.h"
 
 #include <QFile>
 
@@ -215,6 +216,38 @@ TEST(ContentProbe, ProbesAnOpenFile)
     EXPECT_EQ(ProbeContent(fd).Kind, ContentKind::Executable);
     ::close(fd);
     EXPECT_EQ(ProbeContentOfPath(name).Kind, ContentKind::Executable);
+}
+
+} // namespace
+} // namespace telva
+
+namespace telva {
+namespace {
+
+// The pool keeps the programs and unreadable installers of many files, in the order they were queued.
+TEST(ContentProbePool, KeepsWhatTheScanActsOnInQueueOrder)
+{
+    const ContainerFixtures fixtures;
+    const QByteArray program = ProgramBytes();
+    const QByteArray installer = ContainerFixtures::CompoundFile(kInstallerClass);
+    ContentProbePool pool(3);
+    QStringList expected;
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("f%1").arg(i);
+        const QByteArray content = i % 7 == 0 ? program : i % 11 == 0 ? installer : QByteArray("text");
+        fixtures.Write(name, content);
+        if (i % 7 == 0 || i % 11 == 0)
+            expected.append(name);
+        pool.Submit(fixtures.Bytes(name), name);
+    }
+    QStringList kept;
+    for (const ContentProbePool::Finding& found : pool.Finish()) {
+        kept.append(found.Listed);
+        EXPECT_EQ(found.Result.Kind,
+                  found.Listed.mid(1).toInt() % 7 == 0 ? ContentKind::Executable : ContentKind::WindowsInstaller);
+    }
+    EXPECT_EQ(kept, expected);
+    EXPECT_TRUE(pool.Finish().empty());
 }
 
 } // namespace
