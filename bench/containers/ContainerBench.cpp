@@ -1,8 +1,9 @@
-// The content probe's cost on a 100,000-file walk against find, and expansion of 7-Zip and
-// Cabinet archives of 20,000 files against bsdtar. Trees and archives are made once and kept
-// in $TMPDIR/telva-bench-containers.
+// The content probe's cost on a 100,000-file walk against find (probing on the scan's worker pool), and expansion of
+// 7-Zip and Cabinet archives of 20,000 files against bsdtar. Trees and archives are made once and kept in
+// $TMPDIR/telva-bench-containers.
 #include "scan/ContainerFormats.h"
 #include "scan/ContentProbe.h"
+#include "scan/ContentProbePool.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,8 +71,9 @@ QString MakeTree()
     return root;
 }
 
-// Lists every file below `folder` through open folder handles, probing each plain one when asked.
-long long Walk(int parent, const char* name, bool probe, long long& executables)
+// Lists every file below `path` through open folder handles; with a pool, every plain file is
+// queued for probing as the scan does it, and the walk ends when the last probe is done.
+long long Walk(int parent, const char* name, const QByteArray& path, telva::ContentProbePool* pool)
 {
     const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -91,26 +93,29 @@ long long Walk(int parent, const char* name, bool probe, long long& executables)
             continue;
         }
         ++files;
-        if (probe) {
-            const telva::ContentProbeResult result = entry->d_type == DT_REG
-                ? telva::ProbeListedFileAt(::dirfd(folder), entry->d_name)
-                : telva::ProbeContentAt(::dirfd(folder), entry->d_name);
-            executables += result.Kind == telva::ContentKind::Executable ? 1 : 0;
-        }
+        if (pool != nullptr && entry->d_type == DT_REG)
+            pool->Submit(path + '/' + entry->d_name, QString());
     }
     for (const std::string& sub : subfolders)
-        files += Walk(::dirfd(folder), sub.c_str(), probe, executables);
+        files += Walk(::dirfd(folder), sub.c_str(), path + '/' + sub.c_str(), pool);
     ::closedir(folder);
+    return files;
+}
+
+long long WalkTree(const QByteArray& tree, telva::ContentProbePool* pool, long long& programs)
+{
+    const long long files = Walk(AT_FDCWD, tree.constData(), tree, pool);
+    programs = pool != nullptr ? static_cast<long long>(pool->Finish().size()) : 0;
     return files;
 }
 
 void WalkOnly(benchmark::State& state)
 {
     const QByteArray tree = QFile::encodeName(MakeTree());
-    long long executables = 0;
-    long long files = Walk(AT_FDCWD, tree.constData(), false, executables);
+    long long programs = 0;
+    long long files = WalkTree(tree, nullptr, programs);
     for (auto _ : state)
-        files = Walk(AT_FDCWD, tree.constData(), false, executables);
+        files = WalkTree(tree, nullptr, programs);
     state.counters["files"] = double(files);
 }
 BENCHMARK(WalkOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -118,14 +123,13 @@ BENCHMARK(WalkOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void WalkAndProbe(benchmark::State& state)
 {
     const QByteArray tree = QFile::encodeName(MakeTree());
-    long long executables = 0;
-    long long files = Walk(AT_FDCWD, tree.constData(), true, executables);
-    for (auto _ : state) {
-        executables = 0;
-        files = Walk(AT_FDCWD, tree.constData(), true, executables);
-    }
+    telva::ContentProbePool pool;
+    long long programs = 0;
+    long long files = WalkTree(tree, &pool, programs);
+    for (auto _ : state)
+        files = WalkTree(tree, &pool, programs);
     state.counters["files"] = double(files);
-    state.counters["programs"] = double(executables);
+    state.counters["programs"] = double(programs);
 }
 BENCHMARK(WalkAndProbe)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
