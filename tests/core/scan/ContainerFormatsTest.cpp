@@ -200,3 +200,37 @@ TEST(ContainerFormats, ExtractionRefusesWhatWouldHarm)
 
 } // namespace
 } // namespace telva
+
+namespace telva {
+namespace {
+
+// A container cut short is told apart from a sound one: it does not open, or its listing stops damaged.
+// (A disc image cut short is the disc image reader's to tell: its file system declares its size.)
+TEST(ContainerFormats, CutContainerIsDamaged)
+{
+    const ContainerFixtures fixtures;
+    for (const char* kind : {"7z", "cab", "rar5", "tar.xz"}) {
+        const QString whole = fixtures.Make(QString::fromLatin1(kind),
+                                            QStringLiteral("whole-%1.dat").arg(QLatin1String(kind)), Payload(false));
+        QFile file(whole);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QString cut
+            = fixtures.Write(QStringLiteral("cut-%1.dat").arg(QLatin1String(kind)), bytes.left(bytes.size() / 2));
+        const ContainerListing listing = ListContainer(QFile::encodeName(cut));
+        ContainerExtractionRequest request;
+        request.ContainerPath = QFile::encodeName(cut);
+        request.TargetFolder = fixtures.Bytes(QStringLiteral("out-%1").arg(QLatin1String(kind)));
+        const ContainerExtraction extraction = ExtractContainer(request);
+        EXPECT_TRUE(!listing.Opened || listing.Damaged || extraction.DamagedEntries > 0 || !extraction.Error.isEmpty())
+            << kind;
+        // Whatever was written is whole: the program's copy, if there is one, equals the program.
+        QFile copy(fixtures.Path(QStringLiteral("out-%1/DISK1/SETUP.EXE").arg(QLatin1String(kind))));
+        if (copy.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(copy.readAll(), ProgramBytes()) << kind;
+        }
+    }
+}
+
+} // namespace
+} // namespace telva
