@@ -6,9 +6,12 @@
 #include "db/Database.h"
 #include "hash/ScanHashes.h"
 #include "licence/MatchExecutables.h"
+#include "licence/VersionIdentification.h"
 #include "report/InventoryFromScan.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
+#include "scan/DiscImage.h"
+#include "scan/DiscImage.h"
 #include "scan/ScanEngine.h"
 #include "shell/AppPaths.h"
 #include "shell/ApplicationFiles.h"
@@ -19,8 +22,11 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -87,9 +93,41 @@ struct ScanRun {
     QStringList Manifests = {};
     // What the inventory report records of the scan's run.
     InventoryScan Inventory = {};
+    const DiscImage* Image = nullptr; // when the drive was a disc image
 
     [[nodiscard]] bool Complete() const { return Outcome == ScanOutcome::Completed && Session().ScanWarnings.empty(); }
 };
+
+// A disc image given as the drive is read without mounting it: its files are written below a
+// folder named after the image, which is then scanned as the disc.
+struct ImageDrive {
+    QTemporaryDir Holder {QDir::tempPath() + QStringLiteral("/telva-image-XXXXXX")};
+    DiscImage Image;
+    QString Root;
+    QString Error;
+};
+
+void OpenImageAsDrive(const QString& imagePath, ImageDrive& drive)
+{
+    const QByteArray image = QFile::encodeName(imagePath);
+    drive.Image = ReadDiscImage(image);
+    if (!drive.Image.Readable) {
+        drive.Error = drive.Image.Message;
+        return;
+    }
+    if (!drive.Holder.isValid()) {
+        drive.Error = drive.Holder.errorString();
+        return;
+    }
+    drive.Root = drive.Holder.filePath(QFileInfo(imagePath).fileName());
+    ContainerExtractionRequest request;
+    request.ContainerPath = image;
+    request.TargetFolder = QFile::encodeName(drive.Root);
+    request.Choice = ContainerChoice {ContentKind::Iso9660, 0, false};
+    const ContainerExtraction extraction = ExtractContainer(request);
+    if (!extraction.Error.isEmpty())
+        drive.Error = extraction.Error;
+}
 
 // The size on disk of a listed file, by the exact bytes of its name; null when it cannot be read.
 QJsonValue FileBytes(const QString& listedPath)
@@ -228,6 +266,28 @@ const std::vector<JsonSection>& JsonSections()
             if (!run.Manifests.isEmpty())
                 out.insert(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
         },
+        [](const ScanRun&, QJsonObject& out) {
+            const SessionList& programs = Session().ProgramsByContent;
+            if (programs.IsEmpty())
+                return;
+            QJsonArray found;
+            for (const QString& path : programs.Entries())
+                found.append(QJsonObject {{QStringLiteral("path"), path},
+                                          {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
+                                          {QStringLiteral("bytes"), FileBytes(path)},
+                                          {QStringLiteral("version_name"),
+                                           VersionNameOf(Session().FileBytesPath(path))}});
+            out.insert(QStringLiteral("programs_found_by_content"), found);
+        },
+        [](const ScanRun& run, QJsonObject& out) {
+            if (run.Image == nullptr)
+                return;
+            out.insert(QStringLiteral("image"),
+                       QJsonObject {{QStringLiteral("path"), run.Options.Drive},
+                                    {QStringLiteral("volume_label"), run.Image->VolumeLabel},
+                                    {QStringLiteral("truncated"), run.Image->Truncated},
+                                    {QStringLiteral("message"), run.Image->Message}});
+        },
         [](const ScanRun& run, QJsonObject& out) {
             if (run.Error)
                 AddError(*run.Error, out);
@@ -307,7 +367,7 @@ std::optional<QString> ReadReportArguments(const QCommandLineParser& parser, con
 
 QString Synopsis()
 {
-    return QStringLiteral("usage: telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]\n"
+    return QStringLiteral("usage: telva-cli scan --drive DIR|FILE.iso [--client-id ID] [--catalogue TEXT]\n"
                           "                      [--kinds exe,video,audio,image,text,other] [--json] [--quiet]\n"
                           "                      [--report html|text|json|csv] [--content all|checked] [--manifest FILE]\n"
                           "                      [--keep-extract]\n\n"
@@ -319,7 +379,7 @@ QString Synopsis()
 std::optional<int> ParseOptions(const QStringList& arguments, ScanOptions& options)
 {
     QCommandLineParser parser;
-    const QCommandLineOption drive(QStringLiteral("drive"), QStringLiteral("Drive or folder to scan."),
+    const QCommandLineOption drive(QStringLiteral("drive"), QStringLiteral("Drive, folder or ISO 9660 disc image to scan."),
                                    QStringLiteral("DIR"));
     const QCommandLineOption clientId(QStringLiteral("client-id"), QStringLiteral("Client the disc is made for."),
                                       QStringLiteral("ID"));
@@ -475,7 +535,7 @@ std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes)
         files.append(ManifestFilePath(Session().CatalogueNumber));
     std::optional<Failure> failed;
     for (const QString& file : files) {
-        if (const std::optional<ManifestError> failure = WriteScanManifest(file, hashes, run.Options.Drive)) {
+        if (const std::optional<ManifestError> failure = WriteScanManifest(file, hashes, Session().ScanDrive)) {
             if (!failed)
                 failed = Failure {ExitCannotCreate, QStringLiteral("The manifest of the disc could not be written."),
                                   QDir::toNativeSeparators(file), failure->What};
@@ -557,6 +617,20 @@ int RunScanCommand(const QStringList& arguments)
     if (const ExtractFolderFailure failure = ClearExtractFolder(); failure.Error)
         return fail(ExtractFolderFailureOf(failure, ExitCannotCreate));
 
+    // A disc image is read without mounting it.
+    std::optional<ImageDrive> image;
+    QString drive = options.Drive;
+    if (QFileInfo(drive).isFile()) {
+        image.emplace();
+        OpenImageAsDrive(drive, *image);
+        if (!image->Error.isEmpty())
+            return fail(Failure {ExitNoInput, QStringLiteral("Device is not available or media is not loaded."),
+                                 QDir::toNativeSeparators(options.Drive), image->Error});
+        if (!image->Image.Message.isEmpty())
+            QTextStream(stderr) << Command << ": " << EscapeControlCharacters(image->Image.Message) << '\n';
+        drive = image->Root;
+    }
+
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
     ScanEngine engine(session, &progress);
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
@@ -565,7 +639,9 @@ int RunScanCommand(const QStringList& arguments)
         engine.HashFilesInto(&hashes.emplace());
     InventoryScan inventory;
     inventory.Started = QDateTime::currentDateTimeUtc();
-    ScanRun run {options, engine.ScanFiles(options.Drive)};
+    ScanRun run {options, engine.ScanFiles(drive)};
+    if (image)
+        run.Image = &image->Image;
     progress.Finish();
     if (hashes)
         hashes->Finish();

@@ -15,7 +15,7 @@ const QString Program = QStringLiteral("telva-cli");
 
 QString Synopsis()
 {
-    return QStringLiteral("usage: telva-cli scan --drive DIR [--client-id ID] [--catalogue TEXT]\n"
+    return QStringLiteral("usage: telva-cli scan --drive DIR|FILE.iso [--client-id ID] [--catalogue TEXT]\n"
                           "                      [--kinds exe,video,audio,image,text,other] [--json] [--quiet]\n"
                           "                      [--report html|text|json|csv] [--content all|checked] [--manifest FILE]\n"
                           "                      [--keep-extract]\n"

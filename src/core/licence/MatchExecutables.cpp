@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "licence/ApplicationMatching.h"
 #include "licence/AuditStatements.h"
+#include "licence/VersionIdentification.h"
 #include "report/SummaryCounts.h"
 #include "shell/ScanSession.h"
 
@@ -46,7 +47,12 @@ QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QS
 
     const ComponentIndex index(catalogue);
     catalogue.clear();
-    const QList<ExecutableMatch> matches = MatchAgainstCatalogue(ExecutablesIn(found.FoundFiles), index, licensedApps);
+    QList<ExecutableMatch> matches = MatchAgainstCatalogue(ExecutablesIn(found.FoundFiles), index, licensedApps);
+    // Programs found by their content are matched by their name, else by their version information.
+    if (!found.ProgramsByContent.IsEmpty()) {
+        for (const QString& path : found.ProgramsByContent.Entries())
+            matches.append(ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps).Match);
+    }
     // With no catalogue every executable is unknown and the group lists keep their first captions.
     if (!index.IsEmpty())
         error = RecordAndGroup(connection, matches, found, result);

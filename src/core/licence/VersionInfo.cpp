@@ -124,7 +124,9 @@ VersionInfoFields ParseVersionBlock(QByteArrayView block)
     return fields;
 }
 
-VersionInfoReading ReadFromSource(const PeByteSource& source)
+} // namespace
+
+VersionInfoReading ReadVersionInfoFromSource(const PeByteSource& source)
 {
     VersionInfoReading reading;
     reading.FileReadable = true;
@@ -136,11 +138,9 @@ VersionInfoReading ReadFromSource(const PeByteSource& source)
     return reading;
 }
 
-} // namespace
-
 const std::array<VersionInfoField, 8>& VersionInfoFieldTable()
 {
-    static const std::array<VersionInfoField, 8> table{{
+    static const std::array<VersionInfoField, 8> table {{
         {QLatin1StringView("CompanyName"), &VersionInfoFields::CompanyName},
         {QLatin1StringView("FileDescription"), &VersionInfoFields::FileDescription},
         {QLatin1StringView("FileVersion"), &VersionInfoFields::FileVersion},
@@ -158,12 +158,12 @@ VersionInfoReading ReadVersionInfoFromFile(const QString& path)
     const PeFileSource source(path);
     if (!source.IsOpen())
         return {};
-    return ReadFromSource(source);
+    return ReadVersionInfoFromSource(source);
 }
 
 VersionInfoReading ReadVersionInfoFromBytes(QByteArrayView bytes)
 {
-    return ReadFromSource(PeMemorySource(bytes));
+    return ReadVersionInfoFromSource(PeMemorySource(bytes));
 }
 
 bool ReadVersionInfo(const QString& path, VersionInfoFields& fields)
@@ -182,7 +182,7 @@ QString AddReturnIfNonEmptyString(const QString& text)
 
 QString VersionInfoText(const VersionInfoFields& fields)
 {
-    static const std::array<QLatin1StringView, 8> labels{
+    static const std::array<QLatin1StringView, 8> labels {
         QLatin1StringView("Company Name:"),    QLatin1StringView("File Description:"),
         QLatin1StringView("File Version:"),    QLatin1StringView("Internal Name:"),
         QLatin1StringView("Legal Copyright:"), QLatin1StringView("Original FileName:"),

@@ -8,6 +8,8 @@
 
 namespace telva {
 
+class PeByteSource;
+
 // The version texts of one executable, as the applications screen shows them.
 struct VersionInfoFields {
     QString CompanyName;
@@ -34,9 +36,9 @@ struct VersionInfoField {
 const std::array<VersionInfoField, 8>& VersionInfoFieldTable();
 
 struct VersionInfoReading {
-    bool FileReadable = false;   // false when the file could not be opened or read at all
+    bool FileReadable = false; // false when the file could not be opened or read at all
     bool HasVersionInfo = false; // a version resource with a product version that is not blank
-    VersionInfoFields Fields;    // filled as far as the resource gave them, even without a product version
+    VersionInfoFields Fields; // filled as far as the resource gave them, even without a product version
 };
 
 // The longest value kept, in UTF-16 code units.
@@ -44,6 +46,7 @@ constexpr qsizetype MaxVersionValueLength = 127;
 
 VersionInfoReading ReadVersionInfoFromFile(const QString& path);
 VersionInfoReading ReadVersionInfoFromBytes(QByteArrayView bytes);
+VersionInfoReading ReadVersionInfoFromSource(const PeByteSource& source);
 
 // Refreshes `fields` from the file; true when the file has version information with a
 // product version that is not blank.

@@ -1,6 +1,7 @@
 #include "report/ReportWriter.h"
 
 #include "hash/ScanHashes.h"
+#include "licence/VersionIdentification.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
@@ -299,6 +300,29 @@ bool ReportAllFilesMode()
     return value.left(3).toUpper() == QLatin1String("ALL");
 }
 
+// Programs not named ".EXE" that the walk found by their content, with what their version information
+// calls them. A disc without any gets no section at all, so its report stays as it was.
+void WriteProgramsFoundByContent(QStringList& lines, const ScanSession& session, ReportType type)
+{
+    if (session.ProgramsByContent.IsEmpty())
+        return;
+    const bool html = type == ReportType::Html;
+    const QString caption =
+        QStringLiteral("PROGRAMS FOUND BY CONTENT - ") + QString::number(session.ProgramsByContent.Count());
+    if (html)
+        lines << QStringLiteral("<BR><B>") + caption + QStringLiteral("</B><BR>");
+    else
+        lines << QString() << caption;
+    for (const QString& path : session.ProgramsByContent.Entries()) {
+        const QString versionName = VersionNameOf(session.FileBytesPath(path));
+        QString line = ChangePathIfCompressed(path) + QStringLiteral(" (") + ListedFileSizeText(session, path)
+                       + QStringLiteral(")");
+        if (!versionName.isEmpty())
+            line += QStringLiteral(" ") + versionName;
+        lines << Escaped(line, type) + (html ? QStringLiteral("<BR>") : QString());
+    }
+}
+
 QStringList ReportLines(const ReportContent& content, const ScanSession& session, const SummaryCounts& counts,
                         const LicenceAuditResult& audit)
 {
@@ -309,6 +333,7 @@ QStringList ReportLines(const ReportContent& content, const ScanSession& session
     } else {
         WriteTextHeaderAndApplications(lines, content, session, audit);
     }
+    WriteProgramsFoundByContent(lines, session, content.Type);
     for (const KindTexts& kind : kKinds)
         WriteKindSection(lines, kind, content, session, counts);
     WriteScanWarnings(lines, content.Type, session.ScanWarnings);

@@ -2,6 +2,7 @@
 
 #include "hash/ScanHashes.h"
 #include "scan/ArchiveExpansion.h"
+#include "scan/ContainerFormats.h"
 #include "scan/FileClass.h"
 #include "scan/FolderListing.h"
 #include "shell/AppPaths.h"
@@ -144,6 +145,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     ScanSession& session = session_;
     cancelRequested_ = false;
     ProcessEvents();
+    probes_.Finish(); // what a scan that ended early had left
     // What the operator ticked stays theirs until the main menu starts afresh.
     CheckedFilesList ticked = std::move(session.CheckedFilesLog);
     session.ClearScan();
@@ -210,6 +212,13 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
             continue;
         }
         ScanFolder(folder, listing);
+    }
+    for (const ContentProbePool::Finding& found : probes_.Finish()) {
+        if (IsProgramByContent(found.Result))
+            session.ProgramsByContent.Append(found.Listed);
+        else
+            Report(UnreadableContainerText(found.Listed, found.Result.Kind), found.Listed,
+                   QStringLiteral("installer format that cannot be opened"));
     }
     observer_->FilesScannedShown(session.FilesScanned);
     return cancelRequested_ ? ScanOutcome::Cancelled : ScanOutcome::Completed;
@@ -401,8 +410,15 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
 void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
 {
     ScanSession& session = session_;
+    // A program whatever its name (SETUP.DAT, no extension at all) is audited too; an installer
+    // format that cannot be opened is named, as the programs inside it are not audited.
+    const auto KeepProgramByContent = [&] {
+        if (file.Regular && !cancelRequested_)
+            probes_.Submit(session.FileBytesPath(file.Listed), file.Listed);
+    };
     switch (ClassifyPath(file.UpperName)) {
     case FileClass::Found:
+        KeepProgramByContent();
         session.FoundFiles.Append(file.Listed);
         break;
     case FileClass::ArchiveCandidate: {
@@ -421,6 +437,7 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
         break;
     }
     case FileClass::External:
+        KeepProgramByContent();
         session.ExternalFiles.Append(file.Listed);
         break;
     }

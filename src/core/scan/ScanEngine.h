@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanLimits.h"
+#include "scan/ContentProbePool.h"
 #include "scan/ScanObserver.h"
 
 #include <QByteArray>
@@ -132,6 +133,7 @@ private:
     qint64 expandedBytes_ = 0;
     qint64 expandedFiles_ = 0;
     bool scanLimitReached_ = false; // no further archive is expanded in this scan
+    ContentProbePool probes_; // programs and installer formats found by content, probed beside the walk
 };
 
 } // namespace telva

@@ -6,6 +6,7 @@ void ScanSession::ClearScan()
 {
     FoundFiles.Clear();
     ExternalFiles.Clear();
+    ProgramsByContent.Clear();
     FilesScanned = 0;
     CheckedFilesLog.Clear();
     ScanWarnings.clear();

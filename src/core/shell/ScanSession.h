@@ -83,6 +83,9 @@ struct ScanSession {
     QString ScanDrive;
     SessionList FoundFiles;
     SessionList ExternalFiles;
+    // Files not named ".EXE" whose content is a Windows program: listed in FoundFiles or
+    // ExternalFiles as their names say, and audited beside the executables of FoundFiles.
+    SessionList ProgramsByContent;
     std::int32_t FilesScanned = 0;
     CheckedFilesList CheckedFilesLog;
     // What the last scan could not read; empty after a complete scan.

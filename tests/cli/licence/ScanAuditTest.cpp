@@ -201,6 +201,78 @@ TEST_P(ScanAuditTest, UnreachableDatabaseGivesTheConnectMessage)
     EXPECT_TRUE(process.readAllStandardError().contains("Could not connect to the TELVA Database."));
 }
 
+// Programs not named .EXE are found by their content and classed by their name, else by what their
+// version information calls them; libraries and other files are left to the external list.
+TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
+{
+    ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES (?)"), {QStringLiteral("Acme")}),
+              QString());
+    const QString client = Db().Value(QStringLiteral("SELECT MAX(CLIENT_ID) FROM TELVA_CLIENTS")).toString();
+    const qint64 suite = AddApp(QStringLiteral("Mastering Suite"), true, QStringLiteral("MASTER.EXE"));
+    ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP) VALUES (?, ?)"),
+                        {client, suite}),
+              QString());
+    const auto fixture = [](const char* name) {
+        QFile file(QStringLiteral(TELVA_TEST_DATA "/pe/") + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const auto put = [this](const QString& relative, const QByteArray& bytes) {
+        QFile file(drive_ + QLatin1Char('/') + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QByteArray program = fixture("basic32.exe");
+    QByteArray stranger = program;
+    const auto utf16 = [](const char* text) {
+        QByteArray bytes;
+        for (const char* c = text; *c != 0; ++c)
+            bytes.append(*c).append('\0');
+        return bytes;
+    };
+    ASSERT_TRUE(stranger.contains(utf16("MASTER.EXE")));
+    stranger.replace(utf16("MASTER.EXE"), utf16("NOBODY.EXE"));
+    put(QStringLiteral("SETUP.DAT"), program);
+    put(QStringLiteral("Pro Tools/INSTALL"), program);
+    put(QStringLiteral("nobody.bin"), stranger);
+    put(QStringLiteral("runtime.bin"), fixture("basic64.dll"));
+    Write(QStringLiteral("notes.dat"), 100);
+
+    const CliRun run = Run({QStringLiteral("--client-id"), client, QStringLiteral("--catalogue"),
+                            QStringLiteral("CAT-9"), QStringLiteral("--report"), QStringLiteral("text")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray licensed = run.json.value(QStringLiteral("licensed")).toArray();
+    ASSERT_EQ(licensed.size(), 1);
+    EXPECT_EQ(licensed[0].toObject().value(QStringLiteral("app")).toString(), QStringLiteral("Mastering Suite"));
+    QStringList names;
+    for (const QJsonValue& executable : licensed[0].toObject().value(QStringLiteral("executables")).toArray())
+        names.append(executable.toObject().value(QStringLiteral("name")).toString());
+    names.sort();
+    EXPECT_EQ(names, (QStringList {QStringLiteral("INSTALL"), QStringLiteral("SETUP.DAT")}));
+    const QJsonArray unknown = run.json.value(QStringLiteral("unknown")).toArray();
+    ASSERT_EQ(unknown.size(), 1);
+    EXPECT_EQ(unknown[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("NOBODY.BIN"));
+    EXPECT_TRUE(run.json.value(QStringLiteral("unlicensed")).toArray().isEmpty());
+
+    // The JSON and the report's own section list them with what their version information calls them.
+    const QJsonArray byContent = run.json.value(QStringLiteral("programs_found_by_content")).toArray();
+    ASSERT_EQ(byContent.size(), 3);
+    QFile report(run.json.value(QStringLiteral("report")).toString());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << report.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
+    const qsizetype caption = lines.indexOf(QStringLiteral("PROGRAMS FOUND BY CONTENT - 3"));
+    ASSERT_GT(caption, lines.indexOf(QStringLiteral("Unknown Programs - 1")));
+    QStringList section = lines.mid(caption + 1, 3);
+    section.sort();
+    const QString size = byContent[0].toObject().value(QStringLiteral("size")).toString();
+    EXPECT_EQ(section, (QStringList{Listed(QStringLiteral("nobody.bin")) + QStringLiteral(" (") + size
+                                        + QStringLiteral(") NOBODY.EXE"),
+                                    Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
+                                        + QStringLiteral(") MASTER.EXE"),
+                                    Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
+                                        + QStringLiteral(") MASTER.EXE")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScanAuditTest, ::testing::ValuesIn(test::DatabaseEngines()), test::EngineParamName);
 
 } // namespace

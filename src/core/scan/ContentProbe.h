@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QtGlobal>
+
+namespace telva {
+
+// What a file holds, told by the signature of its content rather than by its name.
+enum class ContentKind {
+    Unknown,
+    Executable, // "MZ" and a "PE\0\0" signature where the header says
+    Zip,
+    Cabinet,
+    SevenZip,
+    Rar4,
+    Rar5,
+    Gzip,
+    Bzip2,
+    Xz,
+    Tar,
+    Iso9660,
+    UdfImage, // a disc image with a UDF file system and no ISO 9660 side
+    WindowsInstaller, // MSI database, patch or transform: a compound file libarchive cannot read
+    CompoundFile, // any other compound file (a Word document, say): no container
+    InstallShieldCabinet, // InstallShield's own cabinet format, which libarchive cannot read
+};
+
+struct ContentProbeResult {
+    bool Regular = false; // only plain files are probed; links, pipes and devices are never opened
+    int FailureNumber = 0; // the system's error number when the file could not be opened or read
+    qint64 Size = 0;
+    ContentKind Kind = ContentKind::Unknown;
+    bool ZipInside = false; // an executable ending with a ZIP directory: a ZIP self-extractor
+    bool Library = false; // an executable whose header marks it as a library (DLL, OCX, CPL), not a program
+};
+
+// The first bytes a probe reads; every other read is a few bytes at an offset the header gives.
+constexpr qint64 ProbeHeadSize = 4096;
+
+// Probes an open file. Pipes and devices are recognised by their status and never read, so a
+// probe never blocks.
+ContentProbeResult ProbeContent(int fd);
+// Probes a file named inside an open folder (folderFd AT_FDCWD for a path), without following
+// a symbolic link and without opening anything that is not a plain file.
+ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name);
+ContentProbeResult ProbeContentOfPath(const QByteArray& path);
+// The same for a name the folder's listing already gave as a plain file, which spares a status
+// call; what is opened is still checked to be a plain file before it is read.
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name);
+
+// A Windows program, as opposed to a library: what the audit takes whatever the file's name.
+inline bool IsProgramByContent(const ContentProbeResult& probe)
+{
+    return probe.Kind == ContentKind::Executable && !probe.Library;
+}
+
+// True for the kinds libarchive reads and the scan expands.
+bool IsReadableContainer(ContentKind kind);
+// The format's name for a warning about a container that cannot be opened ("MSI database").
+QLatin1StringView ContentKindName(ContentKind kind);
+
+} // namespace telva
