@@ -175,7 +175,7 @@ MessageAnswer CommandLineServices::Show(const Message& message)
 
 QString CommandLineServices::TakeMessage()
 {
-    const QString message = messages_.isEmpty() ? QString() : messages_.last();
+    QString message = messages_.isEmpty() ? QString() : messages_.last();
     messages_.clear();
     return message;
 }

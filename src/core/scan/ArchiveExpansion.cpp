@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <locale.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,7 +343,7 @@ QByteArray EntryName(archive_entry* entry, const ZipDirectory& directory)
     const char* stored = archive_entry_pathname(entry);
     if (stored == nullptr)
         return QByteArray(); // marked as UTF-8, but it is not
-    const QByteArray name(stored);
+    QByteArray name(stored);
     if (IsAscii(name))
         return name;
     const auto found = directory.Names.constFind(name);

@@ -377,7 +377,7 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
         } else {
             QString decoded = DecodeName(name.toByteArray(), lossy);
             upperName = decoded.toUpper();
-            listed = folder.Listed + std::move(decoded);
+            listed = folder.Listed + decoded;
         }
         ++session.FilesScanned;
         observer_->FileListed(listed, session.FilesScanned);

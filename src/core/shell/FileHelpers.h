@@ -25,7 +25,7 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed);
 double FolderSize(const QString& folder);
 QString FileExtension(const QString& path);
 // "Zip" for a file expanded from an archive, "Hidden" for a hidden one, otherwise empty.
-QString FileStatus(const ScanSession& session, const QString& listed);
+QString FileStatus(const ScanSession& session, const QString& path);
 // "Archive file: " and the path below the extract folder for a file expanded from an
 // archive; any other path unchanged. The one place that form is made.
 QString ChangePathIfCompressed(const QString& path);

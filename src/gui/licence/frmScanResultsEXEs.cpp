@@ -349,7 +349,7 @@ void frmScanResultsEXEs::FillUnknownGrid()
 void frmScanResultsEXEs::ShowFileVersionInfo(const QString& path)
 {
     const ReachedFile file(Session(), path);
-    const QString diskPath = file.Path();
+    const QString& diskPath = file.Path();
     // Only a plain file is read: opening a named pipe from a disc would wait for a writer
     // that never comes.
     if (diskPath.isEmpty() || !QFileInfo(diskPath).isFile()) {
