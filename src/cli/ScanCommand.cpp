@@ -11,7 +11,6 @@
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/DiscImage.h"
-#include "scan/DiscImage.h"
 #include "scan/ScanEngine.h"
 #include "shell/AppPaths.h"
 #include "shell/ApplicationFiles.h"
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -623,9 +621,14 @@ int RunScanCommand(const QStringList& arguments)
     if (QFileInfo(drive).isFile()) {
         image.emplace();
         OpenImageAsDrive(drive, *image);
-        if (!image->Error.isEmpty())
+        if (!image->Error.isEmpty()) {
+            // A plain file that is no image at all is simply not a drive.
+            const QString reason = image->Image.Message.endsWith(QLatin1String("is not an ISO 9660 disc image."))
+                ? QStringLiteral("not a folder nor an ISO 9660 disc image")
+                : image->Error;
             return fail(Failure {ExitNoInput, QStringLiteral("Device is not available or media is not loaded."),
-                                 QDir::toNativeSeparators(options.Drive), image->Error});
+                                 QDir::toNativeSeparators(options.Drive), reason});
+        }
         if (!image->Image.Message.isEmpty())
             QTextStream(stderr) << Command << ": " << EscapeControlCharacters(image->Image.Message) << '\n';
         drive = image->Root;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <locale.h>
+#include <clocale>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,8 +22,8 @@ struct ReadArchiveDeleter {
 };
 using ReadArchive = std::unique_ptr<archive, ReadArchiveDeleter>;
 
-constexpr qint64 ReadBlockSize = 64 * 1024;
-constexpr qint64 SearchChunk = 1024 * 1024;
+constexpr qint64 ReadBlockSize = qint64(64) * 1024;
+constexpr qint64 SearchChunk = qint64(1024) * 1024;
 constexpr qint64 LongestCheckedHeader = 64; // the signature and header bytes a candidate is checked with
 
 quint32 Crc32(const char* data, qint64 length)

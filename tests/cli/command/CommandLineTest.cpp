@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
             {QStringLiteral("scan"), QStringLiteral("--drive"), QStringLiteral("@FILE")},
             66,
             {},
-            {QStringLiteral("Device is not available or media is not loaded."), QStringLiteral("@FILE: not a folder")}},
+            {QStringLiteral("Device is not available or media is not loaded."), QStringLiteral("@FILE: not a folder nor an ISO 9660 disc image")}},
         Row {"missing_program",
              {QStringLiteral("version-info"), QStringLiteral("@DRIVE/absent.exe")},
              66,

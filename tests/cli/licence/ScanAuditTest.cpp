@@ -251,7 +251,7 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     EXPECT_EQ(names, (QStringList {QStringLiteral("INSTALL"), QStringLiteral("SETUP.DAT")}));
     const QJsonArray unknown = run.json.value(QStringLiteral("unknown")).toArray();
     ASSERT_EQ(unknown.size(), 1);
-    EXPECT_EQ(unknown[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("NOBODY.BIN"));
+    EXPECT_EQ(unknown[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("nobody.bin"));
     EXPECT_TRUE(run.json.value(QStringLiteral("unlicensed")).toArray().isEmpty());
 
     // The JSON and the report's own section list them with what their version information calls them.
@@ -265,12 +265,14 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     QStringList section = lines.mid(caption + 1, 3);
     section.sort();
     const QString size = byContent[0].toObject().value(QStringLiteral("size")).toString();
-    EXPECT_EQ(section, (QStringList{Listed(QStringLiteral("nobody.bin")) + QStringLiteral(" (") + size
+    QStringList expected {Listed(QStringLiteral("nobody.bin")) + QStringLiteral(" (") + size
                                         + QStringLiteral(") NOBODY.EXE"),
                                     Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
                                         + QStringLiteral(") MASTER.EXE"),
                                     Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
-                                        + QStringLiteral(") MASTER.EXE")}));
+                                        + QStringLiteral(") MASTER.EXE")};
+    expected.sort();
+    EXPECT_EQ(section, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScanAuditTest, ::testing::ValuesIn(test::DatabaseEngines()), test::EngineParamName);

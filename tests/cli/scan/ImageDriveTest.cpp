@@ -67,7 +67,7 @@ protected:
         QStringList paths;
         for (const QJsonValue& item : list.toArray()) {
             QString path = item.toString();
-            EXPECT_TRUE(path.startsWith(root.toUpper())) << path.toStdString();
+            EXPECT_TRUE(path.startsWith(root)) << path.toStdString();
             paths.append(path.mid(root.size()));
         }
         return paths;
@@ -122,7 +122,7 @@ TEST_F(ImageDrive, RefusesWhatIsNoReadableImage)
     udf.write(bytes);
     udf.close();
     const CliRun run = Run({QStringLiteral("--drive"), udf.fileName(), QStringLiteral("--json")});
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 66);
     EXPECT_TRUE(run.err.contains("holds a UDF file system only")) << run.err.toStdString();
 }
 

@@ -72,8 +72,9 @@ TEST_P(ContainerFormatTest, ListsAndExtractsEveryFile)
 
     const FileList expected = Payload(c.unicodeNames);
     for (const auto& [name, content] : expected) {
-        const auto found = std::find_if(listing.Entries.begin(), listing.Entries.end(),
-                                        [&](const ContainerEntry& e) { return e.Path == name.toUtf8(); });
+        const auto found
+            = std::find_if(listing.Entries.begin(), listing.Entries.end(),
+                           [&entryName = name](const ContainerEntry& e) { return e.Path == entryName.toUtf8(); });
         ASSERT_NE(found, listing.Entries.end()) << name.toStdString();
         EXPECT_TRUE(found->Regular);
         EXPECT_EQ(found->Size, content.size());
