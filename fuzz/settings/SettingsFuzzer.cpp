@@ -46,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString section = QString::fromLatin1(kSections[choice & 3]);
     const QString key = QString::fromLatin1(kKeys[(choice >> 2) & 3]);
 
+    // The default device is a mount point and is read whole; every other value passes the
+    // 50-character buffer.
+    const bool whole = section.trimmed().compare(QLatin1String("Devices"), Qt::CaseInsensitive) == 0
+        && key.trimmed().compare(QLatin1String("DefaultDevice"), Qt::CaseInsensitive) == 0;
     const QString read = telva::ReadProfileString(path, section, key, QStringLiteral("Nowt"));
-    if (read.size() > 49)
+    if (!whole && read.size() > 49)
         Fault("a value longer than 49 characters arrived");
 
     // A value of printable bytes taken from the input, sometimes longer than the buffer.
@@ -64,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fault("the file went away");
         after = file.readAll();
     }
-    if (telva::ReadProfileString(path, section, key, QStringLiteral("Nowt")) != value.left(49))
+    if (telva::ReadProfileString(path, section, key, QStringLiteral("Nowt")) != (whole ? value : value.left(49)))
         Fault("the written value does not read back");
 
     // Everything before and after the changed part is the old file's, and the old part
