@@ -161,16 +161,7 @@ CommandLineServices::~CommandLineServices()
 MessageAnswer CommandLineServices::Show(const Message& message)
 {
     messages_.append(message.text);
-    switch (message.buttons) {
-    case MessageButtons::YesNo:
-    case MessageButtons::YesNoCancel:
-        return MessageAnswer::No;
-    case MessageButtons::OkCancel:
-        return MessageAnswer::Cancel;
-    case MessageButtons::Ok:
-        break;
-    }
-    return MessageAnswer::Ok;
+    return DefaultAnswer(message.buttons);
 }
 
 QString CommandLineServices::TakeMessage()

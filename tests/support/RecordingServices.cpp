@@ -10,16 +10,7 @@ MessageAnswer RecordingMessages::Show(const Message& message)
         answers_.pop_front();
         return answer;
     }
-    switch (message.buttons) {
-    case MessageButtons::YesNo:
-    case MessageButtons::YesNoCancel:
-        return MessageAnswer::No;
-    case MessageButtons::OkCancel:
-        return MessageAnswer::Cancel;
-    case MessageButtons::Ok:
-        break;
-    }
-    return MessageAnswer::Ok;
+    return DefaultAnswer(message.buttons);
 }
 
 QStringList RecordingMessages::Texts() const

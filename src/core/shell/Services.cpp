@@ -13,16 +13,7 @@ public:
     MessageAnswer Show(const Message& message) override
     {
         std::fprintf(stderr, "%s\n", qPrintable(message.text));
-        switch (message.buttons) {
-        case MessageButtons::YesNo:
-        case MessageButtons::YesNoCancel:
-            return MessageAnswer::No;
-        case MessageButtons::OkCancel:
-            return MessageAnswer::Cancel;
-        case MessageButtons::Ok:
-            break;
-        }
-        return MessageAnswer::Ok;
+        return DefaultAnswer(message.buttons);
     }
 };
 
@@ -41,6 +32,20 @@ MessageService* currentMessages = &defaultMessages;
 DesktopService* currentDesktop = &defaultDesktop;
 
 } // namespace
+
+MessageAnswer DefaultAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel:
+        return MessageAnswer::No;
+    case MessageButtons::OkCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return MessageAnswer::Ok;
+}
 
 MessageService& Messages() { return *currentMessages; }
 DesktopService& Desktop() { return *currentDesktop; }

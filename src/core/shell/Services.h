@@ -11,6 +11,9 @@ enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
+// The answer when nobody can be asked (no screen, or a test that set none): the cautious one.
+MessageAnswer DefaultAnswer(MessageButtons buttons);
+
 struct Message {
     QString text;
     QString title;
