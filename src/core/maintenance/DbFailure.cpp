@@ -29,6 +29,28 @@ bool IsSqliteSqlError(const DbFailure& failure)
            && db::EngineOf(db::DbConnection()) == db::Engine::SQLite;
 }
 
+// Another connection holds the database: SQLite gives SQLITE_BUSY or SQLITE_LOCKED (the
+// driver passes SQLite's code on as the native number, extended codes keep it in their low
+// byte); PostgreSQL gives lock_not_available once lock_timeout has passed.
+bool IsHeldByAnother(const DbFailure& failure)
+{
+    if (failure.SqlState == QLatin1String("55P03"))
+        return true;
+    constexpr int kSqliteBusy = 5;
+    constexpr int kSqliteLocked = 6;
+    constexpr int kPrimaryCodeMask = 0xff;
+    const int primary = failure.Number & kPrimaryCodeMask;
+    return (primary == kSqliteBusy || primary == kSqliteLocked)
+           && db::EngineOf(db::DbConnection()) == db::Engine::SQLite;
+}
+
+QString WithReason(const QString& text, const DbFailure& failure)
+{
+    if (failure.Kind != FailureKind::Busy || failure.Description.isEmpty())
+        return text;
+    return text + QLatin1Char('\n') + failure.Description;
+}
+
 } // namespace
 
 DbFailure FailureOf(const QSqlQuery& query)
@@ -42,6 +64,8 @@ DbFailure FailureOf(const QSqlQuery& query)
         failure.Description = error.text().trimmed();
     if (db::IsConstraintViolation(failure.SqlState)) {
         failure.Kind = FailureKind::Constraint;
+    } else if (IsHeldByAnother(failure)) {
+        failure.Kind = FailureKind::Busy;
     } else if (failure.SqlState.startsWith(QLatin1String("42")) || IsSqliteSqlError(failure)) {
         failure.Kind = FailureKind::InvalidStatement;
     }
@@ -64,11 +88,13 @@ std::optional<Message> SaveFailureMessage(const DbFailure& failure, const QStrin
         return Message{constraintText, QString(), MessageIcon::Warning, MessageButtons::Ok};
     case FailureKind::InvalidStatement:
         return Message{failure.Description, QString(), MessageIcon::Error, MessageButtons::Ok};
+    case FailureKind::Busy:
     case FailureKind::Other:
         break;
     }
-    return Message{QStringLiteral("Error ") + QString::number(failure.Number)
-                       + QStringLiteral(" occurred.  Can not save record."),
+    return Message{WithReason(QStringLiteral("Error ") + QString::number(failure.Number)
+                                  + QStringLiteral(" occurred.  Can not save record."),
+                              failure),
                    QString(), MessageIcon::Error, MessageButtons::Ok};
 }
 
@@ -97,8 +123,9 @@ std::optional<Message> LoadFailureMessage(const DbFailure& failure, const QStrin
 {
     if (failure.Kind == FailureKind::NotConnected)
         return std::nullopt;
-    return Message{QStringLiteral("Error number ") + QString::number(failure.Number)
-                       + QStringLiteral(" occurred in Module ") + module + QLatin1Char('.'),
+    return Message{WithReason(QStringLiteral("Error number ") + QString::number(failure.Number)
+                                  + QStringLiteral(" occurred in Module ") + module + QLatin1Char('.'),
+                              failure),
                    QString(), MessageIcon::None, MessageButtons::Ok};
 }
 

@@ -17,6 +17,7 @@ enum class FailureKind {
     NotConnected,     // OpenDatabase failed; its message is shown already and the process is ending
     Constraint,       // SQLSTATE class 23: the database refused the row (empty or missing name)
     InvalidStatement, // class 42: the statement itself was refused (a table or column missing)
+    Busy,             // another workstation held the database past the busy timeout
     Other,            // anything else, a lost connection included
 };
 
@@ -36,6 +37,8 @@ DbFailure NotConnectedFailure();
 // connect failure has been reported already.
 //
 // A save that stopped: constraintText is the screen's own "must be completed" text.
+// Busy adds the database's reason on a line of its own, so that the operator learns that
+// another workstation holds the database; the same holds for a load below.
 std::optional<Message> SaveFailureMessage(const DbFailure& failure, const QString& constraintText);
 // A load, delete or other operation whose screen has no message of its own:
 // "Error N occurred." and the database's description.

@@ -1,8 +1,16 @@
 #include "RecordingServices.h"
 #include "TestDatabase.h"
+#include "db/Database.h"
 #include "maintenance/ClientRecords.h"
 #include "maintenance/OwnerRecords.h"
 #include "maintenance/SaveMarker.h"
+#include "shell/Settings.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +263,118 @@ TEST_P(NameRecordsTest, ALostConnectionStopsTheSaveWithTheRowsBeforeStoredAndThe
     const LoadResult<NameRecord> again = LoadClients();
     EXPECT_FALSE(again.Failure);
     EXPECT_EQ(again.Rows.size(), 2);
+}
+
+// Another workstation holding the clients: SQLite from a process of its own in an exclusive
+// transaction, PostgreSQL from another connection's table lock.
+class HeldDatabase {
+public:
+    explicit HeldDatabase(const test::TestDatabase& database) : database_(database) {}
+    HeldDatabase(const HeldDatabase&) = delete;
+    HeldDatabase& operator=(const HeldDatabase&) = delete;
+    ~HeldDatabase()
+    {
+        Release();
+        other_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    void Hold()
+    {
+        if (database_.DatabaseEngine() == db::Engine::SQLite) {
+            holder_.start(QStringLiteral("python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sqlite3, sys\n"
+                                          "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                          "c.execute('BEGIN EXCLUSIVE')\n"
+                                          "c.execute(\"INSERT INTO TELVA_CLIENTS (CLIENT_NAME) VALUES ('Held')\")\n"
+                                          "print('held', flush=True)\n"
+                                          "sys.stdin.read()\n"
+                                          "c.execute('ROLLBACK')\n"),
+                           database_.DatabaseName()});
+            ASSERT_TRUE(holder_.waitForStarted());
+            ASSERT_TRUE(holder_.waitForReadyRead(20000)) << holder_.readAllStandardError().toStdString();
+            ASSERT_EQ(holder_.readLine().trimmed(), QByteArray("held")) << holder_.readAllStandardError().toStdString();
+            return;
+        }
+        other_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("other"));
+        db::SetDataSource(other_, db::DataSourceName(), database_.Password());
+        ASSERT_TRUE(other_.open()) << other_.lastError().text().toStdString();
+        ASSERT_TRUE(other_.transaction());
+        QSqlQuery lock(other_);
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE TELVA_CLIENTS IN ACCESS EXCLUSIVE MODE")))
+            << lock.lastError().text().toStdString();
+    }
+
+    void Release()
+    {
+        if (holder_.state() != QProcess::NotRunning) {
+            holder_.closeWriteChannel();
+            EXPECT_TRUE(holder_.waitForFinished(20000));
+            EXPECT_EQ(holder_.exitCode(), 0) << holder_.readAllStandardError().toStdString();
+        }
+        if (other_.isOpen()) {
+            EXPECT_TRUE(other_.rollback());
+            other_.close();
+        }
+    }
+
+private:
+    const test::TestDatabase& database_;
+    QProcess holder_;
+    QSqlDatabase other_;
+};
+
+TEST_P(NameRecordsTest, AHeldDatabaseFailsTheSaveAfterTheBusyTimeoutWithTheReasonAndSavesOnceReleased)
+{
+    constexpr int kBusyTimeoutMs = 500;
+    ASSERT_TRUE(
+        WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QString::number(kBusyTimeoutMs)));
+    Insert(kClients, QStringLiteral("Stored"));
+    const QList<NameRow> rows {{QString(), QStringLiteral("New one"), MarkerInsert()}};
+    HeldDatabase held(Db());
+    ASSERT_NO_FATAL_FAILURE(held.Hold());
+
+    QElapsedTimer waited;
+    waited.start();
+    const NameSaveOutcome blocked = SaveNameGrid(ClientWriter, rows, {});
+    EXPECT_GE(waited.elapsed(), kBusyTimeoutMs * 9 / 10) << "the save waits for the other workstation first";
+    ASSERT_TRUE(blocked.Failure);
+    EXPECT_EQ(blocked.FailedRow, 0);
+    const DbFailure& failure = blocked.Failure->Database;
+    EXPECT_EQ(failure.Kind, FailureKind::Busy)
+        << failure.Number << " " << failure.SqlState.toStdString() << " " << failure.Description.toStdString();
+    EXPECT_TRUE(failure.Description.contains(QLatin1String("lock"), Qt::CaseInsensitive))
+        << failure.Description.toStdString();
+    const std::optional<Message> message
+        = SaveFailureMessage(failure, QStringLiteral("All fields must be completed before saving."));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text,
+              QStringLiteral("Error ") + QString::number(failure.Number)
+                  + QStringLiteral(" occurred.  Can not save record.\n") + failure.Description);
+    EXPECT_EQ(message->icon, MessageIcon::Error);
+    const std::optional<Message> operation = OperationFailureMessage(failure);
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->text,
+              QStringLiteral("Error ") + QString::number(failure.Number) + QStringLiteral(" occurred.  ")
+                  + failure.Description);
+
+    const LoadResult<NameRecord> load = LoadClients();
+    ASSERT_TRUE(load.Failure);
+    EXPECT_EQ(load.Failure->Kind, FailureKind::Busy) << load.Failure->Description.toStdString();
+    const std::optional<Message> loadMessage = LoadFailureMessage(*load.Failure, QStringLiteral("ShowDBClients"));
+    ASSERT_TRUE(loadMessage);
+    EXPECT_EQ(loadMessage->text,
+              QStringLiteral("Error number ") + QString::number(load.Failure->Number)
+                  + QStringLiteral(" occurred in Module ShowDBClients.\n") + load.Failure->Description);
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+
+    held.Release();
+    EXPECT_EQ(StoredNames(kClients), QStringList {QStringLiteral("Stored")});
+    const NameSaveOutcome saved = SaveNameGrid(ClientWriter, rows, {});
+    EXPECT_FALSE(saved.Failure) << (saved.Failure ? saved.Failure->Database.Description.toStdString() : "");
+    EXPECT_EQ(StoredNames(kClients), (QStringList {QStringLiteral("Stored"), QStringLiteral("New one")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NameRecordsTest, ::testing::ValuesIn(test::DatabaseEngines()),
