@@ -1,5 +1,7 @@
 #include "scan/ArchiveExpansion.h"
 
+#include "scan/Utf8Names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -9,7 +11,6 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -246,36 +247,6 @@ private:
     char buffer_[ReadBlockSize];
 };
 
-// libarchive converts names to the process locale's character set, which loses every non-ASCII
-// name under LANG=C. With a UTF-8 character set for the reading thread, names marked as UTF-8
-// (and the UTF-8 names of Info-ZIP's Unicode path field) arrive as UTF-8 and the others as
-// their stored bytes, which the names step decodes.
-class Utf8Names {
-public:
-    Utf8Names()
-    {
-        static const locale_t utf8 = [] {
-            for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-                if (const locale_t found = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr)))
-                    return found;
-            }
-            return static_cast<locale_t>(nullptr);
-        }();
-        if (utf8 != nullptr)
-            previous_ = ::uselocale(utf8);
-    }
-    ~Utf8Names()
-    {
-        if (previous_ != nullptr)
-            ::uselocale(previous_);
-    }
-    Utf8Names(const Utf8Names&) = delete;
-    Utf8Names& operator=(const Utf8Names&) = delete;
-
-private:
-    locale_t previous_ = nullptr;
-};
-
 // libarchive reports "not an archive of this format" and damaged archive structure with its own
 // codes (EILSEQ as its file-format code, -1 as its miscellaneous code). These play the part of
 // the archive component's result codes and of its failure 387: the file is simply no readable
@@ -456,7 +427,7 @@ ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayV
         ::close(fd);
         return test;
     }
-    const Utf8Names utf8;
+    const ScopedUtf8Names utf8;
     ReadArchive reader(archive_read_new());
     archive_read_support_format_zip_seekable(reader.get());
     const auto view = std::make_unique<ArchiveView>(fd, size, directory.ArchiveStart);
@@ -755,7 +726,7 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
         return result;
     }
     const ZipDirectory directory = ReadZipDirectory(fd, status.st_size, true);
-    const Utf8Names utf8;
+    const ScopedUtf8Names utf8;
     ReadArchive reader(archive_read_new());
     archive_read_support_format_zip_seekable(reader.get());
     const auto view = std::make_unique<ArchiveView>(fd, status.st_size, directory.ArchiveStart);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <clocale>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,20 +334,6 @@ WriteOutcome WriteEntry(archive* reader, archive_entry* entry, const QByteArray&
 }
 
 } // namespace
-
-ScopedUtf8Names::ScopedUtf8Names() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
-{
-    if (utf8_ != nullptr)
-        previous_ = ::uselocale(utf8_);
-}
-
-ScopedUtf8Names::~ScopedUtf8Names()
-{
-    if (utf8_ == nullptr)
-        return;
-    ::uselocale(previous_);
-    ::freelocale(utf8_);
-}
 
 ContainerChoice FindEmbeddedArchive(int fd, qint64 size)
 {

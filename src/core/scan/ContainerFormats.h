@@ -1,12 +1,12 @@
 #pragma once
 
 #include "scan/ContentProbe.h"
+#include "scan/Utf8Names.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
-#include <clocale>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,21 +14,6 @@
 struct archive;
 
 namespace telva {
-
-// Makes libarchive decode and encode entry names as UTF-8 for the life of the object, whatever
-// the process locale is: Joliet, 7-Zip and RAR 5 names are Unicode and would otherwise be lost
-// under LANG=C. Only this thread's locale changes.
-class ScopedUtf8Names final {
-public:
-    ScopedUtf8Names();
-    ~ScopedUtf8Names();
-    ScopedUtf8Names(const ScopedUtf8Names&) = delete;
-    ScopedUtf8Names& operator=(const ScopedUtf8Names&) = delete;
-
-private:
-    locale_t utf8_ = nullptr;
-    locale_t previous_ = nullptr;
-};
 
 // Where the container of a file lies and what kind it is.
 struct ContainerChoice {

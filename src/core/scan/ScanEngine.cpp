@@ -74,15 +74,11 @@ QString NativeFolderText(const QByteArray& folder)
     return QDir::toNativeSeparators(QFile::decodeName(folder));
 }
 
-// The cause of a folder the walk could not read, in the operator's words.
+// The cause of a folder the walk could not read, in the operator's words; the causes a folder
+// shares with a file are worded where the archives' are.
 QString FolderFailureReason(int failure)
 {
     switch (failure) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permission denied");
-    case ENOENT:
-        return QStringLiteral("no longer there");
     case ENOTDIR:
         return QStringLiteral("no longer a folder");
     case ENAMETOOLONG:
@@ -95,7 +91,7 @@ QString FolderFailureReason(int failure)
     case ELOOP:
         return QStringLiteral("link instead of a folder");
     default:
-        return QStringLiteral("system error ") + QString::number(failure);
+        return FailureReason(failure);
     }
 }
 
