@@ -1,5 +1,6 @@
 #include "licence/AuditStatements.h"
 
+#include "db/BlockRead.h"
 #include "db/Values.h"
 
 #include <QSqlError>
@@ -20,6 +21,17 @@ QString Failure(const QString& what, const QSqlQuery& query)
     return what + QStringLiteral(": ") + query.lastError().text();
 }
 
+QString Failure(const QString& what, const db::BlockReadFailure& failure)
+{
+    return what + QStringLiteral(": ") + failure.Text;
+}
+
+// Null as the driver's conversion gives it: false, as db::ToBool reads a null.
+bool BoolValue(const db::FetchedValue& value)
+{
+    return !value.IsNull && db::ToBool(QVariant(value.Text.toString()));
+}
+
 QString InsertStatement(int rowCount)
 {
     QString sql = QStringLiteral(
@@ -33,22 +45,24 @@ QString InsertStatement(int rowCount)
 
 QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRow>& catalogue)
 {
-    QSqlQuery query(connection);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral(
-            "SELECT TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_NAME, TELVA_APPS.APP_NAME, "
-            "TELVA_APPS.APP_REQUIRES_LICENSE FROM TELVA_APP_COMPONENTS INNER JOIN TELVA_APPS "
-            "ON TELVA_APP_COMPONENTS.EXE_APP = TELVA_APPS.APP_ID "
-            "ORDER BY TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_ID")))
-        return Failure(QStringLiteral("Could not prepare the read of the component catalogue"), query);
-    if (!query.exec())
-        return Failure(QStringLiteral("Could not read the component catalogue"), query);
-    while (query.next()) {
-        catalogue.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
-                          db::ToBool(query.value(3))});
-    }
-    if (query.lastError().isValid())
-        return Failure(QStringLiteral("Could not read the component catalogue"), query);
+    const qsizetype firstRow = catalogue.size();
+    const auto failure = db::ReadRows(
+        connection,
+        QStringLiteral("SELECT TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_NAME, TELVA_APPS.APP_NAME, "
+                       "TELVA_APPS.APP_REQUIRES_LICENSE FROM TELVA_APP_COMPONENTS INNER JOIN TELVA_APPS "
+                       "ON TELVA_APP_COMPONENTS.EXE_APP = TELVA_APPS.APP_ID "
+                       "ORDER BY TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_ID"),
+        {},
+        [&catalogue](db::FetchedRow row) {
+            catalogue.append(
+                {row[0].Text.toLongLong(), row[1].Text.toString(), row[2].Text.toString(), BoolValue(row[3])});
+        },
+        [&catalogue, firstRow] { catalogue.resize(firstRow); });
+    if (failure)
+        return Failure(failure->Step == db::ReadStep::Prepare
+                           ? QStringLiteral("Could not prepare the read of the component catalogue")
+                           : QStringLiteral("Could not read the component catalogue"),
+                       *failure);
     return {};
 }
 
@@ -120,20 +134,21 @@ QString AppResultsTable::Insert(const QList<ExecutableMatch>& matches)
 
 QString AppResultsTable::ReadBack(QList<ResultRow>& rows)
 {
-    QSqlQuery query(connection_);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT APP_NAME, EXE_NAME, EXE_PATH, APP_LICENSED FROM TELVA_APP_RESULTS "
-                                      "WHERE RESULT_RUN = ? ORDER BY APP_NAME, RESULT_SEQ")))
-        return Failure(QStringLiteral("Could not prepare the read of TELVA_APP_RESULTS"), query);
-    query.bindValue(0, runToken_);
-    if (!query.exec())
-        return Failure(QStringLiteral("Could not read TELVA_APP_RESULTS"), query);
-    while (query.next()) {
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                     db::ToBool(query.value(3))});
-    }
-    if (query.lastError().isValid())
-        return Failure(QStringLiteral("Could not read TELVA_APP_RESULTS"), query);
+    const qsizetype firstRow = rows.size();
+    const auto failure = db::ReadRows(
+        connection_,
+        QStringLiteral("SELECT APP_NAME, EXE_NAME, EXE_PATH, APP_LICENSED FROM TELVA_APP_RESULTS "
+                       "WHERE RESULT_RUN = ? ORDER BY APP_NAME, RESULT_SEQ"),
+        {runToken_},
+        [&rows](db::FetchedRow row) {
+            rows.append({row[0].Text.toString(), row[1].Text.toString(), row[2].Text.toString(), BoolValue(row[3])});
+        },
+        [&rows, firstRow] { rows.resize(firstRow); });
+    if (failure)
+        return Failure(failure->Step == db::ReadStep::Prepare
+                           ? QStringLiteral("Could not prepare the read of TELVA_APP_RESULTS")
+                           : QStringLiteral("Could not read TELVA_APP_RESULTS"),
+                       *failure);
     return {};
 }
 
