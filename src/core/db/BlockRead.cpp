@@ -14,7 +14,7 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "wide ODBC texts are UTF-16");
 
-constexpr SQLULEN kRowsPerBlock = 512;
+constexpr SQLULEN kRowsPerBlock = kBlockRows;
 constexpr SQLLEN kSlotCharacters = kBlockValueCharacters + 1; // with the driver's terminator
 constexpr SQLLEN kSlotBytes = kSlotCharacters * SQLLEN(sizeof(SQLWCHAR));
 // Each part of a long value read with SQLGetData; the driver terminates every part.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -40,7 +41,8 @@ struct BlockReadFailure {
                                                        const std::function<void(FetchedRow)>& visit,
                                                        const std::function<void()>& restart);
 
-// The characters a value may have for the block buffers to hold it whole.
+// Rows per block, and the UTF-16 units a value may have for the block buffers to hold it whole.
+inline constexpr std::size_t kBlockRows = 512;
 inline constexpr int kBlockValueCharacters = 255;
 
 } // namespace telva::db
