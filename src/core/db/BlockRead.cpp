@@ -35,6 +35,12 @@ QStringView WideText(const SQLWCHAR* text, SQLLEN characters)
     return {reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(characters)};
 }
 
+// ODBC passes integer attributes in the pointer argument.
+SQLPOINTER IntegerAttribute(SQLULEN value)
+{
+    return reinterpret_cast<SQLPOINTER>(value); // NOLINT(performance-no-int-to-ptr)
+}
+
 const SQLWCHAR* WideData(const QString& text)
 {
     return reinterpret_cast<const SQLWCHAR*>(text.utf16());
@@ -121,8 +127,8 @@ public:
 
     [[nodiscard]] bool Bind()
     {
-        if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0))
-            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(kRowsPerBlock), 0))
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE, IntegerAttribute(SQL_BIND_BY_COLUMN), 0))
+            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, IntegerAttribute(kRowsPerBlock), 0))
             || !SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0))
             || !SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, statuses_.data(), 0)))
             return false;
@@ -307,7 +313,7 @@ std::optional<BlockReadFailure> ReadRows(const QSqlDatabase& connection, const Q
     restart();
     SQLCloseCursor(handle);
     SQLFreeStmt(handle, SQL_UNBIND);
-    SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(1), 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, IntegerAttribute(1), 0);
     SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
     SQLSetStmtAttr(handle, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     if (auto failure = Execute(handle, parameters))

@@ -12,21 +12,30 @@ bool ToBool(const QVariant& value)
     case QMetaType::Bool:
         return value.toBool();
     case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const QString text = value.toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("t") || text == QLatin1String("yes")
-            || text == QLatin1String("y"))
-            return true;
-        bool isNumber = false;
-        const double number = text.toDouble(&isNumber);
-        return isNumber && number != 0.0;
-    }
+    case QMetaType::QByteArray:
+        return ToBool(QStringView(value.toString()));
     default:
         break;
     }
     bool isNumber = false;
     const double number = value.toDouble(&isNumber);
     return isNumber ? number != 0.0 : value.toBool();
+}
+
+bool ToBool(QStringView text)
+{
+    // The drivers' own "1" and "0" first: the large reads meet nothing else.
+    if (text == u"1")
+        return true;
+    if (text == u"0")
+        return false;
+    text = text.trimmed();
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0 || text.compare(u"t", Qt::CaseInsensitive) == 0
+        || text.compare(u"yes", Qt::CaseInsensitive) == 0 || text.compare(u"y", Qt::CaseInsensitive) == 0)
+        return true;
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber);
+    return isNumber && number != 0.0;
 }
 
 QDate ToDate(const QVariant& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QStringView>
 #include <QVariant>
 
 namespace telva::db {
@@ -9,6 +10,8 @@ namespace telva::db {
 // the SQLite driver as numbers; dates arrive as QDate, QDateTime or ISO texts. Every
 // reader converts through these two.
 bool ToBool(const QVariant& value);
+// A value read as text ("1", "0", "true", " 1 "); an empty text is false.
+bool ToBool(QStringView text);
 // An invalid date for a database Null or a text that is no date.
 QDate ToDate(const QVariant& value);
 

@@ -29,7 +29,7 @@ QString Failure(const QString& what, const db::BlockReadFailure& failure)
 // Null as the driver's conversion gives it: false, as db::ToBool reads a null.
 bool BoolValue(const db::FetchedValue& value)
 {
-    return !value.IsNull && db::ToBool(QVariant(value.Text.toString()));
+    return !value.IsNull && db::ToBool(value.Text);
 }
 
 QString InsertStatement(int rowCount)
