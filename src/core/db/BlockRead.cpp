@@ -77,16 +77,17 @@ QString Diagnostics(SQLHANDLE statement)
 
 BlockReadFailure FailureOf(SQLHANDLE statement, ReadStep step)
 {
+    // Worded as every other statement's failure in the program.
     QString what;
     switch (step) {
     case ReadStep::Prepare:
-        what = QStringLiteral("Unable to prepare statement");
+        what = QStringLiteral("QODBC: Unable to prepare statement");
         break;
     case ReadStep::Execute:
-        what = QStringLiteral("Unable to execute statement");
+        what = QStringLiteral("QODBC: Unable to execute statement");
         break;
     case ReadStep::Fetch:
-        what = QStringLiteral("Unable to fetch next");
+        what = QStringLiteral("QODBC: Unable to fetch next");
         break;
     }
     const QString diagnostics = Diagnostics(statement);
