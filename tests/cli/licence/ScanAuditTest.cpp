@@ -137,6 +137,10 @@ TEST_P(ScanAuditTest, ReportsTheAuditOfTheClientInResultOrder)
               (QJsonObject {{QStringLiteral("unlicensed"), QStringLiteral("Unlicensed Applications - 1")},
                             {QStringLiteral("licensed"), QStringLiteral("Licensed Applications - 2")},
                             {QStringLiteral("unknown"), QStringLiteral("Unknown Programs - 2")}}));
+    // Nothing found by content or by version information: the JSON has no member for them.
+    for (const char* member : {"programs_found_by_content", "programs_identified_by_version_information",
+                               "version_information_disagreements", "program_findings"})
+        EXPECT_FALSE(run.json.contains(QLatin1String(member))) << member;
     // The scan's own fields are still there, and the scratch table is left empty.
     EXPECT_EQ(run.json.value(QStringLiteral("found")).toArray().size(), 6);
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_RESULTS")), 0);
@@ -261,6 +265,10 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     // The JSON and the report's own section list them with what their version information calls them.
     const QJsonArray byContent = run.json.value(QStringLiteral("programs_found_by_content")).toArray();
     ASSERT_EQ(byContent.size(), 3);
+    EXPECT_EQ(run.json.value(QStringLiteral("program_findings")).toObject(),
+              (QJsonObject {{QStringLiteral("found_by_content"), 3},
+                            {QStringLiteral("identified_by_version_information"), 0}}));
+    EXPECT_FALSE(run.json.contains(QStringLiteral("programs_identified_by_version_information")));
     QFile report(run.json.value(QStringLiteral("report")).toString());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << report.fileName().toStdString();
     const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
