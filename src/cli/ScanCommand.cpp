@@ -177,8 +177,7 @@ QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups, const QHash<QStri
     for (const ApplicationGroup& group : groups) {
         QJsonArray executables;
         for (const AuditedExecutable& executable : group.Executables)
-            executables.append(
-                ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText, noted));
+            executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText, noted));
         array.append(
             QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
     }
@@ -276,10 +275,10 @@ void NotedProgramsSection(const ScanRun& run, QJsonObject& out)
     ProgramFindingCounts counts = CountProgramFindings(audit);
     counts.FoundByContent = programs.Count();
     if (counts.Any())
-        out.insert(QStringLiteral("program_findings"),
-                   QJsonObject {{QStringLiteral("found_by_content"), counts.FoundByContent},
-                                {QStringLiteral("identified_by_version_information"),
-                                 counts.IdentifiedByVersionInformation}});
+        out.insert(
+            QStringLiteral("program_findings"),
+            QJsonObject {{QStringLiteral("found_by_content"), counts.FoundByContent},
+                         {QStringLiteral("identified_by_version_information"), counts.IdentifiedByVersionInformation}});
 }
 
 // Each section writes its fields of the JSON object; a later step adds its own section here.

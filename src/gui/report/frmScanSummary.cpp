@@ -141,8 +141,9 @@ void frmScanSummary::BuildControls()
     lblScanIncomplete_->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblScanIncomplete_->hide();
 
-    // Under the report choices, only after a scan whose matching found such programs.
-    lblProgramFindings_ = MakeLabel(area, QStringLiteral("lblProgramFindings"), QString(), PxRect(2760, 4755, 3855, 255));
+    // Under the report choices, across the window: only after a scan whose matching found such programs.
+    lblProgramFindings_
+        = MakeLabel(area, QStringLiteral("lblProgramFindings"), QString(), PxRect(240, 4755, 8955, 255));
     lblProgramFindings_->setAlignment(Qt::AlignCenter);
     lblProgramFindings_->hide();
 

@@ -278,11 +278,11 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     section.sort();
     const QString size = byContent[0].toObject().value(QStringLiteral("size")).toString();
     QStringList expected {Listed(QStringLiteral("nobody.bin")) + QStringLiteral(" (") + size
-                                        + QStringLiteral(") NOBODY.EXE"),
-                                    Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
-                                        + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE"),
-                                    Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
-                                        + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE")};
+                              + QStringLiteral(") NOBODY.EXE"),
+                          Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
+                              + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE"),
+                          Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
+                              + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE")};
     expected.sort();
     EXPECT_EQ(section, expected);
 }
@@ -338,11 +338,12 @@ TEST_P(ScanAuditTest, ProgramsAreIdentifiedByVersionInformationWhenTheirNameIsUn
         }
         return lines;
     };
-    EXPECT_EQ(groups("licensed"),
-              (QStringList {QStringLiteral("Mastering Suite: MASTER.EXE"),
-                            QStringLiteral("Mastering Suite: SETUP.DAT - found by content: MASTER.EXE; identified by "
-                                           "version information as MASTER.EXE"),
-                            QStringLiteral("Setup Kit: INSTALL.EXE - identified by version information as SETUP.EXE")}));
+    EXPECT_EQ(
+        groups("licensed"),
+        (QStringList {QStringLiteral("Mastering Suite: MASTER.EXE"),
+                      QStringLiteral("Mastering Suite: SETUP.DAT - found by content: MASTER.EXE; identified by "
+                                     "version information as MASTER.EXE"),
+                      QStringLiteral("Setup Kit: INSTALL.EXE - identified by version information as SETUP.EXE")}));
     EXPECT_EQ(groups("unlicensed"),
               QStringList {QStringLiteral(
                   "Pro Editor: EDIT.EXE - its version information names MASTER.EXE of Mastering Suite")});
@@ -396,15 +397,15 @@ TEST_P(ScanAuditTest, ProgramsAreIdentifiedByVersionInformationWhenTheirNameIsUn
                                 + QStringLiteral(") NOBODY.EXE"),
                             Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
                                 + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE")}));
-    EXPECT_EQ(lines.mid(byContentCaption + 3, 6),
-              (QStringList {QString(), QStringLiteral("PROGRAMS IDENTIFIED BY VERSION INFORMATION - 1"),
-                            Listed(QStringLiteral("install.exe")) + QStringLiteral(" (") + size
-                                + QStringLiteral(") SETUP.EXE - identified by version information as SETUP.EXE"),
-                            QString(),
-                            QStringLiteral("PROGRAMS WHOSE VERSION INFORMATION NAMES ANOTHER APPLICATION - 1"),
-                            Listed(QStringLiteral("Pro Tools/Edit.exe")) + QStringLiteral(" (") + size
-                                + QStringLiteral(") MASTER.EXE - its version information names MASTER.EXE of "
-                                                 "Mastering Suite")}));
+    EXPECT_EQ(
+        lines.mid(byContentCaption + 3, 6),
+        (QStringList {QString(), QStringLiteral("PROGRAMS IDENTIFIED BY VERSION INFORMATION - 1"),
+                      Listed(QStringLiteral("install.exe")) + QStringLiteral(" (") + size
+                          + QStringLiteral(") SETUP.EXE - identified by version information as SETUP.EXE"),
+                      QString(), QStringLiteral("PROGRAMS WHOSE VERSION INFORMATION NAMES ANOTHER APPLICATION - 1"),
+                      Listed(QStringLiteral("Pro Tools/Edit.exe")) + QStringLiteral(" (") + size
+                          + QStringLiteral(") MASTER.EXE - its version information names MASTER.EXE of "
+                                           "Mastering Suite")}));
     EXPECT_EQ(lines.at(byContentCaption + 9), QString());
     EXPECT_EQ(lines.at(byContentCaption + 10), QStringLiteral("VIDEO RESULTS"));
 }

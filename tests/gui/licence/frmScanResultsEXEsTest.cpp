@@ -57,18 +57,18 @@ QString PeFixture(const char* name)
 }
 
 // The version panel of basic32.exe, line by line, its original file name as given.
-QString MasteringSuitePanel(const char* originalFileName = "MASTER.EXE")
+QString MasteringSuitePanel(const QString& originalFileName = QStringLiteral("MASTER.EXE"))
 {
-    return QString::fromUtf8(
+    const QString panel = QString::fromUtf8(
         "Company Name:\nSoci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels\n\n"
         "File Description:\nDisc mastering helper\n\n"
         "File Version:\n3.1.4.1\n\n"
         "Internal Name:\nmastering\n\n"
         "Legal Copyright:\nCopyright \u00a9 2003 Soci\u00e9t\u00e9 G\u00e9n\u00e9rale \u4e2d\u6587\n\n"
-        "Original FileName:\n%1\n\n"
+        "Original FileName:\nMASTER.EXE\n\n"
         "Product Name:\nMastering Suite\n\n"
-        "Product Version:\n3.1.0.0")
-        .arg(QLatin1String(originalFileName));
+        "Product Version:\n3.1.0.0");
+    return QString(panel).replace(QStringLiteral("MASTER.EXE"), originalFileName);
 }
 
 // Watches for the pop-up menus the screen opens (they block in exec), notes each one with
@@ -498,11 +498,11 @@ TEST_P(ApplicationsScreenTest, InformationPanelAndTooltipsFollowTheSelection)
 
     auto* grid = Child<Grid>(screen, "gridUnknownEXEs");
     ClickGridRow(grid, GridRowOf(grid, QStringLiteral("A&B #1.exe")));
-    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel("NOBODY.EXE"));
+    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel(QStringLiteral("NOBODY.EXE")));
     ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Blank.exe")));
     EXPECT_EQ(panel->toPlainText(), NoVersionInformationText);
     QTest::keyClick(grid, Qt::Key_Up);
-    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel("NOBODY.EXE"));
+    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel(QStringLiteral("NOBODY.EXE")));
     // Rows of executables matched by their name alone carry no tooltip.
     EXPECT_TRUE(grid->ToolTipText().isEmpty());
 }
@@ -684,9 +684,9 @@ TEST_P(ApplicationsScreenTest, ProgramsFoundByContentOrIdentifiedByVersionInform
     grid->SetCol(0);
     EXPECT_EQ(grid->CellPicture().toImage(), content);
     ClickGridRow(grid, 1);
-    EXPECT_EQ(grid->ToolTipText(), EscapeControlCharacters(Listed("disc/Pro\tTools/INSTALL"))
-                                       + QStringLiteral("\nfound by content: ")
-                                       + EscapeControlCharacters(QStringLiteral("NOBO\x01.EXE")));
+    EXPECT_EQ(grid->ToolTipText(),
+              EscapeControlCharacters(Listed("disc/Pro\tTools/INSTALL")) + QStringLiteral("\nfound by content: ")
+                  + EscapeControlCharacters(QStringLiteral("NOBO\x01.EXE")));
     EXPECT_FALSE(grid->ToolTipText().contains(QLatin1Char('\t')));
     EXPECT_FALSE(grid->ToolTipText().contains(QChar(1)));
 

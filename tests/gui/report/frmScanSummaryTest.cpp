@@ -438,7 +438,7 @@ TEST_F(ScanSummaryTest, ProgramFindingsLineShowsOnlyWhenTheMatchingWroteOne)
     frmScanSummary* summary = ShowSummary();
     auto* line = Child<QLabel>(summary, "lblProgramFindings");
     EXPECT_FALSE(line->isVisible());
-    EXPECT_EQ(line->geometry(), PxRect(2760, 4755, 3855, 255));
+    EXPECT_EQ(line->geometry(), PxRect(240, 4755, 8955, 255));
     summary->hide();
 
     const QString text = QStringLiteral("Programs found by content: 2, identified by version information: 1");
