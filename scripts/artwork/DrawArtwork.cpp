@@ -431,6 +431,30 @@ void HiddenIcon()
     Save(image, QStringLiteral("icon-hidden.png"));
 }
 
+// A program found by its content whatever its name: a program window under a magnifying glass.
+void ContentIcon()
+{
+    QImage image = Canvas(17, 17);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF window(1.5, 2.5, 11, 9);
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(kWhite);
+    p.drawRect(window);
+    p.fillRect(QRectF(2, 3, 10, 2.5), kSteel);
+    p.setPen(QPen(Alpha(kNavy, 150), 1));
+    p.drawLine(QPointF(3.5, 7.5), QPointF(8, 7.5));
+    p.drawLine(QPointF(3.5, 9.5), QPointF(6.5, 9.5));
+    // The glass over the window's corner, its rim cyan, its handle navy.
+    p.setPen(QPen(kNavy, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(13, 13), QPointF(15.5, 15.5));
+    p.setPen(QPen(kCyan.darker(120), 1.6));
+    p.setBrush(Alpha(kCyan, 70));
+    p.drawEllipse(QPointF(11, 11), 3.2, 3.2);
+    p.end();
+    Save(image, QStringLiteral("icon-content.png"));
+}
+
 // The review grids' status and tick pictures, 16 pixels square.
 void GridPictures()
 {
@@ -636,6 +660,7 @@ int main(int argc, char* argv[])
     WizardBanner();
     ArchiveIcon();
     HiddenIcon();
+    ContentIcon();
     GridPictures();
     ImageButtons();
     RecordButtons();

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "hash/ScanHashes.h"
 #include "licence/MatchExecutables.h"
+#include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
 #include "report/InventoryFromScan.h"
 #include "report/ReportWriter.h"
@@ -156,21 +157,27 @@ QString FoundKind(const QString& listedPath)
     return QStringLiteral("other");
 }
 
-QJsonObject ExecutableToJson(const QString& name, const QString& path, const QString& sizeText)
+// An executable the matching noted (found by content, identified by or disagreeing with its
+// version information) says so in "note"; the others have no such member.
+QJsonObject ExecutableToJson(const QString& name, const QString& path, const QString& sizeText,
+                             const QHash<QString, NotedProgram>& noted)
 {
-    return QJsonObject {{QStringLiteral("name"), name},
-                        {QStringLiteral("path"), path},
-                        {QStringLiteral("size"), sizeText},
-                        {QStringLiteral("bytes"), FileBytes(path)}};
+    QJsonObject executable {{QStringLiteral("name"), name},
+                            {QStringLiteral("path"), path},
+                            {QStringLiteral("size"), sizeText},
+                            {QStringLiteral("bytes"), FileBytes(path)}};
+    if (const auto found = noted.constFind(path); found != noted.cend())
+        executable.insert(QStringLiteral("note"), FindingText(*found));
+    return executable;
 }
 
-QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
+QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups, const QHash<QString, NotedProgram>& noted)
 {
     QJsonArray array;
     for (const ApplicationGroup& group : groups) {
         QJsonArray executables;
         for (const AuditedExecutable& executable : group.Executables)
-            executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText));
+            executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText, noted));
         array.append(
             QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
     }
@@ -221,6 +228,59 @@ void ReportSection(const ScanRun& run, QJsonObject& out)
     out.insert(QStringLiteral("counts"), counts);
 }
 
+QJsonObject NotedProgramToJson(const NotedProgram& program)
+{
+    return QJsonObject {{QStringLiteral("path"), program.Path},
+                        {QStringLiteral("size"), program.SizeText},
+                        {QStringLiteral("bytes"), FileBytes(program.Path)},
+                        {QStringLiteral("version_name"), program.VersionName},
+                        {QStringLiteral("app"), program.AppName.isEmpty() ? QJsonValue() : program.AppName},
+                        {QStringLiteral("licensed"), program.Licensed},
+                        {QStringLiteral("identified_by_version_information"), program.IdentifiedByVersionInformation},
+                        {QStringLiteral("note"), program.Note}};
+}
+
+// "programs_found_by_content", with how the audit classed each when it ran; the .EXEs the audit
+// identified by their version information, and those it found disagreeing with it; the two counts
+// the summary shows. Each member only when it has something, so that other discs keep their JSON.
+void NotedProgramsSection(const ScanRun& run, QJsonObject& out)
+{
+    const LicenceAuditResult noAudit;
+    const LicenceAuditResult& audit = run.Audit ? *run.Audit : noAudit;
+    const SessionList& programs = Session().ProgramsByContent;
+    if (!programs.IsEmpty()) {
+        const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
+        QJsonArray found;
+        for (const QString& path : programs.Entries()) {
+            if (const auto program = noted.constFind(path); program != noted.cend()) {
+                found.append(NotedProgramToJson(*program));
+                continue;
+            }
+            found.append(QJsonObject {{QStringLiteral("path"), path},
+                                      {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
+                                      {QStringLiteral("bytes"), FileBytes(path)},
+                                      {QStringLiteral("version_name"), VersionNameOf(Session().FileBytesPath(path))}});
+        }
+        out.insert(QStringLiteral("programs_found_by_content"), found);
+    }
+    const auto insertKind = [&audit, &out](const QString& member, NotedKind kind) {
+        QJsonArray array;
+        for (const NotedProgram& program : NotedProgramsOf(audit, kind))
+            array.append(NotedProgramToJson(program));
+        if (!array.isEmpty())
+            out.insert(member, array);
+    };
+    insertKind(QStringLiteral("programs_identified_by_version_information"), NotedKind::IdentifiedByVersionInformation);
+    insertKind(QStringLiteral("version_information_disagreements"), NotedKind::VersionInformationDisagrees);
+    ProgramFindingCounts counts = CountProgramFindings(audit);
+    counts.FoundByContent = programs.Count();
+    if (counts.Any())
+        out.insert(
+            QStringLiteral("program_findings"),
+            QJsonObject {{QStringLiteral("found_by_content"), counts.FoundByContent},
+                         {QStringLiteral("identified_by_version_information"), counts.IdentifiedByVersionInformation}});
+}
+
 // Each section writes its fields of the JSON object; a later step adds its own section here.
 using JsonSection = std::function<void(const ScanRun&, QJsonObject&)>;
 
@@ -248,11 +308,12 @@ const std::vector<JsonSection>& JsonSections()
             if (!run.Audit)
                 return;
             const LicenceAuditResult& audit = *run.Audit;
-            out.insert(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups));
-            out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
+            const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
+            out.insert(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups, noted));
+            out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups, noted));
             QJsonArray unknown;
             for (const UnknownProgram& program : audit.UnknownPrograms)
-                unknown.append(ExecutableToJson(program.FileName, program.Path, program.SizeText));
+                unknown.append(ExecutableToJson(program.FileName, program.Path, program.SizeText, noted));
             out.insert(QStringLiteral("unknown"), unknown);
             out.insert(QStringLiteral("captions"),
                        QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
@@ -264,19 +325,7 @@ const std::vector<JsonSection>& JsonSections()
             if (!run.Manifests.isEmpty())
                 out.insert(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
         },
-        [](const ScanRun&, QJsonObject& out) {
-            const SessionList& programs = Session().ProgramsByContent;
-            if (programs.IsEmpty())
-                return;
-            QJsonArray found;
-            for (const QString& path : programs.Entries())
-                found.append(QJsonObject {{QStringLiteral("path"), path},
-                                          {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
-                                          {QStringLiteral("bytes"), FileBytes(path)},
-                                          {QStringLiteral("version_name"),
-                                           VersionNameOf(Session().FileBytesPath(path))}});
-            out.insert(QStringLiteral("programs_found_by_content"), found);
-        },
+        &NotedProgramsSection,
         [](const ScanRun& run, QJsonObject& out) {
             if (run.Image == nullptr)
                 return;

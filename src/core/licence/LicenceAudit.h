@@ -23,12 +23,30 @@ struct UnknownProgram {
     QString SizeText;
 };
 
+// A program whose finding says more than its file name: found by its content (not named
+// ".EXE"), identified by its version information, or known by its name while its version
+// information names another application's executable.
+struct NotedProgram {
+    QString Path; // as listed
+    QString SizeText;
+    QString VersionName; // what its version information calls it; empty when it says nothing
+    QString Note; // "identified by version information as ..." or the disagreement; else empty
+    QString AppName; // the application it is classed as; empty when unknown
+    bool Licensed = false;
+    bool FoundByContent = false;
+    bool IdentifiedByVersionInformation = false;
+    bool VersionInformationDisagrees = false;
+};
+
 // What the matching of one scan found; kept by the applications results screen and
 // read by the report writer.
 struct LicenceAuditResult {
     QList<ApplicationGroup> UnlicensedGroups;
     QList<ApplicationGroup> LicensedGroups;
     QList<UnknownProgram> UnknownPrograms;
+    // Every program found by content, and the .EXEs identified by or disagreeing with their
+    // version information, in the order they were matched.
+    QList<NotedProgram> NotedPrograms;
     int UnlicensedCount = 0;
     int LicensedCount = 0;
     int UnknownCount = 0;

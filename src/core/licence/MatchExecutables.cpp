@@ -3,8 +3,10 @@
 #include "db/Database.h"
 #include "licence/ApplicationMatching.h"
 #include "licence/AuditStatements.h"
+#include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
 #include "report/SummaryCounts.h"
+#include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 
 #include <QSqlError>
@@ -47,11 +49,25 @@ QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QS
 
     const ComponentIndex index(catalogue);
     catalogue.clear();
-    QList<ExecutableMatch> matches = MatchAgainstCatalogue(ExecutablesIn(found.FoundFiles), index, licensedApps);
-    // Programs found by their content are matched by their name, else by their version information.
+    QList<ExecutableMatch> matches;
+    // Every program is matched by its name, else by its version information; an empty catalogue
+    // knows no name, so the .EXEs are not read for one.
+    for (const QString& path : ExecutablesIn(found.FoundFiles)) {
+        if (index.IsEmpty()) {
+            matches.append(MatchExecutable(path, index, licensedApps));
+            continue;
+        }
+        const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
+        matches.append(finding.Match);
+        if (!finding.Note().isEmpty())
+            result.NotedPrograms.append(NoteOf(finding, false, ListedFileSizeText(found, path)));
+    }
     if (!found.ProgramsByContent.IsEmpty()) {
-        for (const QString& path : found.ProgramsByContent.Entries())
-            matches.append(ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps).Match);
+        for (const QString& path : found.ProgramsByContent.Entries()) {
+            const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
+            matches.append(finding.Match);
+            result.NotedPrograms.append(NoteOf(finding, true, ListedFileSizeText(found, path)));
+        }
     }
     // With no catalogue every executable is unknown and the group lists keep their first captions.
     if (!index.IsEmpty())

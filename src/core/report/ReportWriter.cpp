@@ -1,6 +1,7 @@
 #include "report/ReportWriter.h"
 
 #include "hash/ScanHashes.h"
+#include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -300,27 +302,52 @@ bool ReportAllFilesMode()
     return value.left(3).toUpper() == QLatin1String("ALL");
 }
 
-// Programs not named ".EXE" that the walk found by their content, with what their version information
-// calls them. A disc without any gets no section at all, so its report stays as it was.
-void WriteProgramsFoundByContent(QStringList& lines, const ScanSession& session, ReportType type)
+// One section of noted programs after the application results, only when it has any, so a
+// disc without such programs keeps its report as it was.
+void WriteNotedSection(QStringList& lines, const QString& title, const QStringList& programLines, ReportType type)
 {
-    if (session.ProgramsByContent.IsEmpty())
+    if (programLines.isEmpty())
         return;
     const bool html = type == ReportType::Html;
-    const QString caption =
-        QStringLiteral("PROGRAMS FOUND BY CONTENT - ") + QString::number(session.ProgramsByContent.Count());
+    const QString caption = title + QStringLiteral(" - ") + QString::number(programLines.size());
     if (html)
         lines << QStringLiteral("<BR><B>") + caption + QStringLiteral("</B><BR>");
     else
         lines << QString() << caption;
-    for (const QString& path : session.ProgramsByContent.Entries()) {
-        const QString versionName = VersionNameOf(session.FileBytesPath(path));
-        QString line = ChangePathIfCompressed(path) + QStringLiteral(" (") + ListedFileSizeText(session, path)
-                       + QStringLiteral(")");
-        if (!versionName.isEmpty())
-            line += QStringLiteral(" ") + versionName;
+    for (const QString& line : programLines)
         lines << Escaped(line, type) + (html ? QStringLiteral("<BR>") : QString());
+}
+
+// Programs not named ".EXE" that the walk found by their content, with what their version information
+// calls them and how the matching classed them; then the .EXEs known by their version information
+// alone, and those whose version information names another application than their name does.
+void WriteNotedPrograms(QStringList& lines, const ScanSession& session, const LicenceAuditResult& audit,
+                        ReportType type)
+{
+    if (!session.ProgramsByContent.IsEmpty()) {
+        const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
+        QStringList found;
+        for (const QString& path : session.ProgramsByContent.Entries()) {
+            NotedProgram program = noted.value(path);
+            if (program.Path.isEmpty()) {
+                program.Path = path;
+                program.SizeText = ListedFileSizeText(session, path);
+                program.VersionName = VersionNameOf(session.FileBytesPath(path));
+            }
+            found << NotedProgramLine(program);
+        }
+        WriteNotedSection(lines, QStringLiteral("PROGRAMS FOUND BY CONTENT"), found, type);
     }
+    const auto linesOf = [&audit](NotedKind kind) {
+        QStringList programLines;
+        for (const NotedProgram& program : NotedProgramsOf(audit, kind))
+            programLines << NotedProgramLine(program);
+        return programLines;
+    };
+    WriteNotedSection(lines, QStringLiteral("PROGRAMS IDENTIFIED BY VERSION INFORMATION"),
+                      linesOf(NotedKind::IdentifiedByVersionInformation), type);
+    WriteNotedSection(lines, QStringLiteral("PROGRAMS WHOSE VERSION INFORMATION NAMES ANOTHER APPLICATION"),
+                      linesOf(NotedKind::VersionInformationDisagrees), type);
 }
 
 QStringList ReportLines(const ReportContent& content, const ScanSession& session, const SummaryCounts& counts,
@@ -333,7 +360,7 @@ QStringList ReportLines(const ReportContent& content, const ScanSession& session
     } else {
         WriteTextHeaderAndApplications(lines, content, session, audit);
     }
-    WriteProgramsFoundByContent(lines, session, content.Type);
+    WriteNotedPrograms(lines, session, audit, content.Type);
     for (const KindTexts& kind : kKinds)
         WriteKindSection(lines, kind, content, session, counts);
     WriteScanWarnings(lines, content.Type, session.ScanWarnings);

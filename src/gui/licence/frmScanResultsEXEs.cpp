@@ -2,6 +2,7 @@
 
 #include "licence/LicenceLinks.h"
 #include "licence/MatchExecutables.h"
+#include "licence/ProgramFindings.h"
 #include "scan/ScanWizard.h"
 #include "shell/AppPaths.h"
 #include "shell/Artwork.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -207,6 +209,9 @@ void frmScanResultsEXEs::BuildControls()
     picHiddenIcon_ = MakeLabel(form, QStringLiteral("picHiddenIcon"), QString(), QRect());
     picHiddenIcon_->setPixmap(Artwork(QStringLiteral("icon-hidden.png")));
     picHiddenIcon_->hide();
+    picContentIcon_ = MakeLabel(form, QStringLiteral("picContentIcon"), QString(), QRect());
+    picContentIcon_->setPixmap(Artwork(QStringLiteral("icon-content.png")));
+    picContentIcon_->hide();
 
     unknownPopup_ = new QMenu(this);
     unknownPopup_->setObjectName(QStringLiteral("mnuUnknownPopup"));
@@ -264,6 +269,7 @@ void frmScanResultsEXEs::MatchExecutables()
     }
     matched_ = outcome.Succeeded();
     result_ = std::move(outcome.Result);
+    notedByPath_ = NotedProgramsByPath(result_);
 
     lblUnlicensedPrograms_->setText(result_.UnlicensedCaption);
     lblLicensedPrograms_->setText(result_.LicensedCaption);
@@ -277,9 +283,12 @@ void frmScanResultsEXEs::MatchExecutables()
         Wizard().SetSummaryLabel(QStringLiteral("lblLicensedTotal"), QString::number(result_.LicensedCount));
     }
     Wizard().SetSummaryLabel(QStringLiteral("lblUnknownTotal"), QString::number(result_.UnknownCount));
+    // Empty when there are none: the summary then keeps the line hidden.
+    Wizard().SetSummaryLabel(QStringLiteral("lblProgramFindings"),
+                             ProgramFindingsSummaryText(CountProgramFindings(result_)));
 }
 
-void frmScanResultsEXEs::FillTree(QTreeWidget* tree, const QList<ApplicationGroup>& groups)
+void frmScanResultsEXEs::FillTree(QTreeWidget* tree, const QList<ApplicationGroup>& groups) const
 {
     tree->clear();
     for (const ApplicationGroup& group : groups) {
@@ -290,6 +299,9 @@ void frmScanResultsEXEs::FillTree(QTreeWidget* tree, const QList<ApplicationGrou
                                       QStringList {EscapeControlCharacters(executable.ExeName) + QStringLiteral(" (")
                                                    + executable.SizeText + QLatin1Char(')')});
             node->setData(0, kPathRole, executable.ExePath);
+            if (const auto noted = notedByPath_.constFind(executable.ExePath);
+                noted != notedByPath_.cend() && noted->FoundByContent)
+                node->setIcon(0, QIcon(picContentIcon_->pixmap()));
         }
     }
     tree->collapseAll();
@@ -328,10 +340,14 @@ void frmScanResultsEXEs::FillUnknownGrid()
             grid->AddItem(QString() + QLatin1Char('\t') + ShownPath(program.Path) + QLatin1Char('\t')
                           + EscapeControlCharacters(program.FileName) + QLatin1Char('\t') + program.SizeText);
         for (int row = 1; row < grid->Rows(); ++row) {
-            const QString status = FileStatus(Session(), UnknownRowPath(row));
-            const QLabel* icon = status == QLatin1String("Zip") ? picZipIcon_.data()
-                : status == QLatin1String("Hidden")             ? picHiddenIcon_.data()
-                                                                : nullptr;
+            const QString path = UnknownRowPath(row);
+            const QString status = FileStatus(Session(), path);
+            // A program found by its content shows that first; its tooltip names the archive.
+            const auto noted = notedByPath_.constFind(path);
+            const QLabel* icon = noted != notedByPath_.cend() && noted->FoundByContent ? picContentIcon_.data()
+                : status == QLatin1String("Zip")                                       ? picZipIcon_.data()
+                : status == QLatin1String("Hidden")                                    ? picHiddenIcon_.data()
+                                                                                       : nullptr;
             if (icon == nullptr)
                 continue;
             grid->SetRow(row);
@@ -371,7 +387,7 @@ void frmScanResultsEXEs::ShowSelectedNode(QTreeWidget* tree)
     if (IsExecutableNode(node)) {
         const QString path = NodePath(node);
         ShowFileVersionInfo(path);
-        tree->setToolTip(ExecutableToolTip(path));
+        tree->setToolTip(ProgramToolTip(path));
     } else {
         txtFileInfo_->clear();
         tree->setToolTip(QString());
@@ -414,7 +430,23 @@ void frmScanResultsEXEs::OnGridEnterCell()
     // The screen's own moves (filling, sorting) select nothing.
     if (gridUnknownEXEs_->IsCodeMove() || !OnDataRow())
         return;
-    ShowFileVersionInfo(UnknownRowPath(gridUnknownEXEs_->Row()));
+    ShowUnknownRow(gridUnknownEXEs_->Row());
+}
+
+void frmScanResultsEXEs::ShowUnknownRow(int row)
+{
+    const QString path = UnknownRowPath(row);
+    ShowFileVersionInfo(path);
+    // Only a noted program has a tooltip here: the grid names every other by its path already.
+    gridUnknownEXEs_->SetToolTipText(notedByPath_.contains(path) ? ProgramToolTip(path) : QString());
+}
+
+QString frmScanResultsEXEs::ProgramToolTip(const QString& path) const
+{
+    const auto noted = notedByPath_.constFind(path);
+    if (noted == notedByPath_.cend())
+        return ExecutableToolTip(path);
+    return ExecutableToolTip(path) + QLatin1Char('\n') + FindingText(*noted);
 }
 
 void frmScanResultsEXEs::OnGridMouseUp(Qt::MouseButton button, int x, int y)
@@ -430,7 +462,7 @@ void frmScanResultsEXEs::OnGridMouseUp(Qt::MouseButton button, int x, int y)
         unknownPopup_->exec(grid->mapToGlobal(QPoint(x, y)));
     }
     if (OnDataRow())
-        ShowFileVersionInfo(UnknownRowPath(grid->Row()));
+        ShowUnknownRow(grid->Row());
 }
 
 void frmScanResultsEXEs::SortUnknownGrid(int col)

@@ -63,7 +63,10 @@ private:
     void BuildControls();
     QTreeWidget* MakeTree(const QString& name, const QRect& geometry, TreePopup& popup, const QString& menuName);
     void MatchExecutables();
-    static void FillTree(QTreeWidget* tree, const QList<ApplicationGroup>& groups);
+    void FillTree(QTreeWidget* tree, const QList<ApplicationGroup>& groups) const;
+    // The path as the tooltip names it, with how the matching found or identified the program.
+    [[nodiscard]] QString ProgramToolTip(const QString& path) const;
+    void ShowUnknownRow(int row);
     void FillUnknownGrid();
     void ShowSelectedNode(QTreeWidget* tree);
     void ShowTreePopup(QTreeWidget* tree, const QPoint& globalPos);
@@ -76,6 +79,7 @@ private:
     [[nodiscard]] bool OnDataRow() const;
 
     LicenceAuditResult result_;
+    QHash<QString, NotedProgram> notedByPath_;
     bool matched_ = false; // the matching ran to its end; result_ is an audit
     VersionInfoFields versionInfo_;
     bool fileNameDescending_ = false;
@@ -93,6 +97,7 @@ private:
     QPointer<QPushButton> cmdNext_;
     QPointer<QLabel> picZipIcon_;
     QPointer<QLabel> picHiddenIcon_;
+    QPointer<QLabel> picContentIcon_;
     TreePopup unlicensedPopup_;
     TreePopup licensedPopup_;
     QPointer<QMenu> unknownPopup_;

@@ -1,6 +1,7 @@
 #include "report/frmScanSummary.h"
 
 #include "licence/MatchExecutables.h"
+#include "licence/ProgramFindings.h"
 #include "report/InventoryFromScan.h"
 #include "report/ReportSettings.h"
 #include "report/ScreenParts.h"
@@ -140,6 +141,12 @@ void frmScanSummary::BuildControls()
     lblScanIncomplete_->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblScanIncomplete_->hide();
 
+    // Under the report choices, across the window: only after a scan whose matching found such programs.
+    lblProgramFindings_
+        = MakeLabel(area, QStringLiteral("lblProgramFindings"), QString(), PxRect(240, 4755, 8955, 255));
+    lblProgramFindings_->setAlignment(Qt::AlignCenter);
+    lblProgramFindings_->hide();
+
     auto* report = new QGroupBox(QStringLiteral("Report"), area);
     report->setObjectName(QStringLiteral("frmDetailedReport"));
     report->setGeometry(PxRect(2760, 3840, 3855, 855));
@@ -175,9 +182,15 @@ void frmScanSummary::ShowScanCompleteness()
     lblScanIncomplete_->setVisible(warnings > 0);
 }
 
+void frmScanSummary::ShowProgramFindings()
+{
+    lblProgramFindings_->setVisible(!lblProgramFindings_->text().isEmpty());
+}
+
 void frmScanSummary::showEvent(QShowEvent* event)
 {
     ShowScanCompleteness();
+    ShowProgramFindings();
     QMainWindow::showEvent(event);
 }
 
@@ -255,6 +268,8 @@ AuditForReport frmScanSummary::AuditForThisReport()
         SetCount(QStringLiteral("lblUnlicensedTotal"), counts.lblUnlicensedTotal);
         SetCount(QStringLiteral("lblLicensedTotal"), counts.lblLicensedTotal);
         SetCount(QStringLiteral("lblUnknownTotal"), counts.lblUnknownTotal);
+        lblProgramFindings_->setText(ProgramFindingsSummaryText(CountProgramFindings(*ownAudit_)));
+        ShowProgramFindings();
     }
     return {&*ownAudit_, {}};
 }

@@ -44,6 +44,9 @@ public:
 
     // "Scan incomplete - N warnings" over the counts when the session's scan had warnings.
     void ShowScanCompleteness();
+    // The line of programs found by content and identified by version information, shown only
+    // when the matching wrote one.
+    void ShowProgramFindings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +64,7 @@ private:
     QPointer<QRadioButton> optHTML_;
     QPointer<QRadioButton> optText_;
     QPointer<QLabel> lblScanIncomplete_;
+    QPointer<QLabel> lblProgramFindings_;
     QPointer<QRadioButton> optJSON_;
     QPointer<QRadioButton> optCSV_;
     QPointer<QPushButton> cmdPrintReport_;

@@ -1,3 +1,5 @@
+#include "CliRun.h"
+#include "PeFixtures.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@ namespace {
 struct CliRun {
     int exitCode = -1;
     QJsonObject json;
+    QByteArray out;
     QByteArray err;
 };
 
@@ -73,7 +76,8 @@ protected:
         if (!process.waitForFinished(60000))
             return run;
         run.exitCode = process.exitCode();
-        run.json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        run.out = process.readAllStandardOutput();
+        run.json = QJsonDocument::fromJson(run.out).object();
         run.err = process.readAllStandardError();
         return run;
     }
@@ -133,6 +137,10 @@ TEST_P(ScanAuditTest, ReportsTheAuditOfTheClientInResultOrder)
               (QJsonObject {{QStringLiteral("unlicensed"), QStringLiteral("Unlicensed Applications - 1")},
                             {QStringLiteral("licensed"), QStringLiteral("Licensed Applications - 2")},
                             {QStringLiteral("unknown"), QStringLiteral("Unknown Programs - 2")}}));
+    // Nothing found by content or by version information: the JSON has no member for them.
+    for (const char* member : {"programs_found_by_content", "programs_identified_by_version_information",
+                               "version_information_disagreements", "program_findings"})
+        EXPECT_FALSE(run.json.contains(QLatin1String(member))) << member;
     // The scan's own fields are still there, and the scratch table is left empty.
     EXPECT_EQ(run.json.value(QStringLiteral("found")).toArray().size(), 6);
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_RESULTS")), 0);
@@ -257,6 +265,10 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     // The JSON and the report's own section list them with what their version information calls them.
     const QJsonArray byContent = run.json.value(QStringLiteral("programs_found_by_content")).toArray();
     ASSERT_EQ(byContent.size(), 3);
+    EXPECT_EQ(run.json.value(QStringLiteral("program_findings")).toObject(),
+              (QJsonObject {{QStringLiteral("found_by_content"), 3},
+                            {QStringLiteral("identified_by_version_information"), 0}}));
+    EXPECT_FALSE(run.json.contains(QStringLiteral("programs_identified_by_version_information")));
     QFile report(run.json.value(QStringLiteral("report")).toString());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << report.fileName().toStdString();
     const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
@@ -266,13 +278,136 @@ TEST_P(ScanAuditTest, ProgramsFoundByContentAreAudited)
     section.sort();
     const QString size = byContent[0].toObject().value(QStringLiteral("size")).toString();
     QStringList expected {Listed(QStringLiteral("nobody.bin")) + QStringLiteral(" (") + size
-                                        + QStringLiteral(") NOBODY.EXE"),
-                                    Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
-                                        + QStringLiteral(") MASTER.EXE"),
-                                    Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
-                                        + QStringLiteral(") MASTER.EXE")};
+                              + QStringLiteral(") NOBODY.EXE"),
+                          Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
+                              + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE"),
+                          Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
+                              + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE")};
     expected.sort();
     EXPECT_EQ(section, expected);
+}
+
+// Every program is classed by its name, else by its version information's original file name, on
+// the screen's lists, in the report's sections and in the JSON; a name match wins, and where the
+// version information names another application the finding says so.
+TEST_P(ScanAuditTest, ProgramsAreIdentifiedByVersionInformationWhenTheirNameIsUnknown)
+{
+    const qint64 suite = AddApp(QStringLiteral("Mastering Suite"), true, QStringLiteral("MASTER.EXE"));
+    AddApp(QStringLiteral("Setup Kit"), false, QStringLiteral("SETUP.EXE"));
+    AddApp(QStringLiteral("Pro Editor"), true, QStringLiteral("EDIT.EXE"));
+    ASSERT_EQ(Db().Exec(QStringLiteral("INSERT INTO TELVA_LICENSES (LICENSE_CLIENT, LICENSE_APP) VALUES (?, ?)"),
+                        {QStringLiteral("7"), suite}),
+              QString());
+    const auto put = [this](const QString& relative, const QByteArray& bytes) {
+        QFile file(drive_ + QLatin1Char('/') + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QByteArray master = test::PeFixtureBytes("basic32.exe"); // its version information says MASTER.EXE
+    put(QStringLiteral("SETUP.DAT"), master); // renamed: found by content, identified
+    put(QStringLiteral("Pro Tools/INSTALL"), test::ProgramCalled("NOBODY.EXE")); // no extension, unknown
+    put(QStringLiteral("install.exe"), test::ProgramCalled("SETUP.EXE")); // a known program renamed
+    put(QStringLiteral("Pro Tools/Edit.exe"), master); // known by its name, named otherwise inside
+    put(QStringLiteral("Master.exe"), master); // name and version information agree
+    Write(QStringLiteral("readme.txt"), 10);
+
+    const CliRun run = Run({QStringLiteral("--client-id"), QStringLiteral("7"), QStringLiteral("--catalogue"),
+                            QStringLiteral("CAT-7"), QStringLiteral("--report"), QStringLiteral("text")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(test::SchemaErrors(run.out), QString());
+    const QString size = run.json.value(QStringLiteral("programs_found_by_content"))
+                             .toArray()
+                             .at(0)
+                             .toObject()
+                             .value(QStringLiteral("size"))
+                             .toString();
+    ASSERT_FALSE(size.isEmpty());
+
+    // The groups and the unknown list, each executable with its note when it has one.
+    const auto groups = [&run](const char* member) {
+        QStringList lines;
+        for (const QJsonValue& group : run.json.value(QLatin1String(member)).toArray()) {
+            for (const QJsonValue& value : group.toObject().value(QStringLiteral("executables")).toArray()) {
+                const QJsonObject executable = value.toObject();
+                lines << group.toObject().value(QStringLiteral("app")).toString() + QStringLiteral(": ")
+                        + executable.value(QStringLiteral("name")).toString()
+                        + (executable.contains(QStringLiteral("note"))
+                               ? QStringLiteral(" - ") + executable.value(QStringLiteral("note")).toString()
+                               : QString());
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(
+        groups("licensed"),
+        (QStringList {QStringLiteral("Mastering Suite: MASTER.EXE"),
+                      QStringLiteral("Mastering Suite: SETUP.DAT - found by content: MASTER.EXE; identified by "
+                                     "version information as MASTER.EXE"),
+                      QStringLiteral("Setup Kit: INSTALL.EXE - identified by version information as SETUP.EXE")}));
+    EXPECT_EQ(groups("unlicensed"),
+              QStringList {QStringLiteral(
+                  "Pro Editor: EDIT.EXE - its version information names MASTER.EXE of Mastering Suite")});
+    const QJsonArray unknown = run.json.value(QStringLiteral("unknown")).toArray();
+    ASSERT_EQ(unknown.size(), 1);
+    EXPECT_EQ(unknown[0].toObject().value(QStringLiteral("note")).toString(),
+              QStringLiteral("found by content: NOBODY.EXE"));
+
+    // The JSON's own lists and the summary's two counts.
+    const auto noted = [&](const char* path, const char* versionName, const QJsonValue& app, bool licensed,
+                           bool identified, const char* note) {
+        return QJsonObject {{QStringLiteral("path"), Listed(QLatin1String(path))},
+                            {QStringLiteral("size"), size},
+                            {QStringLiteral("bytes"), master.size()},
+                            {QStringLiteral("version_name"), QLatin1String(versionName)},
+                            {QStringLiteral("app"), app},
+                            {QStringLiteral("licensed"), licensed},
+                            {QStringLiteral("identified_by_version_information"), identified},
+                            {QStringLiteral("note"), QLatin1String(note)}};
+    };
+    const QJsonArray byContent = run.json.value(QStringLiteral("programs_found_by_content")).toArray();
+    ASSERT_EQ(byContent.size(), 2);
+    const bool setupFirst = byContent[0].toObject().value(QStringLiteral("path")).toString().endsWith(u"SETUP.DAT");
+    EXPECT_EQ(byContent[setupFirst ? 0 : 1].toObject(),
+              noted("SETUP.DAT", "MASTER.EXE", QStringLiteral("Mastering Suite"), true, true,
+                    "identified by version information as MASTER.EXE"));
+    EXPECT_EQ(byContent[setupFirst ? 1 : 0].toObject(),
+              noted("Pro Tools/INSTALL", "NOBODY.EXE", QJsonValue(), false, false, ""));
+    EXPECT_EQ(run.json.value(QStringLiteral("programs_identified_by_version_information")).toArray(),
+              QJsonArray {noted("install.exe", "SETUP.EXE", QStringLiteral("Setup Kit"), true, true,
+                                "identified by version information as SETUP.EXE")});
+    EXPECT_EQ(run.json.value(QStringLiteral("version_information_disagreements")).toArray(),
+              QJsonArray {noted("Pro Tools/Edit.exe", "MASTER.EXE", QStringLiteral("Pro Editor"), false, false,
+                                "its version information names MASTER.EXE of Mastering Suite")});
+    EXPECT_EQ(run.json.value(QStringLiteral("program_findings")).toObject(),
+              (QJsonObject {{QStringLiteral("found_by_content"), 2},
+                            {QStringLiteral("identified_by_version_information"), 1}}));
+
+    // The report: the application results, then one section each, one line per program.
+    QFile report(run.json.value(QStringLiteral("report")).toString());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << report.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
+    const qsizetype unknownCaption = lines.indexOf(QStringLiteral("Unknown Programs - 1"));
+    ASSERT_GE(unknownCaption, 0);
+    const qsizetype byContentCaption = lines.indexOf(QStringLiteral("PROGRAMS FOUND BY CONTENT - 2"));
+    ASSERT_GT(byContentCaption, unknownCaption);
+    QStringList byContentLines = lines.mid(byContentCaption + 1, 2);
+    byContentLines.sort();
+    EXPECT_EQ(byContentLines,
+              (QStringList {Listed(QStringLiteral("Pro Tools/INSTALL")) + QStringLiteral(" (") + size
+                                + QStringLiteral(") NOBODY.EXE"),
+                            Listed(QStringLiteral("SETUP.DAT")) + QStringLiteral(" (") + size
+                                + QStringLiteral(") MASTER.EXE - identified by version information as MASTER.EXE")}));
+    EXPECT_EQ(
+        lines.mid(byContentCaption + 3, 6),
+        (QStringList {QString(), QStringLiteral("PROGRAMS IDENTIFIED BY VERSION INFORMATION - 1"),
+                      Listed(QStringLiteral("install.exe")) + QStringLiteral(" (") + size
+                          + QStringLiteral(") SETUP.EXE - identified by version information as SETUP.EXE"),
+                      QString(), QStringLiteral("PROGRAMS WHOSE VERSION INFORMATION NAMES ANOTHER APPLICATION - 1"),
+                      Listed(QStringLiteral("Pro Tools/Edit.exe")) + QStringLiteral(" (") + size
+                          + QStringLiteral(") MASTER.EXE - its version information names MASTER.EXE of "
+                                           "Mastering Suite")}));
+    EXPECT_EQ(lines.at(byContentCaption + 9), QString());
+    EXPECT_EQ(lines.at(byContentCaption + 10), QStringLiteral("VIDEO RESULTS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScanAuditTest, ::testing::ValuesIn(test::DatabaseEngines()), test::EngineParamName);

@@ -1,5 +1,6 @@
 #include "licence/frmScanResultsEXEs.h"
 
+#include "PeFixtures.h"
 #include "RecordingServices.h"
 #include "ScreenRegistry.h"
 #include "TestDatabase.h"
@@ -55,10 +56,10 @@ QString PeFixture(const char* name)
     return QStringLiteral(TELVA_TEST_DATA "/pe/") + QLatin1String(name);
 }
 
-// The version panel of basic32.exe, line by line.
-QString MasteringSuitePanel()
+// The version panel of basic32.exe, line by line, its original file name as given.
+QString MasteringSuitePanel(const QString& originalFileName = QStringLiteral("MASTER.EXE"))
 {
-    return QString::fromUtf8(
+    const QString panel = QString::fromUtf8(
         "Company Name:\nSoci\u00e9t\u00e9 G\u00e9n\u00e9rale de Logiciels\n\n"
         "File Description:\nDisc mastering helper\n\n"
         "File Version:\n3.1.4.1\n\n"
@@ -67,6 +68,7 @@ QString MasteringSuitePanel()
         "Original FileName:\nMASTER.EXE\n\n"
         "Product Name:\nMastering Suite\n\n"
         "Product Version:\n3.1.0.0");
+    return QString(panel).replace(QStringLiteral("MASTER.EXE"), originalFileName);
 }
 
 // Watches for the pop-up menus the screen opens (they block in exec), notes each one with
@@ -119,6 +121,7 @@ struct FileSeed {
     const char* path; // below the application folder; extract/... lies in ExtractFolder
     const char* fixture; // a PE file of tests/data/pe, or nullptr for plain bytes
     int size = 0; // bytes of a plain file
+    const char* calledAs = nullptr; // else basic32.exe with this original file name
 };
 
 // A scan of a folder holding licensed, unlicensed and unknown executables, on a real database.
@@ -136,7 +139,8 @@ protected:
         ResetWizard();
         Wizard().SetFactory(WizardStep::Summary, [] {
             auto* summary = new QWidget;
-            for (const char* name : {"lblUnlicensedTotal", "lblLicensedTotal", "lblUnknownTotal"}) {
+            for (const char* name :
+                 {"lblUnlicensedTotal", "lblLicensedTotal", "lblUnknownTotal", "lblProgramFindings"}) {
                 auto* label = new QLabel(kUnset, summary);
                 label->setObjectName(QLatin1String(name));
             }
@@ -192,19 +196,29 @@ protected:
     // Puts the file on disk and lists it in FoundFiles under its upper-case path, as the scan does.
     void AddFound(const FileSeed& seed)
     {
+        PutFile(seed);
+        Session().FoundFiles.Append(RealPath(seed.path));
+    }
+
+    void PutFile(const FileSeed& seed)
+    {
         const QString real = RealPath(seed.path);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(real).path()));
-        if (seed.fixture != nullptr) {
+        if (seed.calledAs != nullptr) {
+            QFile file(real);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(test::ProgramCalled(seed.calledAs));
+        } else if (seed.fixture != nullptr) {
             ASSERT_TRUE(QFile::copy(PeFixture(seed.fixture), real)) << seed.path;
         } else {
             QFile file(real);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(seed.size, 'x'));
         }
-        Session().FoundFiles.Append(real);
     }
 
     // Known, licensed and unknown executables, a path with blanks, an archive member and a hidden file.
+    // A&B #1.exe names no catalogue executable in its version information, so it stays unknown.
     void SeedScan()
     {
         AddLicence(AddApp(QStringLiteral("Mastering Suite"), true, {QStringLiteral("master.exe")}));
@@ -218,7 +232,7 @@ protected:
                  {"disc/Pro Tools/EditHelp.exe", "blank_product_version.dll"},
                  {"extract/TOOLS.ZIP/Viewer.exe", "basic32.exe"},
                  {"disc/Shady.exe", nullptr, 10},
-                 {"disc/A&B #1.exe", "basic32.exe"},
+                 {"disc/A&B #1.exe", nullptr, 0, "NOBODY.EXE"},
                  {"disc/Blank.exe", "blank_product_version.dll"},
                  {"disc/.hidden.exe", nullptr, 5 * 1024},
                  {"extract/TOOLS.ZIP/Helper.exe", nullptr, 40 * 1024},
@@ -379,6 +393,8 @@ TEST_P(ApplicationsScreenTest, ShowsTheThreeListsCaptionsAndCounts)
     EXPECT_EQ(Wizard().SummaryLabel(QStringLiteral("lblUnlicensedTotal")), QStringLiteral("1"));
     EXPECT_EQ(Wizard().SummaryLabel(QStringLiteral("lblLicensedTotal")), QStringLiteral("3"));
     EXPECT_EQ(Wizard().SummaryLabel(QStringLiteral("lblUnknownTotal")), QStringLiteral("4"));
+    // Nothing found by content or identified by version information: no line for them.
+    EXPECT_EQ(Wizard().SummaryLabel(QStringLiteral("lblProgramFindings")), QString());
     ASSERT_TRUE(Wizard().AuditResult);
     ASSERT_EQ(Wizard().AuditResult(), &screen->AuditResult());
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_RESULTS")), 0);
@@ -455,8 +471,10 @@ TEST_P(ApplicationsScreenTest, InformationPanelAndTooltipsFollowTheSelection)
     const QList<NodeCase> cases = {
         {licensed, QStringLiteral("MASTER.EXE (%1)").arg(size3k), MasteringSuitePanel(), Listed("disc/Master.exe")},
         {licensed, QStringLiteral("Mastering Suite"), QString(), QString()},
+        // Known by its name; its version information names another application's executable.
         {licensed, QStringLiteral("VIEWER.EXE (%1)").arg(size3k), MasteringSuitePanel(),
-         QStringLiteral("Archive file: ") + QDir::toNativeSeparators(QStringLiteral("/TOOLS.ZIP/Viewer.exe"))},
+         QStringLiteral("Archive file: ") + QDir::toNativeSeparators(QStringLiteral("/TOOLS.ZIP/Viewer.exe"))
+             + QStringLiteral("\nits version information names MASTER.EXE of Mastering Suite")},
         {unlicensed, QStringLiteral("EDIT.EXE (%1)").arg(FileSizeText(RealPath("disc/Pro Tools/Edit.exe"))),
          NoVersionInformationText, Listed("disc/Pro Tools/Edit.exe")},
         // Version information whose product version is blank counts as none.
@@ -480,11 +498,13 @@ TEST_P(ApplicationsScreenTest, InformationPanelAndTooltipsFollowTheSelection)
 
     auto* grid = Child<Grid>(screen, "gridUnknownEXEs");
     ClickGridRow(grid, GridRowOf(grid, QStringLiteral("A&B #1.exe")));
-    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
+    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel(QStringLiteral("NOBODY.EXE")));
     ClickGridRow(grid, GridRowOf(grid, QStringLiteral("Blank.exe")));
     EXPECT_EQ(panel->toPlainText(), NoVersionInformationText);
     QTest::keyClick(grid, Qt::Key_Up);
-    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel());
+    EXPECT_EQ(panel->toPlainText(), MasteringSuitePanel(QStringLiteral("NOBODY.EXE")));
+    // Rows of executables matched by their name alone carry no tooltip.
+    EXPECT_TRUE(grid->ToolTipText().isEmpty());
 }
 
 TEST_P(ApplicationsScreenTest, TreeMenusEnableByNodeAndActOnTheSelectedNode)
@@ -595,6 +615,85 @@ TEST_P(ApplicationsScreenTest, GridMenuLaunchesAndSearchesTheWebForTheCurrentRow
     ASSERT_EQ(desktop_.Started().size(), 1);
     EXPECT_EQ(desktop_.Started().first().program, RealPath("extract/TOOLS.ZIP/Helper.exe"));
     EXPECT_EQ(desktop_.Started().first().workingFolder, HomeFolder() + QStringLiteral("/extract/TOOLS.ZIP"));
+}
+
+// Programs found by content carry their own picture; every program found or identified otherwise
+// than by its name says how in its tooltip, with control characters escaped; the summary counts them.
+TEST_P(ApplicationsScreenTest, ProgramsFoundByContentOrIdentifiedByVersionInformationSaySo)
+{
+    AddLicence(AddApp(QStringLiteral("Mastering Suite"), true, {QStringLiteral("MASTER.EXE")}));
+    AddApp(QStringLiteral("Setup Kit"), false, {QStringLiteral("SETUP.EXE")});
+    AddApp(QStringLiteral("Pro Editor"), true, {QStringLiteral("EDIT.EXE")});
+    AddFound({"disc/install.exe", nullptr, 0, "SETUP.EXE"}); // a known program renamed
+    AddFound({"disc/Edit.exe", "basic32.exe"}); // its version information says MASTER.EXE
+    AddFound({"disc/Master.exe", "basic32.exe"});
+    // The walk lists programs not named .EXE apart, as it found them by their content.
+    for (const FileSeed& seed : {FileSeed {"disc/SETUP.DAT", "basic32.exe"},
+                                 FileSeed {"disc/Pro\tTools/INSTALL", nullptr, 0, "NOBO\x01.EXE"}}) {
+        PutFile(seed);
+        Session().ProgramsByContent.Append(RealPath(seed.path));
+    }
+
+    frmScanResultsEXEs* screen = ShowScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    auto* licensed = Child<QTreeWidget>(screen, "treLicensedEXEs");
+    auto* unlicensed = Child<QTreeWidget>(screen, "treUnlicensedEXEs");
+    const QString size3k = FileSizeText(RealPath("disc/Master.exe"));
+    EXPECT_EQ(Texts(licensed),
+              (QStringList {QStringLiteral("Mastering Suite: MASTER.EXE (%1) SETUP.DAT (%1)").arg(size3k),
+                            QStringLiteral("Setup Kit: INSTALL.EXE (%1)").arg(size3k)}));
+    EXPECT_EQ(Texts(unlicensed), QStringList {QStringLiteral("Pro Editor: EDIT.EXE (%1)").arg(size3k)});
+
+    const QImage content = Child<QLabel>(screen, "picContentIcon")->pixmap().toImage();
+    ASSERT_FALSE(content.isNull());
+    EXPECT_NE(content, Child<QLabel>(screen, "picZipIcon")->pixmap().toImage());
+    struct NodeCase {
+        QTreeWidget* tree;
+        QString node;
+        bool contentPicture;
+        QString toolTip;
+    };
+    const QList<NodeCase> cases = {
+        {licensed, QStringLiteral("MASTER.EXE (%1)").arg(size3k), false, Listed("disc/Master.exe")},
+        {licensed, QStringLiteral("SETUP.DAT (%1)").arg(size3k), true,
+         Listed("disc/SETUP.DAT")
+             + QStringLiteral("\nfound by content: MASTER.EXE; identified by version information as MASTER.EXE")},
+        {licensed, QStringLiteral("INSTALL.EXE (%1)").arg(size3k), false,
+         Listed("disc/install.exe") + QStringLiteral("\nidentified by version information as SETUP.EXE")},
+        {unlicensed, QStringLiteral("EDIT.EXE (%1)").arg(size3k), false,
+         Listed("disc/Edit.exe") + QStringLiteral("\nits version information names MASTER.EXE of Mastering Suite")},
+    };
+    for (const NodeCase& c : cases) {
+        SCOPED_TRACE(c.node.toStdString());
+        QTreeWidgetItem* node = Node(c.tree, c.node);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(!node->icon(0).isNull(), c.contentPicture);
+        if (c.contentPicture) {
+            EXPECT_EQ(node->icon(0).pixmap(content.size()).toImage(), content);
+        }
+        ClickNode(c.tree, node);
+        EXPECT_EQ(c.tree->toolTip(), c.toolTip);
+    }
+
+    // The unknown one, found by content: its picture, and its tooltip once its row is chosen.
+    auto* grid = Child<Grid>(screen, "gridUnknownEXEs");
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, 1), EscapeControlCharacters(Listed("disc/Pro\tTools/INSTALL")));
+    grid->SetRow(1);
+    grid->SetCol(0);
+    EXPECT_EQ(grid->CellPicture().toImage(), content);
+    ClickGridRow(grid, 1);
+    EXPECT_EQ(grid->ToolTipText(),
+              EscapeControlCharacters(Listed("disc/Pro\tTools/INSTALL")) + QStringLiteral("\nfound by content: ")
+                  + EscapeControlCharacters(QStringLiteral("NOBO\x01.EXE")));
+    EXPECT_FALSE(grid->ToolTipText().contains(QLatin1Char('\t')));
+    EXPECT_FALSE(grid->ToolTipText().contains(QChar(1)));
+
+    EXPECT_EQ(Wizard().SummaryLabel(QStringLiteral("lblProgramFindings")),
+              QStringLiteral("Programs found by content: 2, identified by version information: 1"));
+    EXPECT_EQ(Wizard().SummaryLabel(QStringLiteral("lblLicensedTotal")), QStringLiteral("2"));
+    EXPECT_EQ(Wizard().SummaryLabel(QStringLiteral("lblUnknownTotal")), QStringLiteral("1"));
 }
 
 TEST_P(ApplicationsScreenTest, HeaderClicksSortEachColumnByItsOwnDirectionAndTheReportFollows)

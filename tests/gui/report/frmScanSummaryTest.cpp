@@ -431,6 +431,29 @@ TEST_F(ScanSummaryTest, IncompleteScanShowsOneLineThatAgreesWithTheReport)
         << text.right(300).toStdString();
 }
 
+// The line of programs found by content and identified by version information: under the report
+// choices, and only after a matching that wrote one, so other scans show the summary as it was.
+TEST_F(ScanSummaryTest, ProgramFindingsLineShowsOnlyWhenTheMatchingWroteOne)
+{
+    frmScanSummary* summary = ShowSummary();
+    auto* line = Child<QLabel>(summary, "lblProgramFindings");
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(line->geometry(), PxRect(240, 4755, 8955, 255));
+    summary->hide();
+
+    const QString text = QStringLiteral("Programs found by content: 2, identified by version information: 1");
+    Wizard().SetSummaryLabel(QStringLiteral("lblProgramFindings"), text);
+    summary = ShowSummary();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), text);
+    summary->hide();
+
+    // A later matching that found none takes the line away again.
+    Wizard().SetSummaryLabel(QStringLiteral("lblProgramFindings"), QString());
+    summary = ShowSummary();
+    EXPECT_FALSE(line->isVisible());
+}
+
 // JSON and CSV write the inventory of the scan, with the manifest beside it, instead of a report.
 TEST_F(ScanSummaryTest, FullReportAsJsonOrCsvWritesTheInventoryAndTheManifest)
 {
