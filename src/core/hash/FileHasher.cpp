@@ -47,6 +47,13 @@ std::vector<HashedFile> FileHasher::Finish()
     return std::exchange(finished_, {});
 }
 
+std::vector<HashedFile> FileHasher::FinishWithin(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    jobDone_.wait_for(lock, timeout, [this] { return done_ == submitted_; });
+    return std::exchange(finished_, {});
+}
+
 std::uint64_t FileHasher::FilesSubmitted() const
 {
     const std::lock_guard lock(mutex_);
@@ -81,6 +88,16 @@ void FileHasher::Work()
         }
         jobDone_.notify_all();
     }
+}
+
+QString HashingProgressText(const FileHasher& hasher)
+{
+    // Finished first: a file submitted in between must not show more finished than submitted.
+    const std::uint64_t finished = hasher.FilesFinished();
+    return QStringLiteral("%1 of %2 files hashed, %3 bytes")
+        .arg(finished)
+        .arg(hasher.FilesSubmitted())
+        .arg(hasher.BytesHashed());
 }
 
 } // namespace telva

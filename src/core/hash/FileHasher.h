@@ -3,8 +3,10 @@
 #include "hash/Sha256.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -40,6 +42,8 @@ public:
     std::vector<HashedFile> TakeFinished();
     // Waits until every file submitted so far is hashed and gives those not yet taken.
     std::vector<HashedFile> Finish();
+    // The same, waiting at most `timeout`: a caller that may be told to stop looks up between.
+    std::vector<HashedFile> FinishWithin(std::chrono::milliseconds timeout);
 
     // For a progress line: bytes read so far and files submitted and finished.
     [[nodiscard]] qint64 BytesHashed() const { return bytesHashed_.load(std::memory_order_relaxed); }
@@ -64,5 +68,8 @@ private:
     std::atomic<qint64> bytesHashed_ = 0;
     std::vector<std::thread> workers_;
 };
+
+// "N of M files hashed, B bytes": how far a hasher has come, for a progress line.
+QString HashingProgressText(const FileHasher& hasher);
 
 } // namespace telva
