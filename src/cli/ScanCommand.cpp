@@ -639,7 +639,7 @@ int RunScanCommand(const QStringList& arguments)
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
     std::optional<ScanHashes> hashes;
     if (!options.Manifest.isEmpty() || options.Report.Wanted) {
-        engine.HashFilesInto(&hashes.emplace());
+        engine.HashFilesInto(&hashes.emplace(HashWorkersFor(drive)));
         progress.ShowHashing(&*hashes);
     }
     InventoryScan inventory;

@@ -1,5 +1,7 @@
 #include "hash/FileHasher.h"
 
+#include <QStorageInfo>
+
 #include <algorithm>
 
 namespace telva {
@@ -88,6 +90,12 @@ void FileHasher::Work()
         }
         jobDone_.notify_all();
     }
+}
+
+int HashWorkersFor(const QString& folder)
+{
+    const QByteArray type = QStorageInfo(folder).fileSystemType();
+    return type == "iso9660" || type == "udf" ? FileHasher::OpticalDriveWorkers : FileHasher::DefaultWorkers;
 }
 
 QString HashingProgressText(const FileHasher& hasher)

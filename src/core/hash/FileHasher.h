@@ -28,8 +28,11 @@ struct HashedFile {
 // order the files were finished, not the order they were submitted.
 class FileHasher final {
 public:
-    // A few readers keep a disc's or a disk's queue busy; many would only make it seek.
-    static constexpr int DefaultWorkers = 4;
+    // A disk or the cache gives bytes faster than one core hashes them: eight readers hash a
+    // master at about the speed of one plain read of its bytes.
+    static constexpr int DefaultWorkers = 8;
+    // An optical drive has one head; more than two readers would only make it seek.
+    static constexpr int OpticalDriveWorkers = 2;
 
     explicit FileHasher(int workers = DefaultWorkers);
     // Files not yet started are dropped and those being read stop at their next block.
@@ -68,6 +71,9 @@ private:
     std::atomic<qint64> bytesHashed_ = 0;
     std::vector<std::thread> workers_;
 };
+
+// How many readers suit the files below a folder: fewer on an optical disc.
+int HashWorkersFor(const QString& folder);
 
 // "N of M files hashed, B bytes": how far a hasher has come, for a progress line.
 QString HashingProgressText(const FileHasher& hasher);

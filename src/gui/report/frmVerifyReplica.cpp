@@ -114,13 +114,13 @@ void frmVerifyReplica::Start(const QString& manifestFile, const QString& drive)
     cmdPrevious_->setCursor(Qt::ArrowCursor);
     progressTimer_->start();
 
-    worker_ = std::thread([this, manifestFile, root = QFile::encodeName(drive)] {
+    worker_ = std::thread([this, manifestFile, drive] {
         auto outcome = std::make_shared<Outcome>();
         const ManifestContents manifest = ReadManifest(manifestFile);
         if (manifest.Error) {
             outcome->Failure = manifest.Error->What;
         } else {
-            outcome->Result = VerifyReplica(root, manifest.Entries, FileHasher::DefaultWorkers, &progress_);
+            outcome->Result = VerifyReplica(QFile::encodeName(drive), manifest.Entries, HashWorkersFor(drive), &progress_);
             if (!outcome->Result.RootReadable)
                 outcome->Failure = QStringLiteral("Device is not available or media is not loaded.");
         }

@@ -149,7 +149,7 @@ ScanOutcome frmScanProgress::ScanFiles()
     gatheredWarnings_.clear();
     ProgressBar_->setValue(0);
     // Hashed while the walk and the review go on; the report's manifest waits for the rest.
-    Session().Hashes = std::make_shared<ScanHashes>();
+    Session().Hashes = std::make_shared<ScanHashes>(HashWorkersFor(Drive1_->Drive()));
     engine_->HashFilesInto(Session().Hashes.get());
     ShowHashing();
     lblFilesHashed_->show();
