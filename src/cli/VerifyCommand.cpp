@@ -125,7 +125,8 @@ int RunVerifyCommand(const QStringList& arguments)
         QTextStream(stderr) << "telva-cli verify: " << manifest.Error->What << '\n';
         return manifest.Error->Line > 0 ? ExitBadManifest : ExitNoInput;
     }
-    const ReplicaComparison result = VerifyReplica(QFile::encodeName(options.Drive), manifest.Entries, HashWorkersFor(options.Drive));
+    const ReplicaComparison result
+        = VerifyReplica(QFile::encodeName(options.Drive), manifest.Entries, HashWorkersFor(options.Drive));
     if (!result.RootReadable) {
         QTextStream(stderr) << "telva-cli verify: cannot read the replica " << options.Drive << '\n';
         return ExitNoInput;

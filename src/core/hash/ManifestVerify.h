@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <atomic>
-
 #include <vector>
 
 namespace telva {
@@ -47,8 +46,7 @@ struct ReplicaComparison {
 
     [[nodiscard]] bool Same() const
     {
-        return RootReadable && !Cancelled && Changed.empty() && Missing.empty() && Extra.empty()
-            && Unreadable.empty();
+        return RootReadable && !Cancelled && Changed.empty() && Missing.empty() && Extra.empty() && Unreadable.empty();
     }
 };
 

@@ -90,7 +90,8 @@ void frmReportViewer::VerifyReplica()
     const QString manifest = CurrentManifest();
     if (manifest.isEmpty())
         return;
-    const QString device = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt"));
+    const QString device
+        = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt"));
     const QString startAt = device == QLatin1String("Nowt") ? QDir::homePath() : DefaultDeviceDrive(device);
     const QString drive = Desktop().AskFolderName(QStringLiteral("Choose The Replica To Verify"), startAt);
     if (drive.isEmpty())

@@ -120,12 +120,14 @@ void frmVerifyReplica::Start(const QString& manifestFile, const QString& drive)
         if (manifest.Error) {
             outcome->Failure = manifest.Error->What;
         } else {
-            outcome->Result = VerifyReplica(QFile::encodeName(drive), manifest.Entries, HashWorkersFor(drive), &progress_);
+            outcome->Result
+                = VerifyReplica(QFile::encodeName(drive), manifest.Entries, HashWorkersFor(drive), &progress_);
             if (!outcome->Result.RootReadable)
                 outcome->Failure = QStringLiteral("Device is not available or media is not loaded.");
         }
         // Delivered on the screen's thread; dropped with the screen if it is gone by then.
-        QMetaObject::invokeMethod(this, [this, outcome] { Finished(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { Finished(outcome); }, Qt::QueuedConnection);
     });
 }
 

@@ -119,8 +119,8 @@ void frmScanProgress::BuildControls()
         = MakeLabel(frame, QStringLiteral("lblCompressedFileProgress"), QString(), PxRect(240, 2460, 5900, 225), true);
 
     // On view only while the scan hashes its files.
-    lblFilesHashed_
-        = MakeLabel(frame, QStringLiteral("lblFilesHashed"), QStringLiteral("Files Hashed:"), PxRect(240, 2760, 1500, 255));
+    lblFilesHashed_ = MakeLabel(frame, QStringLiteral("lblFilesHashed"), QStringLiteral("Files Hashed:"),
+                                PxRect(240, 2760, 1500, 255));
     lblFilesHashedNumber_
         = MakeLabel(frame, QStringLiteral("lblFilesHashedNumber"), QString(), PxRect(1740, 2760, 3100, 255));
     lblFilesHashed_->hide();

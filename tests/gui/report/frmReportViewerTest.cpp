@@ -307,7 +307,9 @@ TEST_F(VerifyReplicaTest, ShowsWhatDiffersOnTheReplicaAndBackReturnsToTheList)
         QStringList rows;
         QString summary;
     } cases[] = {
-        {"exact copy", [](const QByteArray&) {}, {},
+        {"exact copy",
+         [](const QByteArray&) {},
+         {},
          QStringLiteral("9 identical, 0 changed, 0 missing, 0 extra, 0 unreadable: the replica is identical to the "
                         "master")},
         {"changed, missing and extra",

@@ -9,10 +9,10 @@
 #include "shell/Screens.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
