@@ -98,14 +98,16 @@ int HashWorkersFor(const QString& folder)
     return type == "iso9660" || type == "udf" ? FileHasher::OpticalDriveWorkers : FileHasher::DefaultWorkers;
 }
 
+QString HashingProgressText(qint64 filesHashed, qint64 filesToHash, qint64 bytesHashed)
+{
+    return QStringLiteral("%1 of %2 files hashed, %3 bytes").arg(filesHashed).arg(filesToHash).arg(bytesHashed);
+}
+
 QString HashingProgressText(const FileHasher& hasher)
 {
     // Finished first: a file submitted in between must not show more finished than submitted.
-    const std::uint64_t finished = hasher.FilesFinished();
-    return QStringLiteral("%1 of %2 files hashed, %3 bytes")
-        .arg(finished)
-        .arg(hasher.FilesSubmitted())
-        .arg(hasher.BytesHashed());
+    const auto finished = static_cast<qint64>(hasher.FilesFinished());
+    return HashingProgressText(finished, static_cast<qint64>(hasher.FilesSubmitted()), hasher.BytesHashed());
 }
 
 } // namespace telva

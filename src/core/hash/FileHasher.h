@@ -75,7 +75,8 @@ private:
 // How many readers suit the files below a folder: fewer on an optical disc.
 int HashWorkersFor(const QString& folder);
 
-// "N of M files hashed, B bytes": how far a hasher has come, for a progress line.
+// "N of M files hashed, B bytes": how far the hashing has come, for a progress line.
+QString HashingProgressText(qint64 filesHashed, qint64 filesToHash, qint64 bytesHashed);
 QString HashingProgressText(const FileHasher& hasher);
 
 } // namespace telva

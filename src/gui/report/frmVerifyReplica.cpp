@@ -136,10 +136,7 @@ void frmVerifyReplica::ShowProgress()
     const qint64 toHash = progress_.FilesToHash.load();
     if (toHash == 0)
         return;
-    lblSummary_->setText(QStringLiteral("Hashing: %1 of %2 files, %3 bytes")
-                             .arg(progress_.FilesHashed.load())
-                             .arg(toHash)
-                             .arg(progress_.BytesHashed.load()));
+    lblSummary_->setText(HashingProgressText(progress_.FilesHashed.load(), toHash, progress_.BytesHashed.load()));
 }
 
 void frmVerifyReplica::Finished(const std::shared_ptr<Outcome>& outcome)
