@@ -352,6 +352,34 @@ TEST_F(VerifyReplicaTest, ShowsWhatDiffersOnTheReplicaAndBackReturnsToTheList)
     }
 }
 
+// A replica whose one file takes a while to hash: the screen answers Cancel meanwhile.
+TEST_F(VerifyReplicaTest, CancelStopsTheCheckWhileItRuns)
+{
+    const QByteArray replica = disc_.Scratch("large-replica");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(replica)));
+    QFile large(QFile::decodeName(replica + "/large.vob"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(qint64(4) << 30)); // sparse: no disk space, read as zeros
+    large.close();
+    ASSERT_FALSE(WriteManifest(JoinPath(ReportsFolder(), QStringLiteral("AB123.sha256")),
+                               {{"large.vob", QByteArray(64, '0')}}));
+    Open();
+    auto* verify = viewer_->findChild<QPushButton*>(QStringLiteral("cmdVerifyReplica"));
+    ASSERT_NE(verify, nullptr);
+    desktop_.SetNextFolder(QFile::decodeName(replica));
+    QTest::mouseClick(verify, Qt::LeftButton);
+    frmVerifyReplica* screen = viewer_->VerifyScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->Running());
+    auto* cancel = screen->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->Running(); }, 10000));
+    EXPECT_EQ(Summary(screen), QStringLiteral("Verification cancelled."));
+    EXPECT_TRUE(Rows(screen).isEmpty());
+    EXPECT_FALSE(cancel->isEnabled());
+}
+
 TEST_F(VerifyReplicaTest, AReplicaThatCannotBeReadIsSaid)
 {
     Open();
