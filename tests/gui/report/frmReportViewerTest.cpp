@@ -361,8 +361,8 @@ TEST_F(VerifyReplicaTest, CancelStopsTheCheckWhileItRuns)
     ASSERT_TRUE(large.open(QIODevice::WriteOnly));
     ASSERT_TRUE(large.resize(qint64(4) << 30)); // sparse: no disk space, read as zeros
     large.close();
-    ASSERT_FALSE(WriteManifest(JoinPath(ReportsFolder(), QStringLiteral("AB123.sha256")),
-                               {{"large.vob", QByteArray(64, '0')}}));
+    ASSERT_FALSE(
+        WriteManifest(JoinPath(ReportsFolder(), QStringLiteral("AB123.sha256")), {{"large.vob", QByteArray(64, '0')}}));
     Open();
     auto* verify = viewer_->findChild<QPushButton*>(QStringLiteral("cmdVerifyReplica"));
     ASSERT_NE(verify, nullptr);
