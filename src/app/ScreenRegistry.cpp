@@ -68,9 +68,9 @@ void RegisterScreens()
     };
 
     // The Options dialog's confirmed report type, on the summary when it exists.
-    Screens().SelectSummaryReportType = [](bool html) {
+    Screens().SelectSummaryReportType = [](ReportChoice choice) {
         if (auto* summary = qobject_cast<frmScanSummary*>(Wizard().Screen(WizardStep::Summary)))
-            summary->SelectReportType(html ? ReportType::Html : ReportType::PlainText);
+            summary->SelectReportType(choice);
     };
 
     // Review screens: made by the wizard the first time they are shown after a scan.

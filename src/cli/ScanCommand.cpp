@@ -687,16 +687,18 @@ int RunScanCommand(const QStringList& arguments)
     ScanEngine engine(session, &progress);
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
     std::optional<ScanHashes> hashes;
-    if (!options.Manifest.isEmpty() || options.Report.Wanted)
-        engine.HashFilesInto(&hashes.emplace());
+    if (!options.Manifest.isEmpty() || options.Report.Wanted) {
+        engine.HashFilesInto(&hashes.emplace(HashWorkersFor(drive)));
+        progress.ShowHashing(&*hashes);
+    }
     InventoryScan inventory;
     inventory.Started = QDateTime::currentDateTimeUtc();
     ScanRun run {options, engine.ScanFiles(drive)};
     if (image)
         run.Image = &image->Image;
-    progress.Finish();
     if (hashes)
         hashes->Finish();
+    progress.Finish();
     inventory.Finished = QDateTime::currentDateTimeUtc();
     inventory.RanToEnd = run.Outcome == ScanOutcome::Completed;
     inventory.Hashes = hashes ? &*hashes : nullptr;

@@ -1,6 +1,7 @@
 #include "ScanProgress.h"
 
 #include "CommandLine.h"
+#include "hash/ScanHashes.h"
 #include "shell/ScanSession.h"
 
 #include <QDir>
@@ -73,6 +74,8 @@ void ScanProgress::ProcessEvents()
 QString ScanProgress::Line() const
 {
     QString line = QStringLiteral("%1 files listed, %2").arg(files_).arg(Elapsed(elapsed_.elapsed()));
+    if (hashes_ != nullptr)
+        line += QStringLiteral(", ") + HashingProgressText(hashes_->Hasher());
     if (!archive_.isEmpty()) {
         line += QStringLiteral(", expanding ") + EscapeControlCharacters(archive_);
         if (archiveBytes_ >= 0)

@@ -7,11 +7,16 @@
 
 #include <cstdint>
 
+namespace telva {
+class ScanHashes;
+} // namespace telva
+
 namespace telva::cli {
 
 // One line of progress on standard error, rewritten in place while the scan runs: the files
 // listed, the folder being walked or the archive being expanded with its size, and the time
-// taken. Only for a terminal: nothing is written when it is switched off.
+// taken, and the files hashed of those listed when the scan hashes. Only for a terminal: nothing
+// is written when it is switched off.
 class ScanProgress final : public ScanObserver {
 public:
     explicit ScanProgress(bool enabled);
@@ -21,6 +26,9 @@ public:
     void ArchiveProgress(int percent) override;
     void ArchiveFinished() override;
     void ProcessEvents() override;
+
+    // The hashes the scan makes, for the hashing part of the line.
+    void ShowHashing(const ScanHashes* hashes) { hashes_ = hashes; }
 
     // The last line, kept on the terminal.
     void Finish();
@@ -37,6 +45,7 @@ private:
     QString archive_;
     qint64 archiveBytes_ = -1;
     int archivePercent_ = 0;
+    const ScanHashes* hashes_ = nullptr;
 };
 
 } // namespace telva::cli

@@ -69,18 +69,6 @@ QJsonArray PathsToJson(const std::vector<QByteArray>& paths)
     return array;
 }
 
-QString SummaryLine(const ReplicaComparison& result)
-{
-    return QStringLiteral("%1 identical, %2 changed, %3 missing, %4 extra, %5 unreadable: %6")
-        .arg(result.Identical)
-        .arg(result.Changed.size())
-        .arg(result.Missing.size())
-        .arg(result.Extra.size())
-        .arg(result.Unreadable.size())
-        .arg(result.Same() ? QStringLiteral("the replica is identical to the master")
-                           : QStringLiteral("the replica differs from the master"));
-}
-
 void PrintJson(const VerifyOptions& options, const ReplicaComparison& result)
 {
     QJsonArray unreadable;
@@ -96,7 +84,7 @@ void PrintJson(const VerifyOptions& options, const ReplicaComparison& result)
         {QStringLiteral("missing"), PathsToJson(result.Missing)},
         {QStringLiteral("extra"), PathsToJson(result.Extra)},
         {QStringLiteral("unreadable"), unreadable},
-        {QStringLiteral("summary"), SummaryLine(result)},
+        {QStringLiteral("summary"), ReplicaSummaryLine(result)},
     };
     QTextStream(stdout) << QJsonDocument(out).toJson(QJsonDocument::Compact) << '\n';
 }
@@ -119,7 +107,7 @@ void PrintText(const ReplicaComparison& result)
         print("extra", path);
     for (const UnreadablePath& path : result.Unreadable)
         print("unreadable", path.Path, SystemErrorText(path.Error).toUtf8());
-    out.write(SummaryLine(result).toUtf8() + '\n');
+    out.write(ReplicaSummaryLine(result).toUtf8() + '\n');
 }
 
 } // namespace
@@ -137,7 +125,8 @@ int RunVerifyCommand(const QStringList& arguments)
         QTextStream(stderr) << "telva-cli verify: " << manifest.Error->What << '\n';
         return manifest.Error->Line > 0 ? ExitBadManifest : ExitNoInput;
     }
-    const ReplicaComparison result = VerifyReplica(QFile::encodeName(options.Drive), manifest.Entries);
+    const ReplicaComparison result
+        = VerifyReplica(QFile::encodeName(options.Drive), manifest.Entries, HashWorkersFor(options.Drive));
     if (!result.RootReadable) {
         QTextStream(stderr) << "telva-cli verify: cannot read the replica " << options.Drive << '\n';
         return ExitNoInput;

@@ -1,5 +1,7 @@
 #include "hash/FileHasher.h"
 
+#include <QStorageInfo>
+
 #include <algorithm>
 
 namespace telva {
@@ -47,6 +49,13 @@ std::vector<HashedFile> FileHasher::Finish()
     return std::exchange(finished_, {});
 }
 
+std::vector<HashedFile> FileHasher::FinishWithin(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    jobDone_.wait_for(lock, timeout, [this] { return done_ == submitted_; });
+    return std::exchange(finished_, {});
+}
+
 std::uint64_t FileHasher::FilesSubmitted() const
 {
     const std::lock_guard lock(mutex_);
@@ -81,6 +90,24 @@ void FileHasher::Work()
         }
         jobDone_.notify_all();
     }
+}
+
+int HashWorkersFor(const QString& folder)
+{
+    const QByteArray type = QStorageInfo(folder).fileSystemType();
+    return type == "iso9660" || type == "udf" ? FileHasher::OpticalDriveWorkers : FileHasher::DefaultWorkers;
+}
+
+QString HashingProgressText(qint64 filesHashed, qint64 filesToHash, qint64 bytesHashed)
+{
+    return QStringLiteral("%1 of %2 files hashed, %3 bytes").arg(filesHashed).arg(filesToHash).arg(bytesHashed);
+}
+
+QString HashingProgressText(const FileHasher& hasher)
+{
+    // Finished first: a file submitted in between must not show more finished than submitted.
+    const auto finished = static_cast<qint64>(hasher.FilesFinished());
+    return HashingProgressText(finished, static_cast<qint64>(hasher.FilesSubmitted()), hasher.BytesHashed());
 }
 
 } // namespace telva

@@ -3,8 +3,10 @@
 #include "hash/Sha256.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,8 +28,11 @@ struct HashedFile {
 // order the files were finished, not the order they were submitted.
 class FileHasher final {
 public:
-    // A few readers keep a disc's or a disk's queue busy; many would only make it seek.
-    static constexpr int DefaultWorkers = 4;
+    // A disk or the cache gives bytes faster than one core hashes them: eight readers hash a
+    // master at about the speed of one plain read of its bytes.
+    static constexpr int DefaultWorkers = 8;
+    // An optical drive has one head; more than two readers would only make it seek.
+    static constexpr int OpticalDriveWorkers = 2;
 
     explicit FileHasher(int workers = DefaultWorkers);
     // Files not yet started are dropped and those being read stop at their next block.
@@ -40,6 +45,8 @@ public:
     std::vector<HashedFile> TakeFinished();
     // Waits until every file submitted so far is hashed and gives those not yet taken.
     std::vector<HashedFile> Finish();
+    // The same, waiting at most `timeout`: a caller that may be told to stop looks up between.
+    std::vector<HashedFile> FinishWithin(std::chrono::milliseconds timeout);
 
     // For a progress line: bytes read so far and files submitted and finished.
     [[nodiscard]] qint64 BytesHashed() const { return bytesHashed_.load(std::memory_order_relaxed); }
@@ -64,5 +71,12 @@ private:
     std::atomic<qint64> bytesHashed_ = 0;
     std::vector<std::thread> workers_;
 };
+
+// How many readers suit the files below a folder: fewer on an optical disc.
+int HashWorkersFor(const QString& folder);
+
+// "N of M files hashed, B bytes": how far the hashing has come, for a progress line.
+QString HashingProgressText(qint64 filesHashed, qint64 filesToHash, qint64 bytesHashed);
+QString HashingProgressText(const FileHasher& hasher);
 
 } // namespace telva

@@ -89,7 +89,8 @@ FolderManifest HashFolder(const QByteArray& driveRoot, int workers)
     return manifest;
 }
 
-ReplicaComparison VerifyReplica(const QByteArray& replicaRoot, const std::vector<ManifestEntry>& manifest, int workers)
+ReplicaComparison VerifyReplica(const QByteArray& replicaRoot, const std::vector<ManifestEntry>& manifest, int workers,
+                                VerifyProgress* progress)
 {
     const QByteArray root = WithSeparator(replicaRoot);
     DriveFiles files = ListDriveFiles(root);
@@ -115,14 +116,35 @@ ReplicaComparison VerifyReplica(const QByteArray& replicaRoot, const std::vector
         present[*line] = true;
         hasher.Submit(*line, root + path);
     }
-    for (const HashedFile& file : hasher.Finish()) {
-        const ManifestEntry& entry = manifest[file.Id];
-        if (!file.Digest.Succeeded())
-            result.Unreadable.push_back({entry.Path, file.Digest.Error});
-        else if (file.Digest.Hex == entry.Sha256)
-            ++result.Identical;
-        else
-            result.Changed.push_back(entry.Path);
+    const auto compare = [&](const std::vector<HashedFile>& hashed) {
+        for (const HashedFile& file : hashed) {
+            const ManifestEntry& entry = manifest[file.Id];
+            if (!file.Digest.Succeeded())
+                result.Unreadable.push_back({entry.Path, file.Digest.Error});
+            else if (file.Digest.Hex == entry.Sha256)
+                ++result.Identical;
+            else
+                result.Changed.push_back(entry.Path);
+        }
+    };
+    if (progress == nullptr) {
+        compare(hasher.Finish());
+    } else {
+        // Looked in on a few times a second: the progress for the screen, and whether to stop.
+        constexpr std::chrono::milliseconds lookIn(100);
+        progress->FilesToHash = static_cast<qint64>(hasher.FilesSubmitted());
+        for (bool done = false; !done;) {
+            if (progress->Stop.load()) {
+                ReplicaComparison stopped;
+                stopped.RootReadable = true;
+                stopped.Cancelled = true;
+                return stopped; // the hasher drops what is queued and stops what it reads
+            }
+            done = hasher.FilesFinished() == hasher.FilesSubmitted();
+            compare(hasher.FinishWithin(lookIn));
+            progress->FilesHashed = static_cast<qint64>(hasher.FilesFinished());
+            progress->BytesHashed = hasher.BytesHashed();
+        }
     }
     for (auto line = expected.cbegin(); line != expected.cend(); ++line) {
         if (!present[*line] && !BelowUnreadable(line.key(), result.Unreadable))
@@ -133,6 +155,18 @@ ReplicaComparison VerifyReplica(const QByteArray& replicaRoot, const std::vector
     std::sort(result.Extra.begin(), result.Extra.end());
     std::sort(result.Unreadable.begin(), result.Unreadable.end(), ByPath);
     return result;
+}
+
+QString ReplicaSummaryLine(const ReplicaComparison& result)
+{
+    return QStringLiteral("%1 identical, %2 changed, %3 missing, %4 extra, %5 unreadable: %6")
+        .arg(result.Identical)
+        .arg(result.Changed.size())
+        .arg(result.Missing.size())
+        .arg(result.Extra.size())
+        .arg(result.Unreadable.size())
+        .arg(result.Same() ? QStringLiteral("the replica is identical to the master")
+                           : QStringLiteral("the replica differs from the master"));
 }
 
 } // namespace telva

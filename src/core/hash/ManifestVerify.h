@@ -4,7 +4,9 @@
 #include "hash/Manifest.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <atomic>
 #include <vector>
 
 namespace telva {
@@ -35,6 +37,7 @@ FolderManifest HashFolder(const QByteArray& driveRoot, int workers = FileHasher:
 // A replica against the master's manifest. Each list is sorted by path.
 struct ReplicaComparison {
     bool RootReadable = false;
+    bool Cancelled = false; // stopped before every file was compared; the lists are then empty
     qsizetype Identical = 0;
     std::vector<QByteArray> Changed; // present, other bytes
     std::vector<QByteArray> Missing; // in the manifest, not on the replica
@@ -43,10 +46,24 @@ struct ReplicaComparison {
 
     [[nodiscard]] bool Same() const
     {
-        return RootReadable && Changed.empty() && Missing.empty() && Extra.empty() && Unreadable.empty();
+        return RootReadable && !Cancelled && Changed.empty() && Missing.empty() && Extra.empty() && Unreadable.empty();
     }
 };
+
+// Shared with whoever shows a verification going on, from another thread: how far it has come,
+// and a request to stop it.
+struct VerifyProgress {
+    std::atomic<bool> Stop = false;
+    std::atomic<qint64> FilesToHash = 0; // known once the replica is listed
+    std::atomic<qint64> FilesHashed = 0;
+    std::atomic<qint64> BytesHashed = 0;
+};
+
 ReplicaComparison VerifyReplica(const QByteArray& replicaRoot, const std::vector<ManifestEntry>& manifest,
-                                int workers = FileHasher::DefaultWorkers);
+                                int workers = FileHasher::DefaultWorkers, VerifyProgress* progress = nullptr);
+
+// "N identical, N changed, N missing, N extra, N unreadable: " and whether the replica is
+// identical to the master.
+QString ReplicaSummaryLine(const ReplicaComparison& result);
 
 } // namespace telva

@@ -1,5 +1,7 @@
 #include "hash/Sha256.h"
 
+#include "shell/FileHelpers.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -60,8 +62,9 @@ FileDigest Failed(int error)
 
 FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
 {
-    // Not blocking: a pipe or a device among the files must not hold the hash up forever.
-    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Not blocking: a pipe or a device among the files must not hold the hash up forever. A path
+    // beyond the system's limit is opened folder by folder, as the walk reached it.
+    const OpenFile file(OpenFileBytes(path));
     if (file.Fd() < 0)
         return Failed(errno);
     struct stat status {};

@@ -118,6 +118,8 @@ QByteArray InventoryJson(const InventoryInput& input)
                                      {QStringLiteral("reason"), TextOrNull(warning.Reason)},
                                      {QStringLiteral("text"), warning.Text}});
     const QJsonObject root {
+        // The command line's schema describes the inventory too, as this definition of it.
+        {QStringLiteral("schema"), QStringLiteral("telva-cli.schema.json#/$defs/inventory")},
         {QStringLiteral("client"), TextOrNull(header.Client)},
         {QStringLiteral("catalogue"), TextOrNull(header.Catalogue)},
         {QStringLiteral("drive"), TextOrNull(header.Drive)},

@@ -4,6 +4,7 @@
 #include "shell/GenericOrder.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -25,6 +26,15 @@ QList<ReportFile> ListReports()
     std::stable_sort(reports.begin(), reports.end(),
                      [](const ReportFile& a, const ReportFile& b) { return GenericCompare(a.Name, b.Name) < 0; });
     return reports;
+}
+
+QString ManifestOfReport(const ReportFile& report)
+{
+    const qsizetype dot = report.Path.lastIndexOf(u'.');
+    if (dot < 0)
+        return {};
+    const QString manifest = report.Path.left(dot) + QStringLiteral(".sha256");
+    return QFileInfo(manifest).isFile() ? manifest : QString();
 }
 
 } // namespace telva

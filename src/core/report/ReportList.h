@@ -15,4 +15,8 @@ struct ReportFile {
 // Empty when the folder is missing or holds none; the viewer then shows its message.
 QList<ReportFile> ListReports();
 
+// The SHA-256 manifest written beside a report (its name with ".sha256" for the extension),
+// when it is there; otherwise empty.
+QString ManifestOfReport(const ReportFile& report);
+
 } // namespace telva

@@ -8,7 +8,34 @@
 
 namespace telva {
 
-std::optional<ReportType> DefaultReportType()
+ReportChoice ReportChoiceOfSetting(const QString& value)
+{
+    const QString upper = value.left(4).toUpper();
+    if (upper == QLatin1String("TEXT"))
+        return ReportChoice::PlainText;
+    if (upper == QLatin1String("JSON"))
+        return ReportChoice::Json;
+    if (upper.left(3) == QLatin1String("CSV"))
+        return ReportChoice::Csv;
+    return ReportChoice::Html;
+}
+
+QString SettingOfReportChoice(ReportChoice choice)
+{
+    switch (choice) {
+    case ReportChoice::PlainText:
+        return QStringLiteral("TEXT");
+    case ReportChoice::Json:
+        return QStringLiteral("JSON");
+    case ReportChoice::Csv:
+        return QStringLiteral("CSV");
+    case ReportChoice::Html:
+        break;
+    }
+    return QStringLiteral("HTML");
+}
+
+std::optional<ReportChoice> DefaultReportType()
 {
     // The profile reader takes an unreadable file for a missing key; here that is a failure.
     const QString file = SettingsFile();
@@ -18,9 +45,8 @@ std::optional<ReportType> DefaultReportType()
             return std::nullopt;
     }
     // Looked up with a trailing blank, as every reader of telva.ini does.
-    const QString value
-        = ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportType "), QStringLiteral("Nowt"));
-    return value.left(4).toUpper() == QLatin1String("TEXT") ? ReportType::PlainText : ReportType::Html;
+    return ReportChoiceOfSetting(
+        ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportType "), QStringLiteral("Nowt")));
 }
 
 } // namespace telva

@@ -105,6 +105,13 @@ QString ExtractPrefix()
 
 } // namespace
 
+#ifdef Q_OS_UNIX
+int OpenFileBytes(const QByteArray& nativePath)
+{
+    return OpenPath(nativePath);
+}
+#endif
+
 QString FileNameFromPath(const QString& path)
 {
     const qsizetype last = path.lastIndexOf(Separator());

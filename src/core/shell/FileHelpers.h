@@ -17,6 +17,11 @@ QString FileSizeText(const QByteArray& nativePath);
 QString FileSizeText(const QString& path);
 bool FileExists(const QByteArray& nativePath);
 bool FileExists(const QString& path);
+#ifdef Q_OS_UNIX
+// Opens a file for reading by the exact bytes of its path, of any length, without blocking on a
+// pipe or a device; the handle, or -1 with errno set.
+int OpenFileBytes(const QByteArray& nativePath);
+#endif
 // The same for a file as the scan listed it (ScanSession::FileBytesPath).
 QString ListedFileSizeText(const ScanSession& session, const QString& listed);
 bool ListedFileExists(const ScanSession& session, const QString& listed);

@@ -6,10 +6,12 @@
 #include "shell/Grid.h"
 #include "shell/Screens.h"
 #include "shell/Services.h"
+#include "shell/Settings.h"
 #include "shell/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -27,7 +29,10 @@ frmReportViewer::frmReportViewer(QWidget* parent)
     BuildControls();
 }
 
-frmReportViewer::~frmReportViewer() = default;
+frmReportViewer::~frmReportViewer()
+{
+    delete verifyScreen_.data();
+}
 
 void frmReportViewer::BuildControls()
 {
@@ -57,6 +62,46 @@ void frmReportViewer::BuildControls()
     cmdPrevious_->setObjectName(QStringLiteral("cmdPrevious"));
     cmdPrevious_->setGeometry(PxRect(120, 5280, 1095, 375));
     connect(cmdPrevious_, &QPushButton::clicked, this, &frmReportViewer::Back);
+
+    // Offered for a report written with a manifest beside it.
+    cmdVerifyReplica_ = new QPushButton(QStringLiteral("Verify Replica..."), area);
+    cmdVerifyReplica_->setObjectName(QStringLiteral("cmdVerifyReplica"));
+    cmdVerifyReplica_->setGeometry(PxRect(7440, 5280, 1815, 375));
+    cmdVerifyReplica_->setEnabled(false);
+    connect(cmdVerifyReplica_, &QPushButton::clicked, this, &frmReportViewer::VerifyReplica);
+    connect(gridReports_, &Grid::EnterCell, this, &frmReportViewer::EnableVerifyReplica);
+}
+
+QString frmReportViewer::CurrentManifest() const
+{
+    const int row = gridReports_->Row();
+    if (gridReports_->Rows() == 0 || row < 0)
+        return {};
+    return ManifestOfReport({gridReports_->TextMatrix(row, 0), gridReports_->TextMatrix(row, 1)});
+}
+
+void frmReportViewer::EnableVerifyReplica()
+{
+    cmdVerifyReplica_->setEnabled(!CurrentManifest().isEmpty());
+}
+
+void frmReportViewer::VerifyReplica()
+{
+    const QString manifest = CurrentManifest();
+    if (manifest.isEmpty())
+        return;
+    const QString device
+        = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QStringLiteral("Nowt"));
+    const QString startAt = device == QLatin1String("Nowt") ? QDir::homePath() : DefaultDeviceDrive(device);
+    const QString drive = Desktop().AskFolderName(QStringLiteral("Choose The Replica To Verify"), startAt);
+    if (drive.isEmpty())
+        return;
+    delete verifyScreen_.data();
+    verifyScreen_ = new frmVerifyReplica(this);
+    verifyScreen_->move(pos());
+    verifyScreen_->show();
+    verifyScreen_->Start(manifest, drive);
+    hide();
 }
 
 void frmReportViewer::ListReports()
@@ -70,6 +115,7 @@ void frmReportViewer::ListReports()
     const QList<ReportFile> reports = telva::ListReports();
     if (reports.isEmpty()) {
         gridReports_->show();
+        EnableVerifyReplica();
         showingMessage_ = true;
         ShowMessage(QStringLiteral("No reports were found in the TELVA reports directory."), MessageIcon::Information);
         showingMessage_ = false;
@@ -85,6 +131,7 @@ void frmReportViewer::ListReports()
     gridReports_->SetCol(1);
     gridReports_->SetRedraw(true);
     gridReports_->show();
+    EnableVerifyReplica();
 }
 
 void frmReportViewer::OpenCurrentReport()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/frmVerifyReplica.h"
 #include "shell/MenuBar.h"
 
 #include <QMainWindow>
@@ -26,6 +27,11 @@ public:
     // The commands of the grid's double-click and of Back.
     void OpenCurrentReport();
     void Back();
+    // "Verify Replica...": asks for the replica's drive and checks it against the current
+    // report's manifest on a screen of its own.
+    void VerifyReplica();
+    // The screen of the last check, while it is open.
+    [[nodiscard]] frmVerifyReplica* VerifyScreen() const { return verifyScreen_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -34,10 +40,15 @@ protected:
 
 private:
     void BuildControls();
+    // The current report's manifest, or empty when it has none.
+    [[nodiscard]] QString CurrentManifest() const;
+    void EnableVerifyReplica();
 
     MenuBarActions menu_;
     QPointer<Grid> gridReports_;
     QPointer<QPushButton> cmdPrevious_;
+    QPointer<QPushButton> cmdVerifyReplica_;
+    QPointer<frmVerifyReplica> verifyScreen_;
     // Set while this screen's own message is up: closing it makes the screen active again,
     // which must not list (and show the message) once more.
     bool showingMessage_ = false;

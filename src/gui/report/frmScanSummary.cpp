@@ -196,14 +196,14 @@ void frmScanSummary::showEvent(QShowEvent* event)
 
 void frmScanSummary::ReadDefaultReportType()
 {
-    const std::optional<ReportType> type = DefaultReportType();
+    const std::optional<ReportChoice> type = DefaultReportType();
     if (!type) {
         ShowMessage(QStringLiteral("Could not get default report type from ") + ProductName()
                         + QStringLiteral(" INI file."),
                     MessageIcon::Error);
         return;
     }
-    (*type == ReportType::PlainText ? optText_ : optHTML_)->setChecked(true);
+    SelectReportType(*type);
 }
 
 void frmScanSummary::ResetCheckedValues()
@@ -237,9 +237,22 @@ ReportType frmScanSummary::ChosenReportType() const
     return optText_->isChecked() ? ReportType::PlainText : ReportType::Html;
 }
 
-void frmScanSummary::SelectReportType(ReportType type)
+void frmScanSummary::SelectReportType(ReportChoice choice)
 {
-    (type == ReportType::PlainText ? optText_ : optHTML_)->setChecked(true);
+    switch (choice) {
+    case ReportChoice::PlainText:
+        optText_->setChecked(true);
+        break;
+    case ReportChoice::Json:
+        optJSON_->setChecked(true);
+        break;
+    case ReportChoice::Csv:
+        optCSV_->setChecked(true);
+        break;
+    case ReportChoice::Html:
+        optHTML_->setChecked(true);
+        break;
+    }
 }
 
 AuditForReport frmScanSummary::AuditForThisReport()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportSettings.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryCounts.h"
 #include "shell/MenuBar.h"
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] SummaryCounts Counts() const;
     [[nodiscard]] ReportType ChosenReportType() const;
     // The Options dialog's choice, confirmed there.
-    void SelectReportType(ReportType type);
+    void SelectReportType(ReportChoice choice);
     [[nodiscard]] bool ReportMade() const { return reportMade_; }
 
     // The commands of the three buttons.

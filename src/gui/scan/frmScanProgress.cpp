@@ -118,6 +118,14 @@ void frmScanProgress::BuildControls()
     lblCompressedFileProgress_
         = MakeLabel(frame, QStringLiteral("lblCompressedFileProgress"), QString(), PxRect(240, 2460, 5900, 225), true);
 
+    // On view only while the scan hashes its files.
+    lblFilesHashed_ = MakeLabel(frame, QStringLiteral("lblFilesHashed"), QStringLiteral("Files Hashed:"),
+                                PxRect(240, 2760, 1500, 255));
+    lblFilesHashedNumber_
+        = MakeLabel(frame, QStringLiteral("lblFilesHashedNumber"), QString(), PxRect(1740, 2760, 3100, 255));
+    lblFilesHashed_->hide();
+    lblFilesHashedNumber_->hide();
+
     cmdCancel_ = new QPushButton(QStringLiteral("&Cancel"), frame);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel_->setGeometry(PxRect(4920, 3120, 1215, 375));
@@ -141,14 +149,18 @@ ScanOutcome frmScanProgress::ScanFiles()
     gatheredWarnings_.clear();
     ProgressBar_->setValue(0);
     // Hashed while the walk and the review go on; the report's manifest waits for the rest.
-    Session().Hashes = std::make_shared<ScanHashes>();
+    Session().Hashes = std::make_shared<ScanHashes>(HashWorkersFor(Drive1_->Drive()));
     engine_->HashFilesInto(Session().Hashes.get());
+    ShowHashing();
+    lblFilesHashed_->show();
+    lblFilesHashedNumber_->show();
     Session().ScanStarted = QDateTime::currentDateTimeUtc();
     const ScanOutcome outcome = engine_->ScanFiles(Drive1_->Drive());
     Session().ScanFinished = QDateTime::currentDateTimeUtc();
     Session().ScanRanToEnd = outcome == ScanOutcome::Completed;
     unsetCursor();
     lblFilesScannedNumber_->setText(QString::number(Session().FilesScanned));
+    ShowHashing();
     ShowGatheredWarnings();
 
     QWidget* next = nullptr;
@@ -244,8 +256,15 @@ void frmScanProgress::ArchiveFinished()
     lblCompressedFileProgress_->clear();
 }
 
+void frmScanProgress::ShowHashing()
+{
+    if (Session().Hashes)
+        lblFilesHashedNumber_->setText(HashingProgressText(Session().Hashes->Hasher()));
+}
+
 void frmScanProgress::ProcessEvents()
 {
+    ShowHashing();
     QCoreApplication::processEvents();
 }
 

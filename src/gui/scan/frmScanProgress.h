@@ -63,6 +63,7 @@ private:
     void BuildControls();
     void ShowGatheredWarnings();
     void ShowScanDisc();
+    void ShowHashing();
 
     std::unique_ptr<ScanEngine> engine_;
     QStringList gatheredWarnings_;
@@ -75,6 +76,8 @@ private:
     QPointer<QPushButton> cmdCancel_;
     QPointer<QProgressBar> ProgressBarZip_;
     QPointer<QLabel> lblCompressedFileProgress_;
+    QPointer<QLabel> lblFilesHashed_;
+    QPointer<QLabel> lblFilesHashedNumber_;
     QPointer<DriveList> Drive1_;
 };
 

@@ -10,6 +10,7 @@ class QWidget;
 namespace telva {
 
 class frmMainMenu;
+enum class ReportChoice;
 
 // How the main menu opens another screen.
 //
@@ -46,8 +47,8 @@ public:
     ScreenOpener OpenFileControl;    // frmFileControl
     ScreenOpener OpenLicenseControl; // frmLicenseControl, filled for CurrentClientCode
     ScreenOpener OpenClientControl; // frmClientControl
-    // Ticks the scan summary's report type (true: HTML) after the Options dialog saved it.
-    std::function<void(bool html)> SelectSummaryReportType;
+    // Ticks the scan summary's report type after the Options dialog saved it.
+    std::function<void(ReportChoice)> SelectSummaryReportType;
 
     // Builds the main menu afresh (its load step runs: session lists emptied, clients read),
     // without showing it; an earlier main menu is closed first. The navigator owns it until

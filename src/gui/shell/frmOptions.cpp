@@ -1,5 +1,6 @@
 #include "shell/frmOptions.h"
 
+#include "report/ReportSettings.h"
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
 #include "shell/Screens.h"
@@ -49,8 +50,11 @@ frmOptions::frmOptions(QWidget* parent)
     auto* type = new QGroupBox(QStringLiteral("Default Report Type"), this);
     type->setObjectName(QStringLiteral("fraDefaultReportType"));
     type->setGeometry(Px(120), Px(600), Px(2655), Px(1335));
-    html_ = MakeOption(type, "optHTML", QStringLiteral("HTML"), {Px(180), Px(360), Px(2300), Px(300)});
-    text_ = MakeOption(type, "optText", QStringLiteral("Plain Text"), {Px(180), Px(780), Px(2300), Px(300)});
+    html_ = MakeOption(type, "optHTML", QStringLiteral("HTML"), {Px(180), Px(360), Px(1380), Px(300)});
+    text_ = MakeOption(type, "optText", QStringLiteral("Plain Text"), {Px(180), Px(780), Px(1380), Px(300)});
+    // The inventory for the plant's systems, as the summary's Report frame offers it.
+    json_ = MakeOption(type, "optJSON", QStringLiteral("JSON"), {Px(1620), Px(360), Px(900), Px(300)});
+    csv_ = MakeOption(type, "optCSV", QStringLiteral("CSV"), {Px(1620), Px(780), Px(900), Px(300)});
 
     auto* content = new QGroupBox(QStringLiteral("Report Content"), this);
     content->setObjectName(QStringLiteral("fraReportContent"));
@@ -76,10 +80,15 @@ frmOptions::frmOptions(QWidget* parent)
 void frmOptions::Load()
 {
     const QString type = ReadSetting(ReportsSection, QStringLiteral("DefaultReportType "), QStringLiteral("Nowt"));
+    // A value that names no type ticks none; saving then writes HTML.
     if (type.left(4).toUpper() == QLatin1String("HTML"))
         html_->setChecked(true);
-    else if (type.left(4).toUpper() == QLatin1String("TEXT"))
+    else if (const ReportChoice choice = ReportChoiceOfSetting(type); choice == ReportChoice::PlainText)
         text_->setChecked(true);
+    else if (choice == ReportChoice::Json)
+        json_->setChecked(true);
+    else if (choice == ReportChoice::Csv)
+        csv_->setChecked(true);
 
     const QString content
         = ReadSetting(ReportsSection, QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
@@ -98,11 +107,16 @@ void frmOptions::Load()
 
 void frmOptions::Save()
 {
-    const bool html = html_->isChecked() || !text_->isChecked();
+    ReportChoice choice = ReportChoice::Html;
+    if (text_->isChecked())
+        choice = ReportChoice::PlainText;
+    else if (json_->isChecked())
+        choice = ReportChoice::Json;
+    else if (csv_->isChecked())
+        choice = ReportChoice::Csv;
     const bool written
         = WriteSetting(DevicesSection, QStringLiteral("DefaultDevice"), DefaultDeviceValue(drive_->Drive()))
-        && WriteSetting(ReportsSection, QStringLiteral("DefaultReportType"),
-                        html ? QStringLiteral("HTML") : QStringLiteral("TEXT"))
+        && WriteSetting(ReportsSection, QStringLiteral("DefaultReportType"), SettingOfReportChoice(choice))
         && WriteSetting(ReportsSection, QStringLiteral("DefaultReportContent"),
                         allFiles_->isChecked() ? QStringLiteral("ALL") : QStringLiteral("CHK"));
     if (!written) {
@@ -114,7 +128,7 @@ void frmOptions::Save()
     // The scan summary, when loaded, follows the new report type at once; otherwise it reads
     // the setting when it loads.
     if (Screens().SelectSummaryReportType)
-        Screens().SelectSummaryReportType(html);
+        Screens().SelectSummaryReportType(choice);
     accept();
 }
 

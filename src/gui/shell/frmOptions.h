@@ -23,6 +23,8 @@ private:
     QPointer<DriveList> drive_;
     QPointer<QRadioButton> html_;
     QPointer<QRadioButton> text_;
+    QPointer<QRadioButton> json_;
+    QPointer<QRadioButton> csv_;
     QPointer<QRadioButton> allFiles_;
     QPointer<QRadioButton> checkedFiles_;
 };

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -382,6 +383,13 @@ TEST_F(ScanOutput, ProgressIsShownOnATerminalOnly)
     };
     const QString terminal = inTerminal(QString());
     EXPECT_TRUE(terminal.contains(QStringLiteral("5 files listed, 0:0"))) << terminal.toStdString();
+    EXPECT_FALSE(terminal.contains(QStringLiteral("hashed"))) << "nothing is hashed without a manifest";
+    // With a manifest to write the line counts the files hashed of those listed, all at the end.
+    const QString hashing
+        = inTerminal(QStringLiteral("--manifest '%1'").arg(root.filePath(QStringLiteral("m.sha256"))));
+    EXPECT_TRUE(hashing.contains(QRegularExpression(QStringLiteral("5 files listed, 0:\\d\\d, 5 of 5 files hashed, "
+                                                                   "\\d+ bytes\r?\n"))))
+        << hashing.toStdString();
     QFile out(json);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray written = out.readAll();

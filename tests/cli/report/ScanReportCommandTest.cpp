@@ -225,6 +225,7 @@ TEST_P(ScanReportCommandTest, WritesTheInventoryAsJsonOrCsvWithEveryFile)
                                           "    rows = doc['files']\n"
                                           "    assert doc['catalogue'] == 'AB/12:3' and doc['client'] == 'Acme Records'\n"
                                           "    assert doc['complete'] is True, doc\n"
+                                          "    assert doc['schema'] == 'telva-cli.schema.json#/$defs/inventory', doc\n"
                                           "print(json.dumps({r['path']: [r['kind'], str(r['verdict'] or ''), "
                                           "str(r['bytes']), r['sha256']] for r in rows}))\n");
     for (const char* type : { "csv", "json" }) {
@@ -235,7 +236,7 @@ TEST_P(ScanReportCommandTest, WritesTheInventoryAsJsonOrCsvWithEveryFile)
         QProcess python;
         python.start(QStringLiteral("python3"),
                      { QStringLiteral("-c"), script, ReportPath(type),
-                       QStringLiteral(TELVA_TEST_DATA "/../../resources/schema/inventory.schema.json") });
+                       QStringLiteral(TELVA_TEST_DATA "/../../schema/telva-cli.schema.json") });
         ASSERT_TRUE(python.waitForFinished(60000));
         ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         const QJsonObject rows = QJsonDocument::fromJson(python.readAllStandardOutput()).object();

@@ -124,3 +124,30 @@ TEST(VerifyReplica, ReportsAFileThatCannotBeReadAsUnreadableNotChanged)
 }
 
 } // namespace
+
+namespace {
+
+// The screen's view of a verification: the progress reaches every file, and a stop asked for
+// ends it without a verdict.
+TEST(VerifyReplica, ReportsProgressAndStopsWhenAsked)
+{
+    const FixtureDisc disc;
+    const std::vector<telva::ManifestEntry> master = telva::HashFolder(disc.Drive()).Entries;
+    const QByteArray replica = disc.Copy("replica");
+
+    telva::VerifyProgress progress;
+    const ReplicaComparison whole = telva::VerifyReplica(replica, master, 2, &progress);
+    EXPECT_TRUE(whole.Same());
+    EXPECT_EQ(progress.FilesToHash.load(), 9);
+    EXPECT_EQ(progress.FilesHashed.load(), 9);
+    EXPECT_EQ(progress.BytesHashed.load(), 3 * 1024 * 1024 + 17 + 102);
+
+    telva::VerifyProgress stopped;
+    stopped.Stop = true;
+    const ReplicaComparison none = telva::VerifyReplica(replica, master, 2, &stopped);
+    EXPECT_TRUE(none.Cancelled);
+    EXPECT_FALSE(none.Same());
+    EXPECT_EQ(none.Identical, 0);
+}
+
+} // namespace

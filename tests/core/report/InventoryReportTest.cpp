@@ -200,7 +200,7 @@ TEST(InventoryJson, ValidatesAgainstTheInventorySchema)
                                      "schema = json.load(open(sys.argv[1]))\n"
                                      "jsonschema.validate(json.load(open(sys.argv[2])), schema,\n"
                                      "    format_checker=jsonschema.FormatChecker())\n"),
-                      QStringLiteral(TELVA_TEST_DATA "/../../resources/schema/inventory.schema.json"), file});
+                      QStringLiteral(TELVA_TEST_DATA "/../../schema/telva-cli.schema.json"), file});
         ASSERT_TRUE(python.waitForFinished(60000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     }

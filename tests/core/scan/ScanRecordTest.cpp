@@ -1,5 +1,6 @@
 #include "DeepTree.h"
 #include "ScanTree.h"
+#include "hash/ScanHashes.h"
 #include "licence/ApplicationMatching.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
@@ -8,11 +9,13 @@
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <clocale>
 #include <dirent.h>
 #include <fcntl.h>
@@ -113,8 +116,17 @@ TEST_P(ScanRecord, EveryFileListedOnceByItsRealPathSizedAndReportedWithoutForged
 
     ScanSession& session = Session();
     ScanEngine engine(session);
+    ScanHashes hashes;
+    engine.HashFilesInto(&hashes);
     ASSERT_EQ(engine.ScanFiles(tree_.Drive()), ScanOutcome::Completed);
     EXPECT_TRUE(session.ScanWarnings.empty()) << engine.Warnings().join(u'\n').toStdString();
+    hashes.Finish();
+    EXPECT_TRUE(hashes.Failures().isEmpty()) << "every file hashed, the deep one too";
+    const std::vector<ManifestEntry> manifest = hashes.Manifest(drive);
+    const QByteArray zeros7000 = QCryptographicHash::hash(QByteArray(7000, '\0'), QCryptographicHash::Sha256).toHex();
+    EXPECT_NE(std::find(manifest.cbegin(), manifest.cend(), ManifestEntry {deepPath + "DEEP.EXE", zeros7000}),
+              manifest.cend())
+        << "the file below the path limit in the manifest with its hash";
 
     QStringList listed = session.FoundFiles.Entries() + session.ExternalFiles.Entries();
     listed.removeAll(QString());

@@ -109,6 +109,9 @@ TEST_F(OptionsTest, LoadComparesTheUpperCasedStartOfEachValue)
         {"HTML", "ALL", "optHTML", "optAllFiles"},
         {"text", "chk", "optText", "optCheckedFiles"},
         {"Html5", "ChKd", "optHTML", "optCheckedFiles"},
+        {"json", "ALL", "optJSON", "optAllFiles"},
+        {"Csv", "CHK", "optCSV", "optCheckedFiles"},
+        {"JSO", "CHK", nullptr, "optCheckedFiles"},
         {"TEX", "AL", nullptr, nullptr},
         {"Nowt", "xyz", nullptr, nullptr},
     };
@@ -120,7 +123,7 @@ TEST_F(OptionsTest, LoadComparesTheUpperCasedStartOfEachValue)
         frmOptions dialog;
         EXPECT_TRUE(messages_.Shown().isEmpty());
         EXPECT_EQ(Drive(dialog), disc1_);
-        for (const char* name : {"optHTML", "optText"})
+        for (const char* name : {"optHTML", "optText", "optJSON", "optCSV"})
             EXPECT_EQ(Option(dialog, name)->isChecked(), c.selectedType != nullptr && qstrcmp(name, c.selectedType) == 0)
                 << name;
         for (const char* name : {"optAllFiles", "optCheckedFiles"})
@@ -204,6 +207,41 @@ TEST_F(OptionsTest, OkSetsTheLoadedSummarysReportType)
     EXPECT_TRUE(text->isChecked());
     Wizard().DiscardResultScreens();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The inventory types are stored beside HTML and TEXT, read back by the dialog, and ticked on
+// the loaded summary and on one made afterwards.
+TEST_F(OptionsTest, InventoryReportTypesRoundTrip)
+{
+    RegisterScreens();
+    const struct {
+        const char* option;
+        QByteArray stored;
+    } cases[] = {{"optJSON", "JSON"}, {"optCSV", "CSV"}, {"optHTML", "HTML"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        QWidget* summary = Wizard().Ensure(WizardStep::Summary);
+        ASSERT_NE(summary, nullptr);
+        {
+            frmOptions dialog;
+            dialog.show();
+            Option(dialog, c.option)->click();
+            Click(dialog, "cmdOK");
+            ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_TRUE(Ini().contains(QByteArray("\nDefaultReportType=" + c.stored + '\n'))) << Ini().toStdString();
+        EXPECT_TRUE(summary->findChild<QRadioButton*>(QLatin1String(c.option))->isChecked());
+        frmOptions again;
+        EXPECT_TRUE(Option(again, c.option)->isChecked());
+
+        Wizard().DiscardResultScreens();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* fresh = Wizard().Ensure(WizardStep::Summary);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_TRUE(fresh->findChild<QRadioButton*>(QLatin1String(c.option))->isChecked());
+        Wizard().DiscardResultScreens();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(OptionsTest, ShowOptionsOpensModallyAQuarterIntoTheCaller)

@@ -1,9 +1,12 @@
 #include "report/frmReportViewer.h"
 
+#include "FixtureDisc.h"
 #include "RecordingServices.h"
 #include "ScreenRegistry.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "hash/Manifest.h"
+#include "hash/ManifestVerify.h"
 #include "shell/AppPaths.h"
 #include "shell/Grid.h"
 #include "shell/Screens.h"
@@ -12,10 +15,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -221,6 +227,166 @@ TEST_F(ReportViewerTest, BackShowsTheMainMenuInItsPlace)
     EXPECT_TRUE(QTest::qWaitFor([this] { return viewer_.isNull(); }));
     EXPECT_FALSE(desktop_.Ended());
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+}
+
+} // namespace
+} // namespace telva
+
+namespace telva {
+namespace {
+
+// A report of the fixture disc with its manifest, and a replica made from the disc.
+class VerifyReplicaTest : public ReportViewerTest {
+protected:
+    void SetUp() override
+    {
+        ReportViewerTest::SetUp();
+        PutReport(QStringLiteral("AB123.html"));
+        PutReport(QStringLiteral("CD456.txt")); // written without a manifest
+        const FolderManifest master = HashFolder(disc_.Drive());
+        ASSERT_FALSE(WriteManifest(JoinPath(ReportsFolder(), QStringLiteral("AB123.sha256")), master.Entries));
+    }
+
+    frmVerifyReplica* VerifyOnto(const QByteArray& replica)
+    {
+        auto* verify = viewer_->findChild<QPushButton*>(QStringLiteral("cmdVerifyReplica"));
+        EXPECT_NE(verify, nullptr);
+        if (verify == nullptr)
+            return nullptr;
+        EXPECT_EQ(verify->text(), QStringLiteral("Verify Replica..."));
+        EXPECT_TRUE(verify->isEnabled());
+        desktop_.SetNextFolder(QFile::decodeName(replica));
+        QTest::mouseClick(verify, Qt::LeftButton);
+        frmVerifyReplica* screen = viewer_->VerifyScreen();
+        EXPECT_NE(screen, nullptr);
+        if (screen != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->Running(); }, 30000));
+        }
+        return screen;
+    }
+    static QStringList Rows(frmVerifyReplica* screen)
+    {
+        auto* grid = screen->findChild<Grid*>(QStringLiteral("gridResult"));
+        QStringList rows;
+        for (int row = 1; row < grid->Rows(); ++row)
+            rows.append(grid->TextMatrix(row, 0) + u'\t' + grid->TextMatrix(row, 1));
+        return rows;
+    }
+    static QString Summary(frmVerifyReplica* screen)
+    {
+        return screen->findChild<QLabel*>(QStringLiteral("lblSummary"))->text();
+    }
+
+    test::FixtureDisc disc_;
+};
+
+TEST_F(VerifyReplicaTest, OfferedOnlyForAReportWithAManifest)
+{
+    Open();
+    ASSERT_EQ(Names(), (QStringList {QStringLiteral("AB123.html"), QStringLiteral("CD456.txt")}));
+    auto* verify = viewer_->findChild<QPushButton*>(QStringLiteral("cmdVerifyReplica"));
+    ASSERT_NE(verify, nullptr);
+    EXPECT_TRUE(verify->isEnabled());
+    ReportGrid()->SetRow(1);
+    EXPECT_FALSE(verify->isEnabled());
+    ReportGrid()->SetRow(0);
+    EXPECT_TRUE(verify->isEnabled());
+
+    // A cancelled folder dialog opens nothing.
+    QTest::mouseClick(verify, Qt::LeftButton);
+    EXPECT_EQ(desktop_.FolderDialogTitles(), QStringList {QStringLiteral("Choose The Replica To Verify")});
+    EXPECT_EQ(viewer_->VerifyScreen(), nullptr);
+    EXPECT_TRUE(viewer_->isVisible());
+}
+
+TEST_F(VerifyReplicaTest, ShowsWhatDiffersOnTheReplicaAndBackReturnsToTheList)
+{
+    const struct {
+        const char* what;
+        std::function<void(const QByteArray&)> change;
+        QStringList rows;
+        QString summary;
+    } cases[] = {
+        {"exact copy",
+         [](const QByteArray&) {},
+         {},
+         QStringLiteral("9 identical, 0 changed, 0 missing, 0 extra, 0 unreadable: the replica is identical to the "
+                        "master")},
+        {"changed, missing and extra",
+         [](const QByteArray& replica) {
+             QFile clip(QFile::decodeName(replica + "/VIDEO/clip.mpg"));
+             ASSERT_TRUE(clip.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(clip.seek(2 * 1024 * 1024 + 5));
+             ASSERT_TRUE(clip.putChar('\x5a'));
+             clip.close();
+             ASSERT_EQ(std::remove(QByteArray(replica + "/two\nlines.txt").constData()), 0);
+             test::FixtureDisc::Write(replica + "/deep/a/extra.txt", "more");
+         },
+         {QStringLiteral("Missing\ttwo\\nlines.txt"), QStringLiteral("Changed\tVIDEO/clip.mpg"),
+          QStringLiteral("Extra\tdeep/a/extra.txt")},
+         QStringLiteral("7 identical, 1 changed, 1 missing, 1 extra, 0 unreadable: the replica differs from the "
+                        "master")},
+    };
+    int copy = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray replica = disc_.Copy(QByteArray("replica" + QByteArray::number(++copy)).constData());
+        c.change(replica);
+        Open();
+        frmVerifyReplica* screen = VerifyOnto(replica);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_FALSE(viewer_->isVisible());
+        EXPECT_EQ(screen->pos(), viewer_->pos());
+        EXPECT_EQ(screen->windowTitle(), QStringLiteral("TELVA - Verify Replica"));
+        EXPECT_EQ(Rows(screen), c.rows);
+        EXPECT_EQ(Summary(screen), c.summary);
+        EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->isEnabled());
+        EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("cmdPrevious")), Qt::LeftButton);
+        EXPECT_TRUE(viewer_->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return viewer_->VerifyScreen() == nullptr; }));
+        EXPECT_FALSE(desktop_.Ended());
+        delete viewer_.data();
+    }
+}
+
+// A replica whose one file takes a while to hash: the screen answers Cancel meanwhile.
+TEST_F(VerifyReplicaTest, CancelStopsTheCheckWhileItRuns)
+{
+    const QByteArray replica = disc_.Scratch("large-replica");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(replica)));
+    QFile large(QFile::decodeName(replica + "/large.vob"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(qint64(4) << 30)); // sparse: no disk space, read as zeros
+    large.close();
+    ASSERT_FALSE(
+        WriteManifest(JoinPath(ReportsFolder(), QStringLiteral("AB123.sha256")), {{"large.vob", QByteArray(64, '0')}}));
+    Open();
+    auto* verify = viewer_->findChild<QPushButton*>(QStringLiteral("cmdVerifyReplica"));
+    ASSERT_NE(verify, nullptr);
+    desktop_.SetNextFolder(QFile::decodeName(replica));
+    QTest::mouseClick(verify, Qt::LeftButton);
+    frmVerifyReplica* screen = viewer_->VerifyScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->Running());
+    auto* cancel = screen->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->Running(); }, 10000));
+    EXPECT_EQ(Summary(screen), QStringLiteral("Verification cancelled."));
+    EXPECT_TRUE(Rows(screen).isEmpty());
+    EXPECT_FALSE(cancel->isEnabled());
+}
+
+TEST_F(VerifyReplicaTest, AReplicaThatCannotBeReadIsSaid)
+{
+    Open();
+    frmVerifyReplica* screen = VerifyOnto(disc_.Scratch("no-such-replica"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(messages_.LastText(), QStringLiteral("Device is not available or media is not loaded."));
+    EXPECT_TRUE(Rows(screen).isEmpty());
 }
 
 } // namespace

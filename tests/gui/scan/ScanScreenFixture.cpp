@@ -108,6 +108,9 @@ void ScanProbe::Look()
     sample.CurrentAction = progress->findChild<QLabel*>(QStringLiteral("lblCurrentAction"))->text();
     sample.FilesScanned = progress->findChild<QLabel*>(QStringLiteral("lblFilesScannedNumber"))->text();
     sample.Decompressing = progress->findChild<QLabel*>(QStringLiteral("lblCompressedFileProgress"))->text();
+    const auto* hashed = progress->findChild<QLabel*>(QStringLiteral("lblFilesHashedNumber"));
+    if (hashed != nullptr && hashed->isVisibleTo(progress))
+        sample.FilesHashed = hashed->text();
     sample.Progress = progress->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->value();
     sample.Busy = progress->cursor().shape() == Qt::WaitCursor;
     sample.CancelPointerNormal =

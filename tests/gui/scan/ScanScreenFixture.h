@@ -47,6 +47,7 @@ public:
         QString CurrentAction;
         QString FilesScanned;
         QString Decompressing;
+        QString FilesHashed; // empty while the hashing line is not on view
         int Progress = 0;
         bool Busy = false;
         bool CancelPointerNormal = false;

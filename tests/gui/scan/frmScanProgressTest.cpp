@@ -12,11 +12,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace telva;
 using namespace telva::test;
@@ -51,6 +55,12 @@ TEST_F(ScanProgressTest, OnlyExitActsInTheMenus)
         ASSERT_NE(item, nullptr) << name;
         EXPECT_EQ(item->isEnabled(), QLatin1String(name) == QLatin1String("mnuFileExit")) << name;
     }
+    // Nothing is hashed before a scan starts, so the hashing line is not on view.
+    for (const char* name : {"lblFilesHashed", "lblFilesHashedNumber"}) {
+        const auto* label = progress.findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_FALSE(label->isVisibleTo(&progress)) << name;
+    }
 }
 
 TEST_F(ScanProgressTest, ShowsTheWalkAsItGoes)
@@ -67,7 +77,15 @@ TEST_F(ScanProgressTest, ShowsTheWalkAsItGoes)
     QSet<QString> archives;
     int lastCount = 0;
     bool walkedBusy = false;
+    qint64 mostHashed = 0;
+    const QRegularExpression hashing(QStringLiteral("^(\\d+) of (\\d+) files hashed, \\d+ bytes$"));
     for (const ScanProbe::Sample& sample : samples) {
+        // The files hashed of those listed, while the walk goes on.
+        const QRegularExpressionMatch hashed = hashing.match(sample.FilesHashed);
+        EXPECT_TRUE(hashed.hasMatch() || (sample.FilesHashed.isEmpty() && sample.FilesScanned == u"0"))
+            << sample.FilesHashed.toStdString();
+        EXPECT_LE(hashed.captured(1).toInt(), hashed.captured(2).toInt());
+        mostHashed = std::max<qint64>(mostHashed, hashed.captured(1).toLongLong());
         captions.insert(sample.Caption);
         counts.insert(sample.FilesScanned);
         bars.insert(sample.Progress);
@@ -87,6 +105,7 @@ TEST_F(ScanProgressTest, ShowsTheWalkAsItGoes)
     EXPECT_TRUE(bars.contains(25) && bars.contains(50) && bars.contains(75));
     EXPECT_EQ(archives, QSet<QString> {QStringLiteral("Decompressing ARCHIVE.ZIP")});
     EXPECT_TRUE(walkedBusy);
+    EXPECT_GT(mostHashed, 0);
 
     // Some sample shows one of the disc's files as the list has it.
     const QString root = QDir::toNativeSeparators(QDir(disc_.Root).absolutePath());
