@@ -8,6 +8,7 @@
 #include "licence/MatchExecutables.h"
 #include "licence/VersionIdentification.h"
 #include "report/InventoryFromScan.h"
+#include "report/JsonWriter.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/DiscImage.h"
@@ -164,129 +165,152 @@ QJsonObject ExecutableToJson(const QString& name, const QString& path, const QSt
                         {QStringLiteral("bytes"), FileBytes(path)}};
 }
 
-QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups)
+// The audit's groups, one small object at a time.
+JsonMembers::Writer GroupsToJson(const QList<ApplicationGroup>& groups)
 {
-    QJsonArray array;
-    for (const ApplicationGroup& group : groups) {
-        QJsonArray executables;
-        for (const AuditedExecutable& executable : group.Executables)
-            executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText));
-        array.append(
-            QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
-    }
-    return array;
+    return [&groups](JsonWriter& writer) {
+        writer.BeginArray();
+        for (const ApplicationGroup& group : groups) {
+            QJsonArray executables;
+            for (const AuditedExecutable& executable : group.Executables)
+                executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText));
+            writer.Value(
+                QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
+        }
+        writer.EndArray();
+    };
 }
 
-QJsonArray ListToJson(const SessionList& list)
+JsonMembers::Writer ListToJson(const SessionList& list)
 {
-    QJsonArray array;
-    for (qsizetype i = 0; i < list.Count(); ++i)
-        array.append(list.At(i));
-    return array;
+    return [&list](JsonWriter& writer) {
+        writer.BeginArray();
+        for (qsizetype i = 0; i < list.Count(); ++i)
+            writer.String(list.At(i));
+        writer.EndArray();
+    };
+}
+
+// One entry of "files", its members in the order of their names.
+void FileToJson(JsonWriter& writer, const QString& path, const QString& list, const QString& kind)
+{
+    writer.BeginObject();
+    writer.Key(u"bytes");
+    writer.Value(FileBytes(path));
+    writer.Key(u"kind");
+    writer.String(kind);
+    writer.Key(u"list");
+    writer.String(list);
+    writer.Key(u"path");
+    writer.String(path);
+    writer.EndObject();
 }
 
 // "files": every listed file once, found files first, with its list, kind and size in bytes.
-QJsonArray FilesToJson(const ScanSession& session)
+void FilesToJson(JsonWriter& writer, const ScanSession& session)
 {
-    QJsonArray files;
+    const QString found = QStringLiteral("found");
+    const QString external = QStringLiteral("external");
+    writer.BeginArray();
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
         const QString& path = session.FoundFiles.At(i);
-        files.append(QJsonObject {{QStringLiteral("path"), path},
-                                  {QStringLiteral("list"), QStringLiteral("found")},
-                                  {QStringLiteral("kind"), FoundKind(path)},
-                                  {QStringLiteral("bytes"), FileBytes(path)}});
+        FileToJson(writer, path, found, FoundKind(path));
     }
-    for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i) {
-        const QString& path = session.ExternalFiles.At(i);
-        files.append(QJsonObject {{QStringLiteral("path"), path},
-                                  {QStringLiteral("list"), QStringLiteral("external")},
-                                  {QStringLiteral("kind"), QStringLiteral("external")},
-                                  {QStringLiteral("bytes"), FileBytes(path)}});
-    }
-    return files;
+    for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
+        FileToJson(writer, session.ExternalFiles.At(i), external, external);
+    writer.EndArray();
 }
 
 // "report": the written file's path (null when it could not be written); "counts": the
 // summary's sixteen count texts by label name.
-void ReportSection(const ScanRun& run, QJsonObject& out)
+void ReportSection(const ScanRun& run, JsonMembers& out)
 {
     if (!run.Options.Report.Wanted)
         return;
-    out.insert(QStringLiteral("report"), run.Report ? QJsonValue(run.Report->Path) : QJsonValue());
+    out.Set(QStringLiteral("report"), run.Report ? QJsonValue(run.Report->Path) : QJsonValue());
     if (!run.Report)
         return;
     QJsonObject counts;
     for (const SummaryLabel& label : SummaryLabels())
         counts.insert(QString(label.Name), SummaryLabelText(run.Report->Counts, label));
-    out.insert(QStringLiteral("counts"), counts);
+    out.Set(QStringLiteral("counts"), counts);
 }
 
-// Each section writes its fields of the JSON object; a later step adds its own section here.
-using JsonSection = std::function<void(const ScanRun&, QJsonObject&)>;
+// Each section sets its members of the JSON object: a small value whole, a list of the disc's
+// files as a function that writes it when the object is written (never built whole in memory).
+// A later step adds its own section here; the object's members come out in the order of their
+// names, as QJsonObject orders them, whatever the order of the sections.
+using JsonSection = std::function<void(const ScanRun&, JsonMembers&)>;
 
 const std::vector<JsonSection>& JsonSections()
 {
     static const std::vector<JsonSection> sections = {
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             const ScanSession& session = Session();
-            out.insert(QStringLiteral("complete"), run.Complete());
-            out.insert(QStringLiteral("drive"), session.ScanDrive);
-            out.insert(QStringLiteral("files_scanned"), session.FilesScanned);
-            out.insert(QStringLiteral("found"), ListToJson(session.FoundFiles));
-            out.insert(QStringLiteral("external"), ListToJson(session.ExternalFiles));
-            out.insert(QStringLiteral("files"), FilesToJson(session));
+            out.Set(QStringLiteral("complete"), run.Complete());
+            out.Set(QStringLiteral("drive"), session.ScanDrive);
+            out.Set(QStringLiteral("files_scanned"), session.FilesScanned);
+            out.Set(QStringLiteral("found"), ListToJson(session.FoundFiles));
+            out.Set(QStringLiteral("external"), ListToJson(session.ExternalFiles));
+            out.Set(QStringLiteral("files"), [&session](JsonWriter& writer) { FilesToJson(writer, session); });
         },
-        [](const ScanRun&, QJsonObject& out) {
-            QJsonArray warnings;
-            for (const ScanWarning& warning : Session().ScanWarnings)
-                warnings.append(QJsonObject {{QStringLiteral("path"), warning.Path},
-                                             {QStringLiteral("reason"), warning.Reason},
-                                             {QStringLiteral("text"), warning.Text}});
-            out.insert(QStringLiteral("warnings"), warnings);
+        [](const ScanRun&, JsonMembers& out) {
+            out.Set(QStringLiteral("warnings"), [](JsonWriter& writer) {
+                writer.BeginArray();
+                for (const ScanWarning& warning : Session().ScanWarnings)
+                    writer.Value(QJsonObject {{QStringLiteral("path"), warning.Path},
+                                              {QStringLiteral("reason"), warning.Reason},
+                                              {QStringLiteral("text"), warning.Text}});
+                writer.EndArray();
+            });
         },
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (!run.Audit)
                 return;
             const LicenceAuditResult& audit = *run.Audit;
-            out.insert(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups));
-            out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
-            QJsonArray unknown;
-            for (const UnknownProgram& program : audit.UnknownPrograms)
-                unknown.append(ExecutableToJson(program.FileName, program.Path, program.SizeText));
-            out.insert(QStringLiteral("unknown"), unknown);
-            out.insert(QStringLiteral("captions"),
-                       QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
-                                    {QStringLiteral("licensed"), audit.LicensedCaption},
-                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
+            out.Set(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups));
+            out.Set(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups));
+            out.Set(QStringLiteral("unknown"), [&audit](JsonWriter& writer) {
+                writer.BeginArray();
+                for (const UnknownProgram& program : audit.UnknownPrograms)
+                    writer.Value(ExecutableToJson(program.FileName, program.Path, program.SizeText));
+                writer.EndArray();
+            });
+            out.Set(QStringLiteral("captions"),
+                    QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                 {QStringLiteral("licensed"), audit.LicensedCaption},
+                                 {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (!run.Manifests.isEmpty())
-                out.insert(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
+                out.Set(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
         },
-        [](const ScanRun&, QJsonObject& out) {
+        [](const ScanRun&, JsonMembers& out) {
             const SessionList& programs = Session().ProgramsByContent;
             if (programs.IsEmpty())
                 return;
-            QJsonArray found;
-            for (const QString& path : programs.Entries())
-                found.append(QJsonObject {{QStringLiteral("path"), path},
-                                          {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
-                                          {QStringLiteral("bytes"), FileBytes(path)},
-                                          {QStringLiteral("version_name"),
-                                           VersionNameOf(Session().FileBytesPath(path))}});
-            out.insert(QStringLiteral("programs_found_by_content"), found);
+            out.Set(QStringLiteral("programs_found_by_content"), [&programs](JsonWriter& writer) {
+                writer.BeginArray();
+                for (const QString& path : programs.Entries())
+                    writer.Value(QJsonObject {{QStringLiteral("path"), path},
+                                              {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
+                                              {QStringLiteral("bytes"), FileBytes(path)},
+                                              {QStringLiteral("version_name"),
+                                               VersionNameOf(Session().FileBytesPath(path))}});
+                writer.EndArray();
+            });
         },
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (run.Image == nullptr)
                 return;
-            out.insert(QStringLiteral("image"),
-                       QJsonObject {{QStringLiteral("path"), run.Options.Drive},
-                                    {QStringLiteral("volume_label"), run.Image->VolumeLabel},
-                                    {QStringLiteral("truncated"), run.Image->Truncated},
-                                    {QStringLiteral("message"), run.Image->Message}});
+            out.Set(QStringLiteral("image"),
+                    QJsonObject {{QStringLiteral("path"), run.Options.Drive},
+                                 {QStringLiteral("volume_label"), run.Image->VolumeLabel},
+                                 {QStringLiteral("truncated"), run.Image->Truncated},
+                                 {QStringLiteral("message"), run.Image->Message}});
         },
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (run.Error)
                 AddError(*run.Error, out);
         },
@@ -491,7 +515,9 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
         return DatabaseFailure(audit.Error);
 
     ScanReport report;
-    report.Counts = CountsFoundByScan(session);
+    // Each external file is looked at once, for the count and the report's list alike.
+    const ExternalFileSizes externalSizes = MeasureExternalFiles(session);
+    report.Counts = CountsFoundByScan(session, externalSizes);
     WriteSummaryCounts(audit.Result, report.Counts);
     InstallReportPictures();
     std::optional<ReportError> failure = MakeReportsFolder();
@@ -509,7 +535,8 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     }
     report.Path = ReportFilePath(session.CatalogueNumber, request.Type);
     if (!failure)
-        failure = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result);
+        failure = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result,
+                                  &externalSizes);
     if (!failure) {
         run.Report = report;
         return std::nullopt;
@@ -571,13 +598,20 @@ int Finish(ScanRun& run)
         if (failure.Error && !run.Error)
             run.Error = ExtractFolderFailureOf(failure, ExitIoError);
     }
+    std::optional<Failure> outputFailure;
     if (run.Options.Json) {
-        QJsonObject out;
+        JsonMembers out;
         for (const JsonSection& section : JsonSections())
             section(run, out);
-        PrintJson(out);
+        outputFailure = PrintJson(std::move(out));
     } else {
         PrintText(run);
+    }
+    // A document cut short is no result, whatever the scan found.
+    if (outputFailure) {
+        if (run.Error)
+            Report(Command, *run.Error);
+        return Report(Command, *outputFailure);
     }
     if (run.Error)
         return Report(Command, *run.Error);
