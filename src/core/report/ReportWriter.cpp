@@ -207,7 +207,6 @@ void WriteCheckedLines(ReportSink& lines, const CheckedFilesList& log, const QSt
     }
 }
 
-
 void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportContent& content,
                       const ScanSession& session, const SummaryCounts& counts)
 {
