@@ -9,16 +9,10 @@
 namespace telva {
 namespace {
 
-char HexDigit(unsigned value)
+unsigned HexDigit(unsigned value)
 {
-    value &= 0xF;
-    return static_cast<char>(value < 10 ? '0' + value : 'a' + value - 10);
-}
-
-void AppendUnicodeEscape(QByteArray& out, char16_t unit)
-{
-    const char escape[] = {'\\', 'u', HexDigit(unit >> 12U), HexDigit(unit >> 8U), HexDigit(unit >> 4U), HexDigit(unit)};
-    out.append(escape, sizeof escape);
+    value &= 0xFU;
+    return value < 10 ? '0' + value : 'a' + value - 10;
 }
 
 } // namespace
@@ -31,62 +25,76 @@ JsonWriter::JsonWriter(OutputStream& out, Layout layout)
 
 void JsonWriter::AppendEscaped(QByteArray& out, QStringView text)
 {
+    // Written through a pointer into room for the longest form (six bytes a unit, \uXXXX): a
+    // document of a million paths spends its time here.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6);
+    char* cursor = out.data() + start;
+    const auto put = [&cursor](unsigned byte) { *cursor++ = static_cast<char>(byte); };
     const char16_t* at = text.utf16();
     const char16_t* const end = at + text.size();
     while (at != end) {
         const char16_t unit = *at++;
         if (unit < 0x80) {
             if (unit >= 0x20 && unit != u'"' && unit != u'\\') {
-                out.append(static_cast<char>(unit));
+                put(unit);
                 continue;
             }
-            out.append('\\');
+            put('\\');
             switch (unit) {
             case u'"':
-                out.append('"');
+                put('"');
                 break;
             case u'\\':
-                out.append('\\');
+                put('\\');
                 break;
             case u'\b':
-                out.append('b');
+                put('b');
                 break;
             case u'\f':
-                out.append('f');
+                put('f');
                 break;
             case u'\n':
-                out.append('n');
+                put('n');
                 break;
             case u'\r':
-                out.append('r');
+                put('r');
                 break;
             case u'\t':
-                out.append('t');
+                put('t');
                 break;
             default:
-                out.append("u00", 3);
-                out.append(HexDigit(unit >> 4U));
-                out.append(HexDigit(unit));
+                put('u');
+                put('0');
+                put('0');
+                put(HexDigit(unit >> 4U));
+                put(HexDigit(unit));
             }
         } else if (unit < 0x800) {
-            out.append(static_cast<char>(0xC0 | (unit >> 6U)));
-            out.append(static_cast<char>(0x80 | (unit & 0x3FU)));
+            put(0xC0U | (unit >> 6U));
+            put(0x80U | (unit & 0x3FU));
         } else if (!QChar::isSurrogate(unit)) {
-            out.append(static_cast<char>(0xE0 | (unit >> 12U)));
-            out.append(static_cast<char>(0x80 | ((unit >> 6U) & 0x3FU)));
-            out.append(static_cast<char>(0x80 | (unit & 0x3FU)));
+            put(0xE0U | (unit >> 12U));
+            put(0x80U | ((unit >> 6U) & 0x3FU));
+            put(0x80U | (unit & 0x3FU));
         } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
             const char32_t point = QChar::surrogateToUcs4(unit, *at++);
-            out.append(static_cast<char>(0xF0 | (point >> 18U)));
-            out.append(static_cast<char>(0x80 | ((point >> 12U) & 0x3FU)));
-            out.append(static_cast<char>(0x80 | ((point >> 6U) & 0x3FU)));
-            out.append(static_cast<char>(0x80 | (point & 0x3FU)));
+            put(0xF0U | (point >> 18U));
+            put(0x80U | ((point >> 12U) & 0x3FU));
+            put(0x80U | ((point >> 6U) & 0x3FU));
+            put(0x80U | (point & 0x3FU));
         } else {
             // A surrogate without its other half is no UTF-8 at all: QJsonDocument writes it as
             // an escape, and the next unit stands on its own.
-            AppendUnicodeEscape(out, unit);
+            put('\\');
+            put('u');
+            put(HexDigit(unit >> 12U));
+            put(HexDigit(unit >> 8U));
+            put(HexDigit(unit >> 4U));
+            put(HexDigit(unit));
         }
     }
+    out.truncate(cursor - out.constData());
 }
 
 void JsonWriter::Indent(qsizetype depth)

@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace telva {
 namespace {
 
@@ -35,9 +37,18 @@ void OutputStream::Write(char byte)
 
 void OutputStream::WriteUtf8(QStringView text)
 {
-    // QString's own conversion: a lone surrogate becomes '?', as it did when the whole text was
-    // converted at once (QStringEncoder would write U+FFFD).
-    buffer_.append(text.toUtf8());
+    // Nearly every line is ASCII: copied byte for byte without a converted copy.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        const qsizetype start = buffer_.size();
+        buffer_.resize(start + text.size());
+        std::transform(text.begin(), text.end(), buffer_.data() + start,
+                       [](QChar c) { return static_cast<char>(c.unicode()); });
+    } else {
+        // QString's own conversion: a lone surrogate becomes '?', as it did when the whole
+        // text was converted at once (QStringEncoder would write U+FFFD).
+        buffer_.append(text.toUtf8());
+    }
     if (buffer_.size() >= PieceSize)
         Drain();
 }
