@@ -293,11 +293,11 @@ const std::vector<JsonSection>& JsonSections()
             out.Set(QStringLiteral("programs_found_by_content"), [&programs](JsonWriter& writer) {
                 writer.BeginArray();
                 for (const QString& path : programs.Entries())
-                    writer.Value(QJsonObject {{QStringLiteral("path"), path},
-                                              {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
-                                              {QStringLiteral("bytes"), FileBytes(path)},
-                                              {QStringLiteral("version_name"),
-                                               VersionNameOf(Session().FileBytesPath(path))}});
+                    writer.Value(
+                        QJsonObject {{QStringLiteral("path"), path},
+                                     {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
+                                     {QStringLiteral("bytes"), FileBytes(path)},
+                                     {QStringLiteral("version_name"), VersionNameOf(Session().FileBytesPath(path))}});
                 writer.EndArray();
             });
         },

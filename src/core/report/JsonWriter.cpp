@@ -17,11 +17,7 @@ unsigned HexDigit(unsigned value)
 
 } // namespace
 
-JsonWriter::JsonWriter(OutputStream& out, Layout layout)
-    : out_(out)
-    , indented_(layout == Layout::Indented)
-{
-}
+JsonWriter::JsonWriter(OutputStream& out, Layout layout) : out_(out), indented_(layout == Layout::Indented) { }
 
 void JsonWriter::AppendEscaped(QByteArray& out, QStringView text)
 {
@@ -220,7 +216,7 @@ void JsonWriter::Value(const QJsonValue& value)
     case QJsonValue::Array: {
         BeginArray();
         const QJsonArray array = value.toArray();
-        for (const QJsonValue& element : array)
+        for (const auto& element : array)
             Value(element);
         EndArray();
         return;
@@ -249,8 +245,8 @@ void JsonMembers::Set(const QString& key, const QJsonValue& value)
 
 void JsonMembers::Set(const QString& key, Writer writer)
 {
-    const auto at = std::find_if(members_.begin(), members_.end(),
-                                 [&key](const Member& member) { return member.Key == key; });
+    const auto at
+        = std::find_if(members_.begin(), members_.end(), [&key](const Member& member) { return member.Key == key; });
     if (at != members_.end())
         at->Write = std::move(writer);
     else

@@ -9,12 +9,11 @@ namespace telva {
 namespace {
 
 // Large enough that a write costs little next to making its text, small enough to stay in cache.
-constexpr qsizetype PieceSize = 64 * 1024;
+constexpr qsizetype PieceSize = qsizetype(64) * 1024;
 
 } // namespace
 
-OutputStream::OutputStream(QIODevice& device)
-    : device_(device)
+OutputStream::OutputStream(QIODevice& device) : device_(device)
 {
     buffer_.reserve(PieceSize + PieceSize / 4);
 }

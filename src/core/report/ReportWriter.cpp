@@ -92,10 +92,7 @@ public:
 
 class ListSink final : public ReportSink {
 public:
-    explicit ListSink(QStringList& lines)
-        : lines_(lines)
-    {
-    }
+    explicit ListSink(QStringList& lines) : lines_(lines) { }
     void Add(const QString& line) override { lines_.append(line); }
 
 private:
@@ -105,10 +102,7 @@ private:
 // Each line in UTF-8 with CRLF, as the whole text of the report joined and converted would be.
 class FileSink final : public ReportSink {
 public:
-    explicit FileSink(OutputStream& out)
-        : out_(out)
-    {
-    }
+    explicit FileSink(OutputStream& out) : out_(out) { }
     void Add(const QString& line) override
     {
         out_.WriteUtf8(line);
@@ -233,9 +227,8 @@ void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportCont
         else
             lines << QString() << QString(kind.AllHeader);
         // The external files' sizes may have been measured once for the summary's count already.
-        const QStringList* measured = kind.IsOfKind == nullptr && content.ExternalSizes != nullptr
-            ? &content.ExternalSizes->Texts
-            : nullptr;
+        const QStringList* measured
+            = kind.IsOfKind == nullptr && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
         for (qsizetype i = 0; i < source.EntryCount(); ++i) {
             const QString& path = source.At(i);
             if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
@@ -284,8 +277,8 @@ void WriteProgramsFoundByContent(ReportSink& lines, const ScanSession& session, 
     if (session.ProgramsByContent.IsEmpty())
         return;
     const bool html = type == ReportType::Html;
-    const QString caption =
-        QStringLiteral("PROGRAMS FOUND BY CONTENT - ") + QString::number(session.ProgramsByContent.Count());
+    const QString caption
+        = QStringLiteral("PROGRAMS FOUND BY CONTENT - ") + QString::number(session.ProgramsByContent.Count());
     if (html)
         lines << QStringLiteral("<BR><B>") + caption + QStringLiteral("</B><BR>");
     else
@@ -293,13 +286,12 @@ void WriteProgramsFoundByContent(ReportSink& lines, const ScanSession& session, 
     for (const QString& path : session.ProgramsByContent.Entries()) {
         const QString versionName = VersionNameOf(session.FileBytesPath(path));
         QString line = ChangePathIfCompressed(path) + QStringLiteral(" (") + ListedFileSizeText(session, path)
-                       + QStringLiteral(")");
+            + QStringLiteral(")");
         if (!versionName.isEmpty())
             line += QStringLiteral(" ") + versionName;
         lines << Escaped(line, type) + (html ? QStringLiteral("<BR>") : QString());
     }
 }
-
 
 QString FailureMessage(const ReportError& error, bool fromWriteReport)
 {
@@ -366,7 +358,6 @@ void WriteCheckedFiles(QStringList& lines, const CheckedFilesList& log, const QS
     WriteCheckedLines(sink, log, kindWord, type);
 }
 
-
 QString ReportTitle(ReportType type, const ProgramVersion& version)
 {
     if (type == ReportType::Html)
@@ -389,7 +380,6 @@ bool ReportAllFilesMode()
         = ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
     return value.left(3).toUpper() == QLatin1String("ALL");
 }
-
 
 QStringList ReportLines(const ReportContent& content, const ScanSession& session, const SummaryCounts& counts,
                         const LicenceAuditResult& audit)

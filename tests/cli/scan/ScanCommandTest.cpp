@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -105,8 +105,8 @@ TEST_F(ScanCommand, JsonIsTheDocumentQJsonDocumentWritesForTheSameObject)
     for (const QByteArray& name :
          {QByteArray("tab\there.txt"), QByteArray("line\nbreak.avi"), QByteArray("esc\x1b[31m.doc"),
           QByteArray("quote\"back\\slash.mp3"), QByteArray("del\x7f.jpg"), QByteArray("caf\xc3\xa9.EXE"),
-          QByteArray("note \xf0\x9f\x8e\xb5.wav"), QByteArray("sep\xe2\x80\xa8.txt"),
-          QByteArray("latin1 \xe9\xff.txt"), QByteArray("replacement \xef\xbf\xbd.txt")})
+          QByteArray("note \xf0\x9f\x8e\xb5.wav"), QByteArray("sep\xe2\x80\xa8.txt"), QByteArray("latin1 \xe9\xff.txt"),
+          QByteArray("replacement \xef\xbf\xbd.txt")})
         WriteRaw(drive, name);
     const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();

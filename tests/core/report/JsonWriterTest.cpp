@@ -1,4 +1,5 @@
 #include "report/JsonWriter.h"
+
 #include "report/OutputStream.h"
 
 #include <QBuffer>
@@ -71,15 +72,15 @@ TEST(JsonWriter, WritesEveryTextAsQJsonDocumentDoes)
             {text.Value, text.Value},
             {QStringLiteral("list"), QJsonArray {text.Value, QJsonArray {}, QJsonObject {}, QJsonValue()}},
             {QStringLiteral("nested"), QJsonObject {{QStringLiteral("inner"), QJsonArray {text.Value}}}},
-            {QStringLiteral("numbers"),
-             QJsonArray {0, -1, qint64(9007199254740993LL), 1.5, 1e21, 3.0, true, false}},
+            {QStringLiteral("numbers"), QJsonArray {0, -1, qint64(9007199254740993LL), 1.5, 1e21, 3.0, true, false}},
         };
         for (const auto layout : {QJsonDocument::Compact, QJsonDocument::Indented}) {
             SCOPED_TRACE(layout == QJsonDocument::Compact ? "compact" : "indented");
             const QByteArray expected = QJsonDocument(document).toJson(layout);
-            EXPECT_EQ(Streamed(document, layout == QJsonDocument::Compact ? JsonWriter::Layout::Compact
-                                                                           : JsonWriter::Layout::Indented),
-                      expected);
+            EXPECT_EQ(
+                Streamed(document,
+                         layout == QJsonDocument::Compact ? JsonWriter::Layout::Compact : JsonWriter::Layout::Indented),
+                expected);
         }
     }
 }
