@@ -56,13 +56,26 @@ int Report(const QString& command, const Failure& failure)
     return failure.Status;
 }
 
+namespace {
+
+QJsonObject ErrorObject(const Failure& failure)
+{
+    return QJsonObject {{QStringLiteral("message"), failure.Message},
+                        {QStringLiteral("path"), TextOrNull(failure.Path)},
+                        {QStringLiteral("reason"), TextOrNull(failure.Reason)},
+                        {QStringLiteral("status"), failure.Status}};
+}
+
+} // namespace
+
 void AddError(const Failure& failure, QJsonObject& out)
 {
-    out.insert(QStringLiteral("error"),
-               QJsonObject {{QStringLiteral("message"), failure.Message},
-                            {QStringLiteral("path"), TextOrNull(failure.Path)},
-                            {QStringLiteral("reason"), TextOrNull(failure.Reason)},
-                            {QStringLiteral("status"), failure.Status}});
+    out.insert(QStringLiteral("error"), ErrorObject(failure));
+}
+
+void AddError(const Failure& failure, JsonMembers& out)
+{
+    out.Set(QStringLiteral("error"), ErrorObject(failure));
 }
 
 void PrintJson(QJsonObject out)
@@ -71,6 +84,23 @@ void PrintJson(QJsonObject out)
     QTextStream stream(stdout);
     stream.setEncoding(QStringConverter::Utf8);
     stream << QJsonDocument(out).toJson(QJsonDocument::Compact) << '\n';
+}
+
+std::optional<Failure> PrintJson(JsonMembers out)
+{
+    out.Set(QStringLiteral("schema"), JsonSchemaVersion);
+    // Through the same stdio stream as every other line of standard output, in order.
+    QFile output;
+    std::optional<Failure> failure;
+    if (!output.open(stdout, QIODevice::WriteOnly))
+        return Failure {ExitIoError, {}, QStringLiteral("standard output"), output.errorString()};
+    OutputStream stream(output);
+    JsonWriter writer(stream, JsonWriter::Layout::Compact);
+    out.Write(writer);
+    stream.Write('\n');
+    if (!stream.Finish())
+        failure = Failure {ExitIoError, {}, QStringLiteral("standard output"), stream.ErrorString()};
+    return failure;
 }
 
 int ReportJson(const QString& command, const Failure& failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/JsonWriter.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
 
@@ -26,10 +27,14 @@ struct Failure {
 int Report(const QString& command, const Failure& failure);
 // The --json form of a failure, written into an output object: "error": {message, path, reason}.
 void AddError(const Failure& failure, QJsonObject& out);
+void AddError(const Failure& failure, JsonMembers& out);
 // A failure before any result: the error object alone on standard output, plus standard error.
 int ReportJson(const QString& command, const Failure& failure);
 // The output of --json: one compact object on one line, keys in a fixed order.
 void PrintJson(QJsonObject out);
+// The same written member by member as it is made; the failure (status 74) when standard
+// output took less than the whole document.
+std::optional<Failure> PrintJson(JsonMembers out);
 
 // An option or value the command does not take: named on standard error with the way to help, 64.
 int UsageError(const QString& command, const QString& error, bool json);

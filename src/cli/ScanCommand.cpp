@@ -9,6 +9,7 @@
 #include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
 #include "report/InventoryFromScan.h"
+#include "report/JsonWriter.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/DiscImage.h"
@@ -171,61 +172,76 @@ QJsonObject ExecutableToJson(const QString& name, const QString& path, const QSt
     return executable;
 }
 
-QJsonArray GroupsToJson(const QList<ApplicationGroup>& groups, const QHash<QString, NotedProgram>& noted)
+// The audit's groups, one small object at a time.
+JsonMembers::Writer GroupsToJson(const QList<ApplicationGroup>& groups, const QHash<QString, NotedProgram>& noted)
 {
-    QJsonArray array;
-    for (const ApplicationGroup& group : groups) {
-        QJsonArray executables;
-        for (const AuditedExecutable& executable : group.Executables)
-            executables.append(ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText, noted));
-        array.append(
-            QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
-    }
-    return array;
+    return [&groups, noted](JsonWriter& writer) {
+        writer.BeginArray();
+        for (const ApplicationGroup& group : groups) {
+            QJsonArray executables;
+            for (const AuditedExecutable& executable : group.Executables)
+                executables.append(
+                    ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText, noted));
+            writer.Value(
+                QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
+        }
+        writer.EndArray();
+    };
 }
 
-QJsonArray ListToJson(const SessionList& list)
+JsonMembers::Writer ListToJson(const SessionList& list)
 {
-    QJsonArray array;
-    for (qsizetype i = 0; i < list.Count(); ++i)
-        array.append(list.At(i));
-    return array;
+    return [&list](JsonWriter& writer) {
+        writer.BeginArray();
+        for (qsizetype i = 0; i < list.Count(); ++i)
+            writer.String(list.At(i));
+        writer.EndArray();
+    };
+}
+
+// One entry of "files", its members in the order of their names.
+void FileToJson(JsonWriter& writer, const QString& path, const QString& list, const QString& kind)
+{
+    writer.BeginObject();
+    writer.Key(u"bytes");
+    writer.Value(FileBytes(path));
+    writer.Key(u"kind");
+    writer.String(kind);
+    writer.Key(u"list");
+    writer.String(list);
+    writer.Key(u"path");
+    writer.String(path);
+    writer.EndObject();
 }
 
 // "files": every listed file once, found files first, with its list, kind and size in bytes.
-QJsonArray FilesToJson(const ScanSession& session)
+void FilesToJson(JsonWriter& writer, const ScanSession& session)
 {
-    QJsonArray files;
+    const QString found = QStringLiteral("found");
+    const QString external = QStringLiteral("external");
+    writer.BeginArray();
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
         const QString& path = session.FoundFiles.At(i);
-        files.append(QJsonObject {{QStringLiteral("path"), path},
-                                  {QStringLiteral("list"), QStringLiteral("found")},
-                                  {QStringLiteral("kind"), FoundKind(path)},
-                                  {QStringLiteral("bytes"), FileBytes(path)}});
+        FileToJson(writer, path, found, FoundKind(path));
     }
-    for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i) {
-        const QString& path = session.ExternalFiles.At(i);
-        files.append(QJsonObject {{QStringLiteral("path"), path},
-                                  {QStringLiteral("list"), QStringLiteral("external")},
-                                  {QStringLiteral("kind"), QStringLiteral("external")},
-                                  {QStringLiteral("bytes"), FileBytes(path)}});
-    }
-    return files;
+    for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
+        FileToJson(writer, session.ExternalFiles.At(i), external, external);
+    writer.EndArray();
 }
 
 // "report": the written file's path (null when it could not be written); "counts": the
 // summary's sixteen count texts by label name.
-void ReportSection(const ScanRun& run, QJsonObject& out)
+void ReportSection(const ScanRun& run, JsonMembers& out)
 {
     if (!run.Options.Report.Wanted)
         return;
-    out.insert(QStringLiteral("report"), run.Report ? QJsonValue(run.Report->Path) : QJsonValue());
+    out.Set(QStringLiteral("report"), run.Report ? QJsonValue(run.Report->Path) : QJsonValue());
     if (!run.Report)
         return;
     QJsonObject counts;
     for (const SummaryLabel& label : SummaryLabels())
         counts.insert(QString(label.Name), SummaryLabelText(run.Report->Counts, label));
-    out.insert(QStringLiteral("counts"), counts);
+    out.Set(QStringLiteral("counts"), counts);
 }
 
 QJsonObject NotedProgramToJson(const NotedProgram& program)
@@ -243,7 +259,7 @@ QJsonObject NotedProgramToJson(const NotedProgram& program)
 // "programs_found_by_content", with how the audit classed each when it ran; the .EXEs the audit
 // identified by their version information, and those it found disagreeing with it; the two counts
 // the summary shows. Each member only when it has something, so that other discs keep their JSON.
-void NotedProgramsSection(const ScanRun& run, QJsonObject& out)
+void NotedProgramsSection(const ScanRun& run, JsonMembers& out)
 {
     const LicenceAuditResult noAudit;
     const LicenceAuditResult& audit = run.Audit ? *run.Audit : noAudit;
@@ -261,81 +277,88 @@ void NotedProgramsSection(const ScanRun& run, QJsonObject& out)
                                       {QStringLiteral("bytes"), FileBytes(path)},
                                       {QStringLiteral("version_name"), VersionNameOf(Session().FileBytesPath(path))}});
         }
-        out.insert(QStringLiteral("programs_found_by_content"), found);
+        out.Set(QStringLiteral("programs_found_by_content"), found);
     }
     const auto insertKind = [&audit, &out](const QString& member, NotedKind kind) {
         QJsonArray array;
         for (const NotedProgram& program : NotedProgramsOf(audit, kind))
             array.append(NotedProgramToJson(program));
         if (!array.isEmpty())
-            out.insert(member, array);
+            out.Set(member, array);
     };
     insertKind(QStringLiteral("programs_identified_by_version_information"), NotedKind::IdentifiedByVersionInformation);
     insertKind(QStringLiteral("version_information_disagreements"), NotedKind::VersionInformationDisagrees);
     ProgramFindingCounts counts = CountProgramFindings(audit);
     counts.FoundByContent = programs.Count();
     if (counts.Any())
-        out.insert(
+        out.Set(
             QStringLiteral("program_findings"),
             QJsonObject {{QStringLiteral("found_by_content"), counts.FoundByContent},
                          {QStringLiteral("identified_by_version_information"), counts.IdentifiedByVersionInformation}});
 }
 
-// Each section writes its fields of the JSON object; a later step adds its own section here.
-using JsonSection = std::function<void(const ScanRun&, QJsonObject&)>;
+// Each section sets its members of the JSON object: a small value whole, a list of the disc's
+// files as a function that writes it when the object is written (never built whole in memory).
+// A later step adds its own section here; the object's members come out in the order of their
+// names, as QJsonObject orders them, whatever the order of the sections.
+using JsonSection = std::function<void(const ScanRun&, JsonMembers&)>;
 
 const std::vector<JsonSection>& JsonSections()
 {
     static const std::vector<JsonSection> sections = {
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             const ScanSession& session = Session();
-            out.insert(QStringLiteral("complete"), run.Complete());
-            out.insert(QStringLiteral("drive"), session.ScanDrive);
-            out.insert(QStringLiteral("files_scanned"), session.FilesScanned);
-            out.insert(QStringLiteral("found"), ListToJson(session.FoundFiles));
-            out.insert(QStringLiteral("external"), ListToJson(session.ExternalFiles));
-            out.insert(QStringLiteral("files"), FilesToJson(session));
+            out.Set(QStringLiteral("complete"), run.Complete());
+            out.Set(QStringLiteral("drive"), session.ScanDrive);
+            out.Set(QStringLiteral("files_scanned"), session.FilesScanned);
+            out.Set(QStringLiteral("found"), ListToJson(session.FoundFiles));
+            out.Set(QStringLiteral("external"), ListToJson(session.ExternalFiles));
+            out.Set(QStringLiteral("files"), [&session](JsonWriter& writer) { FilesToJson(writer, session); });
         },
-        [](const ScanRun&, QJsonObject& out) {
-            QJsonArray warnings;
-            for (const ScanWarning& warning : Session().ScanWarnings)
-                warnings.append(QJsonObject {{QStringLiteral("path"), warning.Path},
-                                             {QStringLiteral("reason"), warning.Reason},
-                                             {QStringLiteral("text"), warning.Text}});
-            out.insert(QStringLiteral("warnings"), warnings);
+        [](const ScanRun&, JsonMembers& out) {
+            out.Set(QStringLiteral("warnings"), [](JsonWriter& writer) {
+                writer.BeginArray();
+                for (const ScanWarning& warning : Session().ScanWarnings)
+                    writer.Value(QJsonObject {{QStringLiteral("path"), warning.Path},
+                                              {QStringLiteral("reason"), warning.Reason},
+                                              {QStringLiteral("text"), warning.Text}});
+                writer.EndArray();
+            });
         },
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (!run.Audit)
                 return;
             const LicenceAuditResult& audit = *run.Audit;
             const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
-            out.insert(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups, noted));
-            out.insert(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups, noted));
-            QJsonArray unknown;
-            for (const UnknownProgram& program : audit.UnknownPrograms)
-                unknown.append(ExecutableToJson(program.FileName, program.Path, program.SizeText, noted));
-            out.insert(QStringLiteral("unknown"), unknown);
-            out.insert(QStringLiteral("captions"),
-                       QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
-                                    {QStringLiteral("licensed"), audit.LicensedCaption},
-                                    {QStringLiteral("unknown"), audit.UnknownCaption}});
+            out.Set(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups, noted));
+            out.Set(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups, noted));
+            out.Set(QStringLiteral("unknown"), [&audit, noted](JsonWriter& writer) {
+                writer.BeginArray();
+                for (const UnknownProgram& program : audit.UnknownPrograms)
+                    writer.Value(ExecutableToJson(program.FileName, program.Path, program.SizeText, noted));
+                writer.EndArray();
+            });
+            out.Set(QStringLiteral("captions"),
+                    QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                                 {QStringLiteral("licensed"), audit.LicensedCaption},
+                                 {QStringLiteral("unknown"), audit.UnknownCaption}});
         },
         &ReportSection,
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (!run.Manifests.isEmpty())
-                out.insert(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
+                out.Set(QStringLiteral("manifests"), QJsonArray::fromStringList(run.Manifests));
         },
         &NotedProgramsSection,
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (run.Image == nullptr)
                 return;
-            out.insert(QStringLiteral("image"),
-                       QJsonObject {{QStringLiteral("path"), run.Options.Drive},
-                                    {QStringLiteral("volume_label"), run.Image->VolumeLabel},
-                                    {QStringLiteral("truncated"), run.Image->Truncated},
-                                    {QStringLiteral("message"), run.Image->Message}});
+            out.Set(QStringLiteral("image"),
+                    QJsonObject {{QStringLiteral("path"), run.Options.Drive},
+                                 {QStringLiteral("volume_label"), run.Image->VolumeLabel},
+                                 {QStringLiteral("truncated"), run.Image->Truncated},
+                                 {QStringLiteral("message"), run.Image->Message}});
         },
-        [](const ScanRun& run, QJsonObject& out) {
+        [](const ScanRun& run, JsonMembers& out) {
             if (run.Error)
                 AddError(*run.Error, out);
         },
@@ -540,7 +563,9 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
         return DatabaseFailure(audit.Error);
 
     ScanReport report;
-    report.Counts = CountsFoundByScan(session);
+    // Each external file is looked at once, for the count and the report's list alike.
+    const ExternalFileSizes externalSizes = MeasureExternalFiles(session);
+    report.Counts = CountsFoundByScan(session, externalSizes);
     WriteSummaryCounts(audit.Result, report.Counts);
     InstallReportPictures();
     std::optional<ReportError> failure = MakeReportsFolder();
@@ -558,7 +583,8 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     }
     report.Path = ReportFilePath(session.CatalogueNumber, request.Type);
     if (!failure)
-        failure = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result);
+        failure = WriteReportFile(report.Path, session, request.Type, request.AllFiles, report.Counts, audit.Result,
+                                  &externalSizes);
     if (!failure) {
         run.Report = report;
         return std::nullopt;
@@ -620,13 +646,20 @@ int Finish(ScanRun& run)
         if (failure.Error && !run.Error)
             run.Error = ExtractFolderFailureOf(failure, ExitIoError);
     }
+    std::optional<Failure> outputFailure;
     if (run.Options.Json) {
-        QJsonObject out;
+        JsonMembers out;
         for (const JsonSection& section : JsonSections())
             section(run, out);
-        PrintJson(out);
+        outputFailure = PrintJson(std::move(out));
     } else {
         PrintText(run);
+    }
+    // A document cut short is no result, whatever the scan found.
+    if (outputFailure) {
+        if (run.Error)
+            Report(Command, *run.Error);
+        return Report(Command, *outputFailure);
     }
     if (run.Error)
         return Report(Command, *run.Error);

@@ -1,6 +1,7 @@
 #include "report/InventoryFromScan.h"
 
 #include "hash/ScanHashes.h"
+#include "report/OutputStream.h"
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
@@ -182,7 +183,17 @@ std::optional<QString> WriteInventoryFile(const QString& path, const InventoryIn
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot create ") + path + QStringLiteral(": ") + file.errorString();
-    file.write(format == InventoryFormat::Json ? InventoryJson(input) : InventoryCsv(input));
+    OutputStream out(file);
+    if (format == InventoryFormat::Json)
+        WriteInventoryJson(out, input);
+    else
+        WriteInventoryCsv(out, input);
+    // A write that failed part-way leaves the file as it was: nothing is committed.
+    if (!out.Finish()) {
+        file.cancelWriting();
+        file.commit();
+        return QStringLiteral("cannot write ") + path + QStringLiteral(": ") + out.ErrorString();
+    }
     if (!file.commit())
         return QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString();
     return std::nullopt;

@@ -1,7 +1,10 @@
 #include "report/InventoryReport.h"
 
+#include "report/JsonWriter.h"
+#include "report/OutputStream.h"
+
+#include <QBuffer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace telva {
@@ -106,32 +109,47 @@ QString AuditVerdictName(AuditVerdict verdict)
     return {};
 }
 
-QByteArray InventoryJson(const InventoryInput& input)
+void WriteInventoryJson(OutputStream& out, const InventoryInput& input)
 {
     const InventoryHeader& header = input.Header;
-    QJsonArray files;
-    for (const InventoryFile& file : input.Files)
-        files.append(FileObject(file));
-    QJsonArray warnings;
-    for (const InventoryWarning& warning : input.Warnings)
-        warnings.append(QJsonObject {{QStringLiteral("path"), TextOrNull(warning.Path)},
-                                     {QStringLiteral("reason"), TextOrNull(warning.Reason)},
-                                     {QStringLiteral("text"), warning.Text}});
-    const QJsonObject root {
-        // The command line's schema describes the inventory too, as this definition of it.
-        {QStringLiteral("schema"), QStringLiteral("telva-cli.schema.json#/$defs/inventory")},
-        {QStringLiteral("client"), TextOrNull(header.Client)},
-        {QStringLiteral("catalogue"), TextOrNull(header.Catalogue)},
-        {QStringLiteral("drive"), TextOrNull(header.Drive)},
-        {QStringLiteral("volume_label"), TextOrNull(header.VolumeLabel)},
-        {QStringLiteral("started"), TextOrNull(TimeText(header.Started))},
-        {QStringLiteral("finished"), TextOrNull(TimeText(header.Finished))},
-        {QStringLiteral("telva_version"), header.Version},
-        {QStringLiteral("complete"), header.Complete},
-        {QStringLiteral("files"), files},
-        {QStringLiteral("warnings"), warnings},
-    };
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    JsonMembers root;
+    // The command line's schema describes the inventory too, as this definition of it.
+    root.Set(QStringLiteral("schema"), QStringLiteral("telva-cli.schema.json#/$defs/inventory"));
+    root.Set(QStringLiteral("client"), TextOrNull(header.Client));
+    root.Set(QStringLiteral("catalogue"), TextOrNull(header.Catalogue));
+    root.Set(QStringLiteral("drive"), TextOrNull(header.Drive));
+    root.Set(QStringLiteral("volume_label"), TextOrNull(header.VolumeLabel));
+    root.Set(QStringLiteral("started"), TextOrNull(TimeText(header.Started)));
+    root.Set(QStringLiteral("finished"), TextOrNull(TimeText(header.Finished)));
+    root.Set(QStringLiteral("telva_version"), header.Version);
+    root.Set(QStringLiteral("complete"), header.Complete);
+    root.Set(QStringLiteral("files"), [&input](JsonWriter& writer) {
+        writer.BeginArray();
+        for (const InventoryFile& file : input.Files)
+            writer.Value(FileObject(file));
+        writer.EndArray();
+    });
+    root.Set(QStringLiteral("warnings"), [&input](JsonWriter& writer) {
+        writer.BeginArray();
+        for (const InventoryWarning& warning : input.Warnings)
+            writer.Value(QJsonObject {{QStringLiteral("path"), TextOrNull(warning.Path)},
+                                      {QStringLiteral("reason"), TextOrNull(warning.Reason)},
+                                      {QStringLiteral("text"), warning.Text}});
+        writer.EndArray();
+    });
+    JsonWriter writer(out, JsonWriter::Layout::Indented);
+    root.Write(writer);
+}
+
+QByteArray InventoryJson(const InventoryInput& input)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    OutputStream out(buffer);
+    WriteInventoryJson(out, input);
+    out.Finish();
+    return bytes;
 }
 
 QStringList InventoryCsvColumns()
@@ -144,14 +162,15 @@ QStringList InventoryCsvColumns()
             QStringLiteral("telva_version"), QStringLiteral("complete")};
 }
 
-QByteArray InventoryCsv(const InventoryInput& input)
+void WriteInventoryCsv(OutputStream& out, const InventoryInput& input)
 {
     const InventoryHeader& header = input.Header;
     const QStringList scanFields {header.Client,      header.Catalogue,         header.Drive,
                                   header.VolumeLabel, TimeText(header.Started), TimeText(header.Finished),
                                   header.Version,     Flag(header.Complete)};
-    QString out;
-    AppendRecord(out, InventoryCsvColumns());
+    QString record;
+    AppendRecord(record, InventoryCsvColumns());
+    out.WriteUtf8(record);
     for (const InventoryFile& file : input.Files) {
         QStringList fields {file.Path,
                             InventoryKindName(file.Kind),
@@ -163,9 +182,21 @@ QByteArray InventoryCsv(const InventoryInput& input)
                             AuditVerdictName(file.Verdict),
                             file.Warnings.join(QLatin1Char('\n'))};
         fields += scanFields;
-        AppendRecord(out, fields);
+        record.resize(0);
+        AppendRecord(record, fields);
+        out.WriteUtf8(record);
     }
-    return out.toUtf8();
+}
+
+QByteArray InventoryCsv(const InventoryInput& input)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    OutputStream out(buffer);
+    WriteInventoryCsv(out, input);
+    out.Finish();
+    return bytes;
 }
 
 } // namespace telva

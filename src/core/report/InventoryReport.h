@@ -9,6 +9,8 @@
 
 namespace telva {
 
+class OutputStream;
+
 // What a file of the scan is in the inventory: the review screen it belongs to, or why none.
 enum class InventoryKind { Video, Audio, Image, Text, External, Executable, Archive, Unreviewed };
 
@@ -58,12 +60,15 @@ QString AuditVerdictName(AuditVerdict verdict);
 // One JSON object: the header's fields, "files" (one object per file) and "warnings".
 // Times are ISO 8601 in UTC; fields without a value are null.
 QByteArray InventoryJson(const InventoryInput& input);
+// The same written into out as it is made.
+void WriteInventoryJson(OutputStream& out, const InventoryInput& input);
 
 // RFC 4180: a header line, then one record per file, CRLF line ends, fields quoted where they
 // hold a comma, a quote or a line end. Each record carries the scan's header fields too, so
 // that the rows of many discs can be loaded into one table; a file's warnings are one field,
 // separated by line feeds.
 QByteArray InventoryCsv(const InventoryInput& input);
+void WriteInventoryCsv(OutputStream& out, const InventoryInput& input);
 QStringList InventoryCsvColumns();
 
 } // namespace telva

@@ -3,6 +3,7 @@
 #include "hash/ScanHashes.h"
 #include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
+#include "report/OutputStream.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
@@ -74,6 +75,46 @@ QString Shown(const QString& name)
     return EscapeControlCharacters(name);
 }
 
+// Where the lines of a report go: a list for ReportLines, or straight into the file as they
+// are made, so that the report of a million files is never held whole.
+class ReportSink {
+public:
+    ReportSink() = default;
+    virtual ~ReportSink() = default;
+    ReportSink(const ReportSink&) = delete;
+    ReportSink& operator=(const ReportSink&) = delete;
+
+    virtual void Add(const QString& line) = 0;
+    ReportSink& operator<<(const QString& line)
+    {
+        Add(line);
+        return *this;
+    }
+};
+
+class ListSink final : public ReportSink {
+public:
+    explicit ListSink(QStringList& lines) : lines_(lines) { }
+    void Add(const QString& line) override { lines_.append(line); }
+
+private:
+    QStringList& lines_;
+};
+
+// Each line in UTF-8 with CRLF, as the whole text of the report joined and converted would be.
+class FileSink final : public ReportSink {
+public:
+    explicit FileSink(OutputStream& out) : out_(out) { }
+    void Add(const QString& line) override
+    {
+        out_.WriteUtf8(line);
+        out_.Write(QByteArrayView("\r\n", 2));
+    }
+
+private:
+    OutputStream& out_;
+};
+
 // The summary's count text read as a number; a text that is no number counts 0.
 qlonglong CountValue(const QString& text)
 {
@@ -85,7 +126,7 @@ qlonglong CountValue(const QString& text)
 const QString kHeadingStyle = QStringLiteral(
     "<style>font[color='#FFFFFF'],font[color='FFFFFF']{background-color:#003399;padding:0 4px}</style>");
 
-void WriteHtmlHeader(QStringList& lines, const ReportContent& content, const ScanSession& session)
+void WriteHtmlHeader(ReportSink& lines, const ReportContent& content, const ScanSession& session)
 {
     const auto html = ReportType::Html;
     // Current browsers drop the colour of the heading rows (<TR> outside any table cell), so
@@ -105,7 +146,7 @@ void WriteHtmlHeader(QStringList& lines, const ReportContent& content, const Sca
           << QStringLiteral("</TR>");
 }
 
-void WriteHtmlApplications(QStringList& lines, const LicenceAuditResult& audit)
+void WriteHtmlApplications(ReportSink& lines, const LicenceAuditResult& audit)
 {
     const auto html = ReportType::Html;
     lines << QStringLiteral("<FONT size=2 face=arial>") << QStringLiteral("<TR BGCOLOR='003399'>")
@@ -126,7 +167,7 @@ void WriteHtmlApplications(QStringList& lines, const LicenceAuditResult& audit)
                 + QStringLiteral("<BR>");
 }
 
-void WriteTextHeaderAndApplications(QStringList& lines, const ReportContent& content, const ScanSession& session,
+void WriteTextHeaderAndApplications(ReportSink& lines, const ReportContent& content, const ScanSession& session,
                                     const LicenceAuditResult& audit)
 {
     const QString title = ReportTitle(ReportType::PlainText, content.Version);
@@ -148,7 +189,21 @@ void WriteTextHeaderAndApplications(QStringList& lines, const ReportContent& con
                 + QStringLiteral(")");
 }
 
-void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportContent& content,
+void WriteCheckedLines(ReportSink& lines, const CheckedFilesList& log, const QString& kindWord, ReportType type)
+{
+    if (log.IsEmpty())
+        return;
+    for (const CheckedFileEntry& entry : log.Entries()) {
+        if (entry.Kind != kindWord)
+            continue;
+        if (type == ReportType::Html)
+            lines << Escaped(Shown(ChangePathIfCompressed(entry.Description)), type) + QStringLiteral("<BR>");
+        else
+            lines << Shown(ChangePathIfCompressed(entry.Description));
+    }
+}
+
+void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportContent& content,
                       const ScanSession& session, const SummaryCounts& counts)
 {
     const bool html = content.Type == ReportType::Html;
@@ -173,10 +228,15 @@ void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportCon
             lines << QStringLiteral("<BR>") << QStringLiteral("<I>") + kind.AllHeader + QStringLiteral("</I> <BR>");
         else
             lines << QString() << QString(kind.AllHeader);
-        for (const QString& path : source.Entries()) {
+        // The external files' sizes may have been measured once for the summary's count already.
+        const QStringList* measured
+            = kind.IsOfKind == nullptr && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
+        for (qsizetype i = 0; i < source.EntryCount(); ++i) {
+            const QString& path = source.At(i);
             if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
                 continue;
-            const QString sizeText = ListedFileSizeText(session, path);
+            const QString sizeText
+                = measured != nullptr && i < measured->size() ? measured->at(i) : ListedFileSizeText(session, path);
             lines << Escaped(Shown(path) + QStringLiteral(" (") + sizeText + QStringLiteral(")"), content.Type)
                     + lineEnd;
         }
@@ -187,13 +247,13 @@ void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportCon
             lines << QStringLiteral("<BR>") << QString(kind.HtmlCheckedHeader);
         else
             lines << QString() << QString(kind.CheckedHeader);
-        WriteCheckedFiles(lines, session.CheckedFilesLog, kind.Word, content.Type);
+        WriteCheckedLines(lines, session.CheckedFilesLog, kind.Word, content.Type);
     }
 }
 
 // After the last section, and only when the scan had warnings: a complete scan's report is
 // as it always was.
-void WriteScanWarnings(QStringList& lines, ReportType type, const std::vector<ScanWarning>& warnings)
+void WriteScanWarnings(ReportSink& lines, ReportType type, const std::vector<ScanWarning>& warnings)
 {
     if (warnings.empty())
         return;
@@ -220,91 +280,9 @@ QString FailureMessage(const ReportError& error, bool fromWriteReport)
         + QStringLiteral(" while saving report.  Can not display report.");
 }
 
-std::optional<ReportError> WriteLines(const QString& path, const QStringList& lines, ReportType type)
-{
-    qsizetype length = 0;
-    for (const QString& line : lines)
-        length += line.size() + 2;
-    QString text;
-    text.reserve(length);
-    for (const QString& line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
-    QByteArray bytes;
-    // UTF-8 keeps every file name as it is on the disc; the byte-order mark tells a
-    // browser so without a line that the report does not have.
-    if (type == ReportType::Html)
-        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    bytes += text.toUtf8();
-
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return ReportError {ReportAccessError,
-                            QStringLiteral("cannot create ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                                + file.errorString()};
-    const qint64 written = file.write(bytes);
-    const bool flushed = file.flush();
-    if (written != bytes.size() || !flushed)
-        return ReportError {ReportWriteError,
-                            QStringLiteral("cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                                + file.errorString()};
-    file.close();
-    return std::nullopt;
-}
-
-} // namespace
-
-AuditSource FixedAudit(const LicenceAuditResult& result)
-{
-    return [&result] { return AuditForReport {&result, {}}; };
-}
-
-QString RepeatText(const QString& text, const QString& piece)
-{
-    return piece.repeated(text.size());
-}
-
-void WriteCheckedFiles(QStringList& lines, const CheckedFilesList& log, const QString& kindWord, ReportType type)
-{
-    if (log.IsEmpty())
-        return;
-    for (const CheckedFileEntry& entry : log.Entries()) {
-        if (entry.Kind != kindWord)
-            continue;
-        if (type == ReportType::Html)
-            lines << Escaped(Shown(ChangePathIfCompressed(entry.Description)), type) + QStringLiteral("<BR>");
-        else
-            lines << Shown(ChangePathIfCompressed(entry.Description));
-    }
-}
-
-QString ReportTitle(ReportType type, const ProgramVersion& version)
-{
-    if (type == ReportType::Html)
-        return QStringLiteral("Full Scan Report");
-    return QStringLiteral("TELVA v") + QString::number(version.Major) + QStringLiteral(".")
-        + QString::number(version.Minor) + QString::number(version.Revision) + QStringLiteral(" Full Scan Report");
-}
-
-QString ReportDateTimeText(const QDateTime& moment)
-{
-    const QLocale locale = QLocale::system();
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral(" ")
-        + locale.toString(moment.time(), QLocale::LongFormat);
-}
-
-bool ReportAllFilesMode()
-{
-    // Looked up with a trailing blank, as every reader of telva.ini does.
-    const QString value
-        = ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
-    return value.left(3).toUpper() == QLatin1String("ALL");
-}
-
 // One section of noted programs after the application results, only when it has any, so a
 // disc without such programs keeps its report as it was.
-void WriteNotedSection(QStringList& lines, const QString& title, const QStringList& programLines, ReportType type)
+void WriteNotedSection(ReportSink& lines, const QString& title, const QStringList& programLines, ReportType type)
 {
     if (programLines.isEmpty())
         return;
@@ -321,7 +299,7 @@ void WriteNotedSection(QStringList& lines, const QString& title, const QStringLi
 // Programs not named ".EXE" that the walk found by their content, with what their version information
 // calls them and how the matching classed them; then the .EXEs known by their version information
 // alone, and those whose version information names another application than their name does.
-void WriteNotedPrograms(QStringList& lines, const ScanSession& session, const LicenceAuditResult& audit,
+void WriteNotedPrograms(ReportSink& lines, const ScanSession& session, const LicenceAuditResult& audit,
                         ReportType type)
 {
     if (!session.ProgramsByContent.IsEmpty()) {
@@ -350,10 +328,9 @@ void WriteNotedPrograms(QStringList& lines, const ScanSession& session, const Li
                       linesOf(NotedKind::VersionInformationDisagrees), type);
 }
 
-QStringList ReportLines(const ReportContent& content, const ScanSession& session, const SummaryCounts& counts,
-                        const LicenceAuditResult& audit)
+void WriteReportTo(ReportSink& lines, const ReportContent& content, const ScanSession& session,
+                   const SummaryCounts& counts, const LicenceAuditResult& audit)
 {
-    QStringList lines;
     if (content.Type == ReportType::Html) {
         WriteHtmlHeader(lines, content, session);
         WriteHtmlApplications(lines, audit);
@@ -364,6 +341,79 @@ QStringList ReportLines(const ReportContent& content, const ScanSession& session
     for (const KindTexts& kind : kKinds)
         WriteKindSection(lines, kind, content, session, counts);
     WriteScanWarnings(lines, content.Type, session.ScanWarnings);
+}
+
+std::optional<ReportError> WriteReportStream(const QString& path, const ReportContent& content,
+                                             const ScanSession& session, const SummaryCounts& counts,
+                                             const LicenceAuditResult& audit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ReportError {ReportAccessError,
+                            QStringLiteral("cannot create ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                + file.errorString()};
+    OutputStream out(file);
+    // UTF-8 keeps every file name as it is on the disc; the byte-order mark tells a
+    // browser so without a line that the report does not have.
+    if (content.Type == ReportType::Html)
+        out.Write(QByteArrayView("\xEF\xBB\xBF", 3));
+    FileSink lines(out);
+    WriteReportTo(lines, content, session, counts, audit);
+    if (!out.Finish())
+        return ReportError {ReportWriteError,
+                            QStringLiteral("cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                + out.ErrorString()};
+    file.close();
+    return std::nullopt;
+}
+
+} // namespace
+
+AuditSource FixedAudit(const LicenceAuditResult& result)
+{
+    return [&result] { return AuditForReport {&result, {}}; };
+}
+
+QString RepeatText(const QString& text, const QString& piece)
+{
+    return piece.repeated(text.size());
+}
+
+void WriteCheckedFiles(QStringList& lines, const CheckedFilesList& log, const QString& kindWord, ReportType type)
+{
+    ListSink sink(lines);
+    WriteCheckedLines(sink, log, kindWord, type);
+}
+
+QString ReportTitle(ReportType type, const ProgramVersion& version)
+{
+    if (type == ReportType::Html)
+        return QStringLiteral("Full Scan Report");
+    return QStringLiteral("TELVA v") + QString::number(version.Major) + QStringLiteral(".")
+        + QString::number(version.Minor) + QString::number(version.Revision) + QStringLiteral(" Full Scan Report");
+}
+
+QString ReportDateTimeText(const QDateTime& moment)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral(" ")
+        + locale.toString(moment.time(), QLocale::LongFormat);
+}
+
+bool ReportAllFilesMode()
+{
+    // Looked up with a trailing blank, as every reader of telva.ini does.
+    const QString value
+        = ReadSetting(QStringLiteral("Reports"), QStringLiteral("DefaultReportContent "), QStringLiteral("Nowt"));
+    return value.left(3).toUpper() == QLatin1String("ALL");
+}
+
+QStringList ReportLines(const ReportContent& content, const ScanSession& session, const SummaryCounts& counts,
+                        const LicenceAuditResult& audit)
+{
+    QStringList lines;
+    ListSink sink(lines);
+    WriteReportTo(sink, content, session, counts, audit);
     return lines;
 }
 
@@ -383,13 +433,15 @@ std::optional<ReportError> MakeReportsFolder()
 }
 
 std::optional<ReportError> WriteReportFile(const QString& path, const ScanSession& session, ReportType type,
-                                           bool allFiles, const SummaryCounts& counts, const LicenceAuditResult& audit)
+                                           bool allFiles, const SummaryCounts& counts, const LicenceAuditResult& audit,
+                                           const ExternalFileSizes* externalSizes)
 {
     ReportContent content;
     content.Type = type;
     content.AllFiles = allFiles;
+    content.ExternalSizes = externalSizes;
     content.WrittenAt = ReportDateTimeText(QDateTime::currentDateTime());
-    return WriteLines(path, ReportLines(content, session, counts, audit), type);
+    return WriteReportStream(path, content, session, counts, audit);
 }
 
 bool WriteReport(const QString& path, const ScanSession& session, ReportType type, const SummaryCounts& counts,

@@ -2,6 +2,7 @@
 
 #include "licence/LicenceAudit.h"
 #include "report/SummaryCounts.h"
+#include "report/SummaryLabels.h"
 #include "shell/AppPaths.h"
 #include "shell/ScanSession.h"
 
@@ -59,8 +60,10 @@ void WriteManifestBesideReport(const ScanSession& session);
 std::optional<ReportError> MakeReportsFolder();
 // ReportsFolder, the separator and the catalogue number made safe, with the type's extension.
 QString ReportFilePath(const QString& catalogueNumber, ReportType type);
+// externalSizes: the external files' size texts when the caller measured them for the counts.
 std::optional<ReportError> WriteReportFile(const QString& path, const ScanSession& session, ReportType type,
-                                           bool allFiles, const SummaryCounts& counts, const LicenceAuditResult& audit);
+                                           bool allFiles, const SummaryCounts& counts, const LicenceAuditResult& audit,
+                                           const ExternalFileSizes* externalSizes = nullptr);
 
 // True when DefaultReportContent asks for the lists of all files; read afresh each time.
 bool ReportAllFilesMode();
@@ -71,6 +74,8 @@ struct ReportContent {
     bool AllFiles = false;
     QString WrittenAt;
     ProgramVersion Version = telva::Version();
+    // The external files' size texts already measured (not owned); null: each is looked at here.
+    const ExternalFileSizes* ExternalSizes = nullptr;
 };
 QStringList ReportLines(const ReportContent& content, const ScanSession& session, const SummaryCounts& counts,
                         const LicenceAuditResult& audit);

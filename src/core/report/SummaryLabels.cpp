@@ -15,6 +15,17 @@ QString CountOf(const SessionList& list, bool (*isOfKind)(const QString&))
     return QString::number(count);
 }
 
+SummaryCounts FoundCounts(const ScanSession& session, qsizetype externalPresent)
+{
+    SummaryCounts counts;
+    counts.lblVideoTotal = CountOf(session.FoundFiles, &IsVideoFile);
+    counts.lblAudioTotal = CountOf(session.FoundFiles, &IsAudioFile);
+    counts.lblImagesTotal = CountOf(session.FoundFiles, &IsImageFile);
+    counts.lblTextTotal = CountOf(session.FoundFiles, &IsTextFile);
+    counts.lblExternalTotal = QString::number(externalPresent);
+    return counts;
+}
+
 } // namespace
 
 const std::array<SummaryLabel, 16>& SummaryLabels()
@@ -45,21 +56,41 @@ QString SummaryLabelText(const SummaryCounts& counts, const SummaryLabel& label)
     return label.Count != nullptr ? counts.*label.Count : NotCheckedText;
 }
 
+ExternalFileSizes MeasureExternalFiles(const ScanSession& session)
+{
+    ExternalFileSizes sizes;
+    const SessionList& external = session.ExternalFiles;
+    sizes.Texts.reserve(external.EntryCount());
+    for (qsizetype i = 0; i < external.EntryCount(); ++i) {
+        const QString& path = external.At(i);
+        if (path.isEmpty()) {
+            sizes.Texts.append(QString());
+            continue;
+        }
+        QString text = ListedFileSizeText(session, path);
+        // A size means the file is there; only a file without one (gone, a dangling link, a
+        // link to a folder) is looked at again.
+        if (text != QLatin1String("Error") || ListedFileExists(session, path))
+            ++sizes.Present;
+        sizes.Texts.append(std::move(text));
+    }
+    return sizes;
+}
+
 SummaryCounts CountsFoundByScan(const ScanSession& session)
 {
-    SummaryCounts counts;
-    counts.lblVideoTotal = CountOf(session.FoundFiles, &IsVideoFile);
-    counts.lblAudioTotal = CountOf(session.FoundFiles, &IsAudioFile);
-    counts.lblImagesTotal = CountOf(session.FoundFiles, &IsImageFile);
-    counts.lblTextTotal = CountOf(session.FoundFiles, &IsTextFile);
     // The external screen lists only the files still there.
     qsizetype external = 0;
     for (const QString& path : session.ExternalFiles.Entries()) {
         if (ListedFileExists(session, path))
             ++external;
     }
-    counts.lblExternalTotal = QString::number(external);
-    return counts;
+    return FoundCounts(session, external);
+}
+
+SummaryCounts CountsFoundByScan(const ScanSession& session, const ExternalFileSizes& external)
+{
+    return FoundCounts(session, external.Present);
 }
 
 } // namespace telva

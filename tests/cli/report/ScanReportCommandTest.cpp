@@ -252,6 +252,27 @@ TEST_P(ScanReportCommandTest, WritesTheInventoryAsJsonOrCsvWithEveryFile)
     }
 }
 
+// The report goes to its file as it is made: a full disc part-way through a long one is an
+// output failure, never a report said to be written.
+TEST_P(ScanReportCommandTest, AReportCutShortByAFullDiscIsAnOutputFailure)
+{
+    for (int i = 0; i < 3000; ++i)
+        Write(drive_ + QStringLiteral("/a folder name long enough to fill the report/file %1.doc").arg(i));
+    for (const char* type : {"html", "text"}) {
+        SCOPED_TRACE(type);
+        const QString report = ReportPath(type[0] == 'h' ? "html" : "txt");
+        QFile::remove(report);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), report));
+        const CliRun run
+            = Run(ReportArguments(type) + QStringList {QStringLiteral("--content"), QStringLiteral("all")});
+        EXPECT_EQ(run.exitCode, 74) << run.err.toStdString();
+        EXPECT_TRUE(run.json.value(QStringLiteral("report")).isNull());
+        EXPECT_EQ(run.json.value(QStringLiteral("error")).toObject().value(QStringLiteral("reason")).toString(),
+                  QStringLiteral("No space left on device"));
+    }
+}
+
 TEST_P(ScanReportCommandTest, UnknownClientWritesNoReport)
 {
     QStringList arguments = ReportArguments("html");

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ struct CliRun {
     int exitCode = -1;
     QJsonObject json;
     QByteArray out;
+    QByteArray err;
 };
 
 void Write(const QString& path, const QByteArray& content = "x")
@@ -65,12 +67,15 @@ protected:
                 QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOther | QFile::ExeOther);
             program = copy;
         }
+        if (!outputFile.isEmpty())
+            process.setStandardOutputFile(outputFile);
         process.start(program, QStringList {QStringLiteral("scan")} + arguments);
         CliRun run;
         if (!process.waitForFinished(60000))
             return run;
         run.exitCode = process.exitCode();
         run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
         run.json = QJsonDocument::fromJson(run.out).object();
         return run;
     }
@@ -80,7 +85,58 @@ protected:
     QTemporaryDir root;
     QString drive;
     QString home;
+    QString outputFile; // standard output goes here when set
 };
+
+// A file named by raw bytes, which need not be valid UTF-8.
+void WriteRaw(const QString& folder, const QByteArray& name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+}
+
+// The document is written member by member as it is made: it must be the very bytes
+// QJsonDocument writes for the same object, whatever the names on the disc hold.
+TEST_F(ScanCommand, JsonIsTheDocumentQJsonDocumentWritesForTheSameObject)
+{
+    for (const QByteArray& name :
+         {QByteArray("tab\there.txt"), QByteArray("line\nbreak.avi"), QByteArray("esc\x1b[31m.doc"),
+          QByteArray("quote\"back\\slash.mp3"), QByteArray("del\x7f.jpg"), QByteArray("caf\xc3\xa9.EXE"),
+          QByteArray("note \xf0\x9f\x8e\xb5.wav"), QByteArray("sep\xe2\x80\xa8.txt"), QByteArray("latin1 \xe9\xff.txt"),
+          QByteArray("replacement \xef\xbf\xbd.txt")})
+        WriteRaw(drive, name);
+    const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(run.out, document.toJson(QJsonDocument::Compact) + '\n');
+    EXPECT_EQ(document.object().value(QStringLiteral("files")).toArray().size(), 10);
+}
+
+// Standard output on a full disc: the document is cut short, so the scan is no success, whether
+// the failure comes part-way through the files or only with the last piece.
+TEST_F(ScanCommand, JsonCutShortByAFullDiscIsAnOutputFailure)
+{
+    const struct {
+        const char* Case;
+        int Files;
+    } cases[] = {{"a few files", 3}, {"more than one piece of output", 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        QDir(drive).removeRecursively();
+        for (int i = 0; i < c.Files; ++i)
+            Write(drive + QStringLiteral("/a folder name long enough to fill the output/file %1.doc").arg(i));
+        outputFile = QStringLiteral("/dev/full");
+        const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")});
+        outputFile.clear();
+        EXPECT_EQ(run.exitCode, 74);
+        EXPECT_TRUE(run.err.contains("standard output: No space left on device")) << run.err.toStdString();
+    }
+}
 
 TEST_F(ScanCommand, PrintsTheListsAsOneJsonObject)
 {

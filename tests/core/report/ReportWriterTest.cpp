@@ -150,6 +150,34 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase {"TextEmptyCatalogue", ReportType::PlainText, "CHK", true, "empty_catalogue_chk.txt"}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
+// The command line looks at each external file once, for the summary's count and the report's
+// list alike: the answers must be those each would have found on its own, for files that are
+// there, gone, dangling links and links to a folder.
+TEST(ExternalFileSizes, GiveTheCountAndTheListsTheirOwnLooksWouldGive)
+{
+    ScannedDisc disc;
+    ASSERT_TRUE(disc.IsValid());
+    const QString data = disc.Disc() + QStringLiteral("/DATA");
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("/nowhere"), data + QStringLiteral("/dangling.doc")));
+    ASSERT_TRUE(QFile::link(data, data + QStringLiteral("/folder.doc")));
+    for (const char* name : {"dangling.doc", "folder.doc", "gone.doc"})
+        disc.session.ExternalFiles.Append(data + u'/' + QLatin1String(name));
+
+    const ExternalFileSizes measured = MeasureExternalFiles(disc.session);
+    EXPECT_EQ(CountsFoundByScan(disc.session, measured).lblExternalTotal,
+              CountsFoundByScan(disc.session).lblExternalTotal);
+    EXPECT_EQ(measured.Texts.mid(measured.Texts.size() - 3),
+              QStringList({QStringLiteral("Error"), QStringLiteral("Error"), QStringLiteral("Error")}));
+    for (const ReportType type : {ReportType::Html, ReportType::PlainText}) {
+        ReportContent content;
+        content.Type = type;
+        content.AllFiles = true;
+        const QStringList looked = ReportLines(content, disc.session, disc.counts, disc.audit);
+        content.ExternalSizes = &measured;
+        EXPECT_EQ(ReportLines(content, disc.session, disc.counts, disc.audit), looked);
+    }
+}
+
 TEST(ReportFile, CatalogueNumberIsMadeSafeForTheFileName)
 {
     RecordingMessages messages;

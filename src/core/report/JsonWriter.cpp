@@ -1,0 +1,272 @@
+#include "report/JsonWriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace telva {
+namespace {
+
+unsigned HexDigit(unsigned value)
+{
+    value &= 0xFU;
+    return value < 10 ? '0' + value : 'a' + value - 10;
+}
+
+} // namespace
+
+JsonWriter::JsonWriter(OutputStream& out, Layout layout) : out_(out), indented_(layout == Layout::Indented) { }
+
+void JsonWriter::AppendEscaped(QByteArray& out, QStringView text)
+{
+    // Written through a pointer into room for the longest form (six bytes a unit, \uXXXX): a
+    // document of a million paths spends its time here.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6);
+    char* cursor = out.data() + start;
+    const auto put = [&cursor](unsigned byte) { *cursor++ = static_cast<char>(byte); };
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    while (at != end) {
+        const char16_t unit = *at++;
+        if (unit < 0x80) {
+            if (unit >= 0x20 && unit != u'"' && unit != u'\\') {
+                put(unit);
+                continue;
+            }
+            put('\\');
+            switch (unit) {
+            case u'"':
+                put('"');
+                break;
+            case u'\\':
+                put('\\');
+                break;
+            case u'\b':
+                put('b');
+                break;
+            case u'\f':
+                put('f');
+                break;
+            case u'\n':
+                put('n');
+                break;
+            case u'\r':
+                put('r');
+                break;
+            case u'\t':
+                put('t');
+                break;
+            default:
+                put('u');
+                put('0');
+                put('0');
+                put(HexDigit(unit >> 4U));
+                put(HexDigit(unit));
+            }
+        } else if (unit < 0x800) {
+            put(0xC0U | (unit >> 6U));
+            put(0x80U | (unit & 0x3FU));
+        } else if (!QChar::isSurrogate(unit)) {
+            put(0xE0U | (unit >> 12U));
+            put(0x80U | ((unit >> 6U) & 0x3FU));
+            put(0x80U | (unit & 0x3FU));
+        } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
+            const char32_t point = QChar::surrogateToUcs4(unit, *at++);
+            put(0xF0U | (point >> 18U));
+            put(0x80U | ((point >> 12U) & 0x3FU));
+            put(0x80U | ((point >> 6U) & 0x3FU));
+            put(0x80U | (point & 0x3FU));
+        } else {
+            // A surrogate without its other half is no UTF-8 at all: QJsonDocument writes it as
+            // an escape, and the next unit stands on its own.
+            put('\\');
+            put('u');
+            put(HexDigit(unit >> 12U));
+            put(HexDigit(unit >> 8U));
+            put(HexDigit(unit >> 4U));
+            put(HexDigit(unit));
+        }
+    }
+    out.truncate(cursor - out.constData());
+}
+
+void JsonWriter::Indent(qsizetype depth)
+{
+    for (qsizetype i = 0; i < depth; ++i)
+        out_.Write(QByteArrayView("    ", 4));
+}
+
+void JsonWriter::BeforeValue()
+{
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (levels_.empty())
+        return;
+    Level& level = levels_.back();
+    if (level.Count++ > 0)
+        out_.Write(indented_ ? QByteArrayView(",\n", 2) : QByteArrayView(",", 1));
+    if (indented_)
+        Indent(qsizetype(levels_.size()));
+}
+
+void JsonWriter::Open(char bracket, bool object)
+{
+    BeforeValue();
+    out_.Write(bracket);
+    if (indented_)
+        out_.Write('\n');
+    levels_.push_back(Level {object, 0});
+}
+
+void JsonWriter::Close(char bracket)
+{
+    const bool any = levels_.back().Count > 0;
+    levels_.pop_back();
+    if (indented_) {
+        if (any)
+            out_.Write('\n');
+        Indent(qsizetype(levels_.size()));
+    }
+    out_.Write(bracket);
+    // The whole document ends with a line end in the indented form only.
+    if (indented_ && levels_.empty())
+        out_.Write('\n');
+}
+
+void JsonWriter::BeginObject()
+{
+    Open('{', true);
+}
+
+void JsonWriter::EndObject()
+{
+    Close('}');
+}
+
+void JsonWriter::BeginArray()
+{
+    Open('[', false);
+}
+
+void JsonWriter::EndArray()
+{
+    Close(']');
+}
+
+void JsonWriter::Key(QStringView key)
+{
+    BeforeValue();
+    scratch_.resize(0);
+    scratch_.append('"');
+    AppendEscaped(scratch_, key);
+    scratch_.append(indented_ ? QByteArrayView("\": ", 3) : QByteArrayView("\":", 2));
+    out_.Write(scratch_);
+    afterKey_ = true;
+}
+
+void JsonWriter::String(QStringView text)
+{
+    BeforeValue();
+    scratch_.resize(0);
+    scratch_.append('"');
+    AppendEscaped(scratch_, text);
+    scratch_.append('"');
+    out_.Write(scratch_);
+}
+
+void JsonWriter::Integer(qint64 value)
+{
+    BeforeValue();
+    out_.Write(QByteArray::number(value));
+}
+
+void JsonWriter::Bool(bool value)
+{
+    BeforeValue();
+    out_.Write(value ? QByteArrayView("true", 4) : QByteArrayView("false", 5));
+}
+
+void JsonWriter::Null()
+{
+    BeforeValue();
+    out_.Write(QByteArrayView("null", 4));
+}
+
+void JsonWriter::Value(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        Bool(value.toBool());
+        return;
+    case QJsonValue::String:
+        String(value.toString());
+        return;
+    case QJsonValue::Double: {
+        // Numbers take QJsonDocument's own form (integers exact, doubles shortest, non-finite null).
+        BeforeValue();
+        const QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+        out_.Write(QByteArrayView(wrapped).sliced(1, wrapped.size() - 2));
+        return;
+    }
+    case QJsonValue::Array: {
+        BeginArray();
+        const QJsonArray array = value.toArray();
+        for (const auto& element : array)
+            Value(element);
+        EndArray();
+        return;
+    }
+    case QJsonValue::Object: {
+        BeginObject();
+        const QJsonObject object = value.toObject();
+        for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+            Key(member.key());
+            Value(member.value());
+        }
+        EndObject();
+        return;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    Null();
+}
+
+void JsonMembers::Set(const QString& key, const QJsonValue& value)
+{
+    Set(key, [value](JsonWriter& writer) { writer.Value(value); });
+}
+
+void JsonMembers::Set(const QString& key, Writer writer)
+{
+    const auto at
+        = std::find_if(members_.begin(), members_.end(), [&key](const Member& member) { return member.Key == key; });
+    if (at != members_.end())
+        at->Write = std::move(writer);
+    else
+        members_.push_back(Member {key, std::move(writer)});
+}
+
+void JsonMembers::Write(JsonWriter& writer) const
+{
+    // QJsonObject keeps its keys in order; ours are ASCII, where every ordering of them agrees.
+    std::vector<const Member*> ordered;
+    ordered.reserve(members_.size());
+    for (const Member& member : members_)
+        ordered.push_back(&member);
+    std::sort(ordered.begin(), ordered.end(), [](const Member* a, const Member* b) { return a->Key < b->Key; });
+    writer.BeginObject();
+    for (const Member* member : ordered) {
+        writer.Key(member->Key);
+        member->Write(writer);
+    }
+    writer.EndObject();
+}
+
+} // namespace telva

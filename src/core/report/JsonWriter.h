@@ -1,0 +1,78 @@
+#pragma once
+
+#include "report/OutputStream.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+namespace telva {
+
+// A JSON document written value by value into an OutputStream, byte for byte as
+// QJsonDocument::toJson writes the same document built whole: the same escaping, numbers,
+// indentation and compact form. The caller gives an object's members in the order
+// QJsonObject keeps them (JsonMembers sorts them).
+class JsonWriter final {
+public:
+    enum class Layout { Compact, Indented };
+
+    JsonWriter(OutputStream& out, Layout layout);
+
+    void BeginObject();
+    void EndObject();
+    void BeginArray();
+    void EndArray();
+    // The next member's name, inside an object; its value follows.
+    void Key(QStringView key);
+
+    void String(QStringView text);
+    void Integer(qint64 value);
+    void Bool(bool value);
+    void Null();
+    // Any value: objects and arrays member by member, in their own order.
+    void Value(const QJsonValue& value);
+
+    // The text inside the quotes of a JSON string, as QJsonDocument escapes it.
+    static void AppendEscaped(QByteArray& out, QStringView text);
+
+private:
+    struct Level {
+        bool Object = false;
+        qsizetype Count = 0;
+    };
+
+    void BeforeValue();
+    void Open(char bracket, bool object);
+    void Close(char bracket);
+    void Indent(qsizetype depth);
+
+    OutputStream& out_;
+    bool indented_ = false;
+    bool afterKey_ = false;
+    std::vector<Level> levels_;
+    QByteArray scratch_;
+};
+
+// The members of one object, each written when the object is: a small value given whole or a
+// function that streams a large one (a list of every file). Written in QJsonObject's order of
+// keys; a key set twice keeps its last value, as QJsonObject::insert does.
+class JsonMembers final {
+public:
+    using Writer = std::function<void(JsonWriter&)>;
+
+    void Set(const QString& key, const QJsonValue& value);
+    void Set(const QString& key, Writer writer);
+    void Write(JsonWriter& writer) const;
+
+private:
+    struct Member {
+        QString Key;
+        Writer Write;
+    };
+    std::vector<Member> members_;
+};
+
+} // namespace telva
