@@ -1,5 +1,6 @@
 #include "shell/FileHelpers.h"
 
+#include "scan/ImageDrive.h"
 #include "shell/AppPaths.h"
 #include "shell/ScanSession.h"
 #include "shell/Services.h"
@@ -103,6 +104,27 @@ QString ExtractPrefix()
     return ExtractFolder() + Separator();
 }
 
+QString LengthText(qint64 length)
+{
+    if (length == 0)
+        return QStringLiteral("0 KB");
+    // Nearest whole kilobyte, halves to the even neighbour.
+    qint64 kilobytes = length / 1024;
+    const qint64 rest = length % 1024;
+    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
+        ++kilobytes;
+    if (kilobytes == 0)
+        kilobytes = 1;
+    return QString::number(kilobytes) + QStringLiteral(" KB");
+}
+
+// A file of the disc image scanned as the drive: its size from the image's directory records,
+// so that sizes and tests never copy a file out of the image; null for any other file.
+const ImageDrive* ImageHolding(const ScanSession& session, const QString& listed)
+{
+    return session.Image && session.Image->Holds(listed) ? session.Image.get() : nullptr;
+}
+
 } // namespace
 
 QString FileNameFromPath(const QString& path)
@@ -118,6 +140,8 @@ QString FileSizeText(const QString& path)
 
 QString ListedFileSizeText(const ScanSession& session, const QString& listed)
 {
+    if (const ImageDrive* image = ImageHolding(session, listed))
+        return LengthText(image->Length(listed));
     return listed.isEmpty() ? QStringLiteral("Error") : FileSizeText(session.FileBytesPath(listed));
 }
 
@@ -137,16 +161,7 @@ QString FileSizeText(const QByteArray& nativePath)
         return QStringLiteral("Error");
     const qint64 length = info.size();
 #endif
-    if (length == 0)
-        return QStringLiteral("0 KB");
-    // Nearest whole kilobyte, halves to the even neighbour.
-    qint64 kilobytes = length / 1024;
-    const qint64 rest = length % 1024;
-    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
-        ++kilobytes;
-    if (kilobytes == 0)
-        kilobytes = 1;
-    return QString::number(kilobytes) + QStringLiteral(" KB");
+    return LengthText(length);
 }
 
 bool FileExists(const QString& path)
@@ -172,6 +187,8 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 {
     if (listed.isEmpty())
         return -1;
+    if (const ImageDrive* image = ImageHolding(session, listed))
+        return image->Length(listed);
     const QByteArray path = session.FileBytesPath(listed);
 #ifdef Q_OS_UNIX
     // One status call per file: the external screen lists tens of thousands.
@@ -187,6 +204,8 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 
 bool ListedFileExists(const ScanSession& session, const QString& listed)
 {
+    if (ImageHolding(session, listed) != nullptr)
+        return true;
     return !listed.isEmpty() && FileExists(session.FileBytesPath(listed));
 }
 
@@ -326,6 +345,8 @@ QString FileStatus(const ScanSession& session, const QString& path)
         return QStringLiteral("Zip");
     if (path.isEmpty())
         return {};
+    if (ImageHolding(session, path) != nullptr)
+        return FileNameFromPath(path).startsWith(QLatin1Char('.')) ? QStringLiteral("Hidden") : QString();
     const QByteArray diskPath = session.FileBytesPath(path);
 #ifdef Q_OS_UNIX
     struct stat status { };
