@@ -53,6 +53,14 @@ qint64 ImageDrive::Length(const QString& listed) const
     return at < 0 ? -1 : image_.Entries[std::size_t(at)].Size;
 }
 
+qint64 ImageDrive::TotalBytes() const
+{
+    qint64 total = 0;
+    for (const DiscImageEntry& entry : image_.Entries)
+        total += entry.Size;
+    return total;
+}
+
 QByteArray ImageDrive::CopyPath(const QString& listed) const
 {
     const qsizetype at = MemberOf(listed);

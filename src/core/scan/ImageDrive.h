@@ -35,6 +35,8 @@ public:
     [[nodiscard]] bool Holds(const QString& listed) const { return MemberOf(listed) >= 0; }
     // The member's size from its directory record; -1 for a path the image does not hold.
     [[nodiscard]] qint64 Length(const QString& listed) const;
+    // The sizes of all its files.
+    [[nodiscard]] qint64 TotalBytes() const;
 
     // The exact bytes of a copy of the member, written now if it was not yet; empty when it
     // cannot be written (too little space would be left beside the extract folder, or the

@@ -518,7 +518,11 @@ void OpenWithDefaultProgram(const QString& target)
     } else if (!target.isEmpty()) {
         // Only a file that is there is handed over; the desktop's opener would report
         // success for a missing one and then show nothing.
-        opened = QFileInfo::exists(target) && Desktop().OpenUrl(QUrl::fromLocalFile(target));
+        // A file of a disc image is handed over as its copy.
+        const ScanSession& session = Session();
+        const QString file = ImageHolding(session, target) != nullptr ? QFile::decodeName(session.FileBytesPath(target))
+                                                                      : target;
+        opened = QFileInfo::exists(file) && Desktop().OpenUrl(QUrl::fromLocalFile(file));
     }
     if (!opened)
         ShowMessage(QStringLiteral("No program is associated with this file-extension."), MessageIcon::Warning);
