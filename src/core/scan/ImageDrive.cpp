@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace telva {
 
 namespace {
@@ -75,7 +77,7 @@ bool ImageDrive::CopyFits(qint64 bytes) const
     return bytes <= volume.bytesAvailable() - ExtractReserve(volume);
 }
 
-void ImageDrive::KeepCopy(const QString& listed)
+void ImageDrive::KeepCopy(const QString& listed) const
 {
     const std::lock_guard lock(mutex_);
     copied_.insert(listed, true);

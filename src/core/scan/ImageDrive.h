@@ -45,7 +45,7 @@ public:
     // Where a copy of the member is (or would be) written.
     [[nodiscard]] QByteArray CopyPath(const QString& listed) const;
     // A copy the walk wrote while reading the image through is kept for later readers.
-    void KeepCopy(const QString& listed);
+    void KeepCopy(const QString& listed) const;
     // Whether a copy of that many bytes still leaves the space reserve free.
     [[nodiscard]] bool CopyFits(qint64 bytes) const;
     [[nodiscard]] bool CopyFolderReady() const { return copies_.isValid(); }
