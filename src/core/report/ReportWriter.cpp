@@ -84,7 +84,8 @@ qlonglong CountValue(const QString& text)
 // The disc image the scan read as its drive, and its volume label; only a scan of an image has it.
 QString DiscImageText(const ScanSession& session)
 {
-    return QStringLiteral("Disc Image: ") + Shown(QDir::toNativeSeparators(QFile::decodeName(session.Image->ImagePath())))
+    return QStringLiteral("Disc Image: ")
+        + Shown(QDir::toNativeSeparators(QFile::decodeName(session.Image->ImagePath())))
         + QStringLiteral(" Volume Label: ") + Shown(session.Image->Image().VolumeLabel);
 }
 
@@ -105,7 +106,8 @@ void WriteHtmlHeader(QStringList& lines, const ReportContent& content, const Sca
           << QStringLiteral("<B><FONT color='#000000' face=arial size=3>") + ReportTitle(html, content.Version)
             + QStringLiteral("</FONT></B>")
           << QStringLiteral("<BR><B><FONT face=arial size=2>Catalogue Code: ") + Escaped(session.CatalogueNumber, html)
-            + QStringLiteral(" Client: ") + Escaped(session.CurrentClientName, html) + QStringLiteral("</FONT></B><BR>");
+            + QStringLiteral(" Client: ") + Escaped(session.CurrentClientName, html)
+            + QStringLiteral("</FONT></B><BR>");
     if (session.Image)
         lines << QStringLiteral("<B><FONT face=arial size=2>") + Escaped(DiscImageText(session), html)
                 + QStringLiteral("</FONT></B><BR>");

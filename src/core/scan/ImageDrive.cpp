@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <sys/stat.h>
-
 #include <utility>
 
 namespace telva {
@@ -102,8 +101,9 @@ QByteArray ImageDrive::Reach(const QString& listed) const
     if (!CopyFits(member.Size))
         return {};
     const QStorageInfo volume(copies_.path());
-    const ContainerExtraction written = ExtractDiscImageMember(imagePath_, member.Path, QFile::encodeName(copies_.path()),
-                                                               qMax<qint64>(0, volume.bytesAvailable() - ExtractReserve(volume)));
+    const ContainerExtraction written
+        = ExtractDiscImageMember(imagePath_, member.Path, QFile::encodeName(copies_.path()),
+                                 qMax<qint64>(0, volume.bytesAvailable() - ExtractReserve(volume)));
     if (written.FilesWritten != 1)
         return {};
     copied_.insert(listed, true);

@@ -149,7 +149,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     imageCopies_.clear();
     imageFindings_.clear();
     // A disc image given as the drive is walked through its own file system.
-    if (struct stat imageStatus { }; ::stat(driveFolder.constData(), &imageStatus) == 0 && S_ISREG(imageStatus.st_mode))
+    if (struct stat imageStatus {}; ::stat(driveFolder.constData(), &imageStatus) == 0 && S_ISREG(imageStatus.st_mode))
         return ScanDiscImage(driveFolder);
 
     // Pre-scan: the root must be readable, or the drive is not ready.

@@ -516,12 +516,12 @@ void OpenWithDefaultProgram(const QString& target)
         const QUrl url(target, QUrl::TolerantMode);
         opened = url.isValid() && Desktop().OpenUrl(url);
     } else if (!target.isEmpty()) {
-        // Only a file that is there is handed over; the desktop's opener would report
-        // success for a missing one and then show nothing.
         // A file of a disc image is handed over as its copy.
         const ScanSession& session = Session();
-        const QString file = ImageHolding(session, target) != nullptr ? QFile::decodeName(session.FileBytesPath(target))
-                                                                      : target;
+        const QString file
+            = ImageHolding(session, target) != nullptr ? QFile::decodeName(session.FileBytesPath(target)) : target;
+        // Only a file that is there is handed over; the desktop's opener would report
+        // success for a missing one and then show nothing.
         opened = QFileInfo::exists(file) && Desktop().OpenUrl(QUrl::fromLocalFile(file));
     }
     if (!opened)

@@ -7,9 +7,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace telva::cli {
 namespace {
@@ -206,7 +205,8 @@ TEST_P(ScanReportCommandTest, AnImageOfTheDiscReportsAsTheDiscItself)
     ASSERT_TRUE(xorriso.waitForFinished(60000));
     ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
 
-    const QStringList arguments = ReportArguments("text") + QStringList {QStringLiteral("--content"), QStringLiteral("all")};
+    const QStringList arguments
+        = ReportArguments("text") + QStringList {QStringLiteral("--content"), QStringLiteral("all")};
     const CliRun folder = Run(arguments);
     ASSERT_EQ(folder.exitCode, 0) << folder.err.toStdString();
     const QString fromFolder = ReadAll(ReportPath("txt"));
@@ -221,7 +221,8 @@ TEST_P(ScanReportCommandTest, AnImageOfTheDiscReportsAsTheDiscItself)
     ASSERT_TRUE(imageLines.contains(named)) << fromImage.left(400).toStdString();
     imageLines.removeOne(named);
     EXPECT_EQ(imageLines, ComparableLines(fromFolder, folderDrive));
-    EXPECT_TRUE(fromImage.contains(QStringLiteral("Archive file: /tools/PACK.ZIP/inner/VIEWER.EXE"))) << fromImage.toStdString();
+    EXPECT_TRUE(fromImage.contains(QStringLiteral("Archive file: /tools/PACK.ZIP/inner/VIEWER.EXE")))
+        << fromImage.toStdString();
     EXPECT_EQ(image.json.value(QStringLiteral("counts")), folder.json.value(QStringLiteral("counts")));
     EXPECT_FALSE(fromFolder.contains(QStringLiteral("Disc Image: ")));
 }

@@ -56,8 +56,8 @@ protected:
         }
         // The archive holds the "pack" folder, which then leaves the master.
         ASSERT_TRUE(QDir().mkpath(master() + QStringLiteral("/Setup")));
-        ASSERT_EQ(Tool(QStringLiteral("zip"), {QStringLiteral("-qr"), master() + QStringLiteral("/Setup/PACK.ZIP"),
-                                               QStringLiteral("inner")},
+        ASSERT_EQ(Tool(QStringLiteral("zip"),
+                       {QStringLiteral("-qr"), master() + QStringLiteral("/Setup/PACK.ZIP"), QStringLiteral("inner")},
                        master() + QStringLiteral("/pack")),
                   QString());
         QDir(master() + QStringLiteral("/pack")).removeRecursively();
@@ -80,9 +80,9 @@ protected:
     {
         const QString iso = root.filePath(name);
         EXPECT_EQ(Tool(QStringLiteral("xorriso"),
-                       {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
-                        QStringLiteral("-J"), QStringLiteral("-V"), QStringLiteral("CLIENT_MASTER"), QStringLiteral("-o"),
-                        iso, master()}),
+                       {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                        QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-V"),
+                        QStringLiteral("CLIENT_MASTER"), QStringLiteral("-o"), iso, master()}),
                   QString());
         return iso;
     }
@@ -127,8 +127,8 @@ TEST_F(ImageDrive, ScansAnImageAsTheFolderItWasMadeFrom)
     const QString iso = MakeImage(QStringLiteral("master.iso"));
     const QString folderManifest = root.filePath(QStringLiteral("folder.sha256"));
     const QString imageManifest = root.filePath(QStringLiteral("image.sha256"));
-    const CliRun folder
-        = Run({QStringLiteral("--drive"), master(), QStringLiteral("--json"), QStringLiteral("--manifest"), folderManifest});
+    const CliRun folder = Run(
+        {QStringLiteral("--drive"), master(), QStringLiteral("--json"), QStringLiteral("--manifest"), folderManifest});
     const CliRun image
         = Run({QStringLiteral("--drive"), iso, QStringLiteral("--json"), QStringLiteral("--manifest"), imageManifest});
     ASSERT_EQ(folder.exitCode, 0) << folder.err.toStdString();
@@ -150,12 +150,29 @@ TEST_F(ImageDrive, ScansAnImageAsTheFolderItWasMadeFrom)
     EXPECT_TRUE(Shown(image.json.value(QStringLiteral("programs_found_by_content")), imageRoot)
                     .contains(QStringLiteral("<drive>/Tools/INSTALL.DAT")));
     const QStringList found = Shown(image.json.value(QStringLiteral("found")), imageRoot);
-    EXPECT_EQ(found.filter(QStringLiteral("/extract/Setup/PACK.ZIP/inner/tool.exe")).size(), 1) << found.join(u' ').toStdString();
+    EXPECT_EQ(found.filter(QStringLiteral("/extract/Setup/PACK.ZIP/inner/tool.exe")).size(), 1)
+        << found.join(u' ').toStdString();
     // Sizes and version information are the disc's own.
-    EXPECT_EQ(image.json.value(QStringLiteral("programs_found_by_content")).toArray().at(0).toObject().value(QStringLiteral("bytes")),
-              folder.json.value(QStringLiteral("programs_found_by_content")).toArray().at(0).toObject().value(QStringLiteral("bytes")));
-    EXPECT_EQ(image.json.value(QStringLiteral("programs_found_by_content")).toArray().at(0).toObject().value(QStringLiteral("version_name")),
-              folder.json.value(QStringLiteral("programs_found_by_content")).toArray().at(0).toObject().value(QStringLiteral("version_name")));
+    EXPECT_EQ(image.json.value(QStringLiteral("programs_found_by_content"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("bytes")),
+              folder.json.value(QStringLiteral("programs_found_by_content"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("bytes")));
+    EXPECT_EQ(image.json.value(QStringLiteral("programs_found_by_content"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("version_name")),
+              folder.json.value(QStringLiteral("programs_found_by_content"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("version_name")));
     // Every file hashed as it was read out of the image, by its path below the drive.
     const QByteArray manifest = ReadAll(imageManifest);
     EXPECT_FALSE(manifest.isEmpty());
@@ -166,8 +183,9 @@ TEST_F(ImageDrive, ScansAnImageAsTheFolderItWasMadeFrom)
     EXPECT_FALSE(about.value(QStringLiteral("truncated")).toBool());
     EXPECT_FALSE(folder.json.contains(QStringLiteral("image")));
     // Nothing of the image is left behind beside the extract folder.
-    EXPECT_EQ(QDir(root.filePath(QStringLiteral("home"))).entryList({QStringLiteral("extract-image-*")}, QDir::AllEntries),
-              QStringList());
+    EXPECT_EQ(
+        QDir(root.filePath(QStringLiteral("home"))).entryList({QStringLiteral("extract-image-*")}, QDir::AllEntries),
+        QStringList());
 }
 
 // An image cut short: what its file system still reaches is listed, and the scan says why the rest is not.

@@ -233,9 +233,9 @@ TEST_F(TextReviewTest, AFileOfADiscImageIsCopiedOutWhenShown)
     MakeFile(QStringLiteral("NOTES.TXT"), "notes");
     const QString iso = QDir(home_.path()).filePath(QStringLiteral("master.iso"));
     QProcess xorriso;
-    xorriso.start(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                              QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-o"), iso,
-                                              disc_.path()});
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
+                   QStringLiteral("-J"), QStringLiteral("-o"), iso, disc_.path()});
     ASSERT_TRUE(xorriso.waitForFinished(60000));
     ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
     ScanEngine engine(Session());

@@ -389,9 +389,9 @@ TEST_F(ScanDiscTest, BrowseTakesADiscImageAndNextScansItAsTheDisc)
 {
     const QString iso = QDir(home_.path()).filePath(QStringLiteral("master.iso"));
     QProcess xorriso;
-    xorriso.start(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                              QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-o"), iso,
-                                              disc_.Root});
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
+                   QStringLiteral("-J"), QStringLiteral("-o"), iso, disc_.Root});
     ASSERT_TRUE(xorriso.waitForFinished(60000));
     ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
     SetDefaultDevice(disc_.Root);
@@ -432,7 +432,8 @@ TEST_F(ScanDiscTest, BrowseTakesADiscImageAndNextScansItAsTheDisc)
     for (const auto& message : messages_.Shown())
         shown.append(message.text);
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.front().contains(QStringLiteral("holds a UDF file system only"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("holds a UDF file system only")))
+        << shown.join(u'|').toStdString();
     EXPECT_EQ(shown.back(), QStringLiteral("Device is not available or media is not loaded."));
 }
 
