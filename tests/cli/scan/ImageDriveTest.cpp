@@ -87,11 +87,14 @@ protected:
         return iso;
     }
 
-    CliRun Run(const QStringList& arguments) const
+    // The space reserve beside the extract folder, when given, in bytes.
+    CliRun Run(const QStringList& arguments, const QString& reserve = {}) const
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TELVA_HOME"), root.filePath(QStringLiteral("home")));
+        if (!reserve.isEmpty())
+            environment.insert(QStringLiteral("TELVA_TEST_EXTRACT_RESERVE_BYTES"), reserve);
         process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("TELVA_CLI"), QStringList {QStringLiteral("scan")} + arguments);
         CliRun run;
@@ -208,6 +211,29 @@ TEST_F(ImageDrive, ACutImageIsScannedWithTheTruncatedImageWarning)
     }
     EXPECT_TRUE(warned) << QJsonDocument(run.json).toJson().toStdString();
     EXPECT_GT(run.json.value(QStringLiteral("files_scanned")).toInt(), 0);
+}
+
+// Files are copied out of the image only within the space reserve: what would not leave it
+// free is listed all the same, named in a warning, and neither hashed nor probed.
+TEST_F(ImageDrive, FilesBeyondTheSpaceReserveAreListedAndNamed)
+{
+    const QString iso = MakeImage(QStringLiteral("master.iso"));
+    const CliRun run = Run({QStringLiteral("--drive"), iso, QStringLiteral("--json")}, QStringLiteral("4611686018427387904"));
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 9) << "no archive could be expanded";
+    QStringList named;
+    for (const QJsonValue& warning : run.json.value(QStringLiteral("warnings")).toArray()) {
+        const QJsonObject item = warning.toObject();
+        if (item.value(QStringLiteral("reason")) == QStringLiteral("disk full"))
+            named.append(item.value(QStringLiteral("path")).toString().mid(iso.size()));
+    }
+    named.sort();
+    EXPECT_EQ(named, (QStringList {QStringLiteral("/Docs/Manual Chapter One.txt"), QStringLiteral("/Docs/cover.jpg"),
+                                   QStringLiteral("/Media/Intro Movie.mpg"), QStringLiteral("/Media/Sound/theme.wav"),
+                                   QStringLiteral("/SETUP.EXE"), QStringLiteral("/Setup/PACK.ZIP"),
+                                   QStringLiteral("/Tools/INSTALL.DAT"), QStringLiteral("/Tools/helper.bin"),
+                                   QStringLiteral("/readme.txt")}));
+    EXPECT_FALSE(run.json.contains(QStringLiteral("programs_found_by_content")));
 }
 
 TEST_F(ImageDrive, RefusesWhatIsNoReadableImage)
