@@ -218,7 +218,8 @@ TEST_F(ImageDrive, ACutImageIsScannedWithTheTruncatedImageWarning)
 TEST_F(ImageDrive, FilesBeyondTheSpaceReserveAreListedAndNamed)
 {
     const QString iso = MakeImage(QStringLiteral("master.iso"));
-    const CliRun run = Run({QStringLiteral("--drive"), iso, QStringLiteral("--json")}, QStringLiteral("4611686018427387904"));
+    const CliRun run
+        = Run({QStringLiteral("--drive"), iso, QStringLiteral("--json")}, QStringLiteral("4611686018427387904"));
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 9) << "no archive could be expanded";
     QStringList named;
@@ -228,11 +229,12 @@ TEST_F(ImageDrive, FilesBeyondTheSpaceReserveAreListedAndNamed)
             named.append(item.value(QStringLiteral("path")).toString().mid(iso.size()));
     }
     named.sort();
-    EXPECT_EQ(named, (QStringList {QStringLiteral("/Docs/Manual Chapter One.txt"), QStringLiteral("/Docs/cover.jpg"),
-                                   QStringLiteral("/Media/Intro Movie.mpg"), QStringLiteral("/Media/Sound/theme.wav"),
-                                   QStringLiteral("/SETUP.EXE"), QStringLiteral("/Setup/PACK.ZIP"),
-                                   QStringLiteral("/Tools/INSTALL.DAT"), QStringLiteral("/Tools/helper.bin"),
-                                   QStringLiteral("/readme.txt")}));
+    EXPECT_EQ(named,
+              (QStringList {QStringLiteral("/Docs/Manual Chapter One.txt"), QStringLiteral("/Docs/cover.jpg"),
+                            QStringLiteral("/Media/Intro Movie.mpg"), QStringLiteral("/Media/Sound/theme.wav"),
+                            QStringLiteral("/SETUP.EXE"), QStringLiteral("/Setup/PACK.ZIP"),
+                            QStringLiteral("/Tools/INSTALL.DAT"), QStringLiteral("/Tools/helper.bin"),
+                            QStringLiteral("/readme.txt")}));
     EXPECT_FALSE(run.json.contains(QStringLiteral("programs_found_by_content")));
 }
 
