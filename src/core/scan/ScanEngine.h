@@ -45,8 +45,9 @@ public:
     ScanEngine(const ScanEngine&) = delete;
     ScanEngine& operator=(const ScanEngine&) = delete;
 
-    // The whole scan of a drive: a mount point or any folder. Clears the session's last scan, then
-    // sets ScanDrive, FilesScanned, FoundFiles, ExternalFiles, FileBytes and ScanWarnings.
+    // The whole scan of a drive: a mount point, any folder, or an ISO 9660 disc image file (then
+    // also the session's Image). Clears the session's last scan, then sets ScanDrive, FilesScanned,
+    // FoundFiles, ExternalFiles, FileBytes and ScanWarnings.
     ScanOutcome ScanFiles(const QString& drive);
 
     // The Cancel button's Yes: the walk stops before the next subfolder at every level and an
