@@ -87,7 +87,7 @@ QByteArray ImageDrive::Reach(const QString& listed) const
     const qsizetype at = MemberOf(listed);
     if (at < 0)
         return {};
-    const QByteArray copy = CopyPath(listed);
+    QByteArray copy = CopyPath(listed);
     if (copy.isEmpty())
         return {};
     const std::lock_guard lock(mutex_);

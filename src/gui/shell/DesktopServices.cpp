@@ -94,7 +94,7 @@ protected:
         const QStringList selected = selectedFiles();
         if (!selected.isEmpty() && QFileInfo::exists(selected.constFirst())) {
             chosen_ = selected.constFirst();
-            QDialog::accept();
+            done(QDialog::Accepted);
             return;
         }
         QFileDialog::accept();
