@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -97,37 +96,6 @@ struct ScanRun {
 
     [[nodiscard]] bool Complete() const { return Outcome == ScanOutcome::Completed && Session().ScanWarnings.empty(); }
 };
-
-// A disc image given as the drive is read without mounting it: its files are written below a
-// folder named after the image, which is then scanned as the disc.
-struct ImageDrive {
-    QTemporaryDir Holder {QDir::tempPath() + QStringLiteral("/telva-image-XXXXXX")};
-    DiscImage Image;
-    QString Root;
-    QString Error;
-};
-
-void OpenImageAsDrive(const QString& imagePath, ImageDrive& drive)
-{
-    const QByteArray image = QFile::encodeName(imagePath);
-    drive.Image = ReadDiscImage(image);
-    if (!drive.Image.Readable) {
-        drive.Error = drive.Image.Message;
-        return;
-    }
-    if (!drive.Holder.isValid()) {
-        drive.Error = drive.Holder.errorString();
-        return;
-    }
-    drive.Root = drive.Holder.filePath(QFileInfo(imagePath).fileName());
-    ContainerExtractionRequest request;
-    request.ContainerPath = image;
-    request.TargetFolder = QFile::encodeName(drive.Root);
-    request.Choice = ContainerChoice {ContentKind::Iso9660, 0, false};
-    const ContainerExtraction extraction = ExtractContainer(request);
-    if (!extraction.Error.isEmpty())
-        drive.Error = extraction.Error;
-}
 
 // The size on disk of a listed file, by the exact bytes of its name; null when it cannot be read.
 QJsonValue FileBytes(const QString& listedPath)
@@ -697,23 +665,18 @@ int RunScanCommand(const QStringList& arguments)
     if (const ExtractFolderFailure failure = ClearExtractFolder(); failure.Error)
         return fail(ExtractFolderFailureOf(failure, ExitCannotCreate));
 
-    // A disc image is read without mounting it.
-    std::optional<ImageDrive> image;
-    QString drive = options.Drive;
-    if (QFileInfo(drive).isFile()) {
-        image.emplace();
-        OpenImageAsDrive(drive, *image);
-        if (!image->Error.isEmpty()) {
+    // A disc image is walked without mounting it; what is no readable image is refused first.
+    std::optional<DiscImage> image;
+    if (QFileInfo(options.Drive).isFile()) {
+        image = ReadDiscImage(QFile::encodeName(options.Drive));
+        if (!image->Readable) {
             // A plain file that is no image at all is simply not a drive.
-            const QString reason = image->Image.Message.endsWith(QLatin1String("is not an ISO 9660 disc image."))
+            const QString reason = image->Message.endsWith(QLatin1String("is not an ISO 9660 disc image."))
                 ? QStringLiteral("not a folder nor an ISO 9660 disc image")
-                : image->Error;
+                : image->Message;
             return fail(Failure {ExitNoInput, QStringLiteral("Device is not available or media is not loaded."),
                                  QDir::toNativeSeparators(options.Drive), reason});
         }
-        if (!image->Image.Message.isEmpty())
-            QTextStream(stderr) << Command << ": " << EscapeControlCharacters(image->Image.Message) << '\n';
-        drive = image->Root;
     }
 
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
@@ -721,14 +684,14 @@ int RunScanCommand(const QStringList& arguments)
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
     std::optional<ScanHashes> hashes;
     if (!options.Manifest.isEmpty() || options.Report.Wanted) {
-        engine.HashFilesInto(&hashes.emplace(HashWorkersFor(drive)));
+        engine.HashFilesInto(&hashes.emplace(HashWorkersFor(options.Drive)));
         progress.ShowHashing(&*hashes);
     }
     InventoryScan inventory;
     inventory.Started = QDateTime::currentDateTimeUtc();
-    ScanRun run {options, engine.ScanFiles(drive)};
+    ScanRun run {options, engine.ScanFiles(options.Drive)};
     if (image)
-        run.Image = &image->Image;
+        run.Image = &*image;
     if (hashes)
         hashes->Finish();
     progress.Finish();

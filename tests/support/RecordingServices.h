@@ -65,12 +65,19 @@ public:
         folderTitles_.append(title);
         return nextFolders_.isEmpty() ? QString() : nextFolders_.takeFirst();
     }
+    QString AskDriveName(const QString& title, const QString&, const QString& imageFilter) override
+    {
+        imageFilters_.append(imageFilter);
+        return AskFolderName(title, {});
+    }
     void EndProcess(int exitCode) override { exitCodes_.append(exitCode); }
 
     void SetNextFileName(const QString& name) { nextFileNames_.append(name); }
     // The answers of the next folder dialogs, in turn; without one the dialog is cancelled.
     void SetNextFolder(const QString& folder) { nextFolders_.append(folder); }
     [[nodiscard]] const QStringList& FolderDialogTitles() const { return folderTitles_; }
+    // The image filters the drive dialogs offered.
+    [[nodiscard]] const QStringList& DriveDialogFilters() const { return imageFilters_; }
     [[nodiscard]] const QList<QUrl>& Opened() const { return opened_; }
     [[nodiscard]] const QList<StartedProgram>& Started() const { return started_; }
     [[nodiscard]] const QList<int>& ExitCodes() const { return exitCodes_; }
@@ -85,6 +92,7 @@ private:
     QStringList nextFileNames_;
     QStringList nextFolders_;
     QStringList folderTitles_;
+    QStringList imageFilters_;
     QList<int> exitCodes_;
 };
 

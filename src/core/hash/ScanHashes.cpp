@@ -29,12 +29,16 @@ QByteArray AbsoluteFolder(const QString& folder)
 
 void ScanHashes::Finish()
 {
-    for (HashedFile& file : hasher_.Finish()) {
-        if (file.Digest.Succeeded())
-            hashes_.insert(file.Path, file.Digest.Hex);
-        else
-            failures_.insert(file.Path, file.Digest.Error);
-    }
+    for (HashedFile& file : hasher_.Finish())
+        Record(file.Path, file.Digest);
+}
+
+void ScanHashes::Record(const QByteArray& path, const FileDigest& digest)
+{
+    if (digest.Succeeded())
+        hashes_.insert(path, digest.Hex);
+    else
+        failures_.insert(path, digest.Error);
 }
 
 std::vector<ManifestEntry> ScanHashes::Manifest(const QByteArray& driveRoot, const QByteArray& excluded) const

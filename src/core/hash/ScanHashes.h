@@ -19,6 +19,8 @@ public:
     explicit ScanHashes(int workers = FileHasher::DefaultWorkers) : hasher_(workers) {}
 
     void Submit(const QByteArray& realPath) { hasher_.Submit(next_++, realPath); }
+    // A file hashed by its reader (a disc image's file, read as the image is read through).
+    void Record(const QByteArray& path, const FileDigest& digest);
     [[nodiscard]] const FileHasher& Hasher() const { return hasher_; }
 
     // Waits for the files still being hashed; afterwards the lookups below hold every file.

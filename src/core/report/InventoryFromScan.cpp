@@ -2,6 +2,7 @@
 
 #include "hash/ScanHashes.h"
 #include "report/OutputStream.h"
+#include "scan/ImageDrive.h"
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
@@ -133,7 +134,7 @@ InventoryInput InventoryFromScan(const ScanSession& session, const InventoryScan
     header.Client = session.CurrentClientName.isEmpty() ? session.CurrentClientCode : session.CurrentClientName;
     header.Catalogue = session.CatalogueNumber;
     header.Drive = session.ScanDrive;
-    header.VolumeLabel = QStorageInfo(session.ScanDrive).name();
+    header.VolumeLabel = session.Image ? session.Image->Image().VolumeLabel : QStorageInfo(session.ScanDrive).name();
     header.Started = scan.Started;
     header.Finished = scan.Finished;
     header.Version = VersionText();
@@ -152,7 +153,7 @@ InventoryInput InventoryFromScan(const ScanSession& session, const InventoryScan
         InventoryFile file;
         file.Path = listed;
         file.Kind = kind;
-        const QByteArray bytes = session.FileBytesPath(listed);
+        const QByteArray bytes = session.HashedPath(listed);
         if (const qint64 length = ListedFileLength(session, listed); length >= 0)
             file.Bytes = length;
         file.SizeText = ListedFileSizeText(session, listed);

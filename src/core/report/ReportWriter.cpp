@@ -4,6 +4,7 @@
 #include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
 #include "report/OutputStream.h"
+#include "scan/ImageDrive.h"
 #include "shell/FileHelpers.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
@@ -123,6 +124,14 @@ qlonglong CountValue(const QString& text)
     return ok ? value : 0;
 }
 
+// The disc image the scan read as its drive, and its volume label; only a scan of an image has it.
+QString DiscImageText(const ScanSession& session)
+{
+    return QStringLiteral("Disc Image: ")
+        + Shown(QDir::toNativeSeparators(QFile::decodeName(session.Image->ImagePath())))
+        + QStringLiteral(" Volume Label: ") + Shown(session.Image->Image().VolumeLabel);
+}
+
 const QString kHeadingStyle = QStringLiteral(
     "<style>font[color='#FFFFFF'],font[color='FFFFFF']{background-color:#003399;padding:0 4px}</style>");
 
@@ -140,8 +149,12 @@ void WriteHtmlHeader(ReportSink& lines, const ReportContent& content, const Scan
           << QStringLiteral("<B><FONT color='#000000' face=arial size=3>") + ReportTitle(html, content.Version)
             + QStringLiteral("</FONT></B>")
           << QStringLiteral("<BR><B><FONT face=arial size=2>Catalogue Code: ") + Escaped(session.CatalogueNumber, html)
-            + QStringLiteral(" Client: ") + Escaped(session.CurrentClientName, html) + QStringLiteral("</FONT></B><BR>")
-          << QStringLiteral("<hr noshade color='000000'>") << QStringLiteral("</TR>") << QStringLiteral("<TR>")
+            + QStringLiteral(" Client: ") + Escaped(session.CurrentClientName, html)
+            + QStringLiteral("</FONT></B><BR>");
+    if (session.Image)
+        lines << QStringLiteral("<B><FONT face=arial size=2>") + Escaped(DiscImageText(session), html)
+                + QStringLiteral("</FONT></B><BR>");
+    lines << QStringLiteral("<hr noshade color='000000'>") << QStringLiteral("</TR>") << QStringLiteral("<TR>")
           << QStringLiteral("<FONT size=1>") + Escaped(content.WrittenAt, html) + QStringLiteral("</FONT><BR><BR>")
           << QStringLiteral("</TR>");
 }
@@ -174,8 +187,10 @@ void WriteTextHeaderAndApplications(ReportSink& lines, const ReportContent& cont
     const QString plusRow = RepeatText(title, QStringLiteral("+"));
     lines << plusRow << title << plusRow
           << QStringLiteral("Catalogue Number: ") + Shown(session.CatalogueNumber) + QStringLiteral(" Client: ")
-            + Shown(session.CurrentClientName)
-          << QString() << content.WrittenAt << QStringLiteral("APPLICATION RESULTS")
+            + Shown(session.CurrentClientName);
+    if (session.Image)
+        lines << DiscImageText(session);
+    lines << QString() << content.WrittenAt << QStringLiteral("APPLICATION RESULTS")
           << QStringLiteral("-------------------");
     lines << audit.UnlicensedCaption;
     for (const ApplicationGroup& group : audit.UnlicensedGroups)

@@ -519,8 +519,8 @@ ContainerExtraction ExtractContainer(const ContainerExtractionRequest& request)
             continue;
         const qint64 declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
         const qint64 before = result.BytesWritten;
-        const WriteOutcome outcome
-            = WriteEntry(reader, entry, request.TargetFolder + '/' + path, declared, request, result);
+        const QByteArray target = request.TargetFolder + '/' + path;
+        const WriteOutcome outcome = WriteEntry(reader, entry, target, declared, request, result);
         if (outcome == WriteOutcome::Stopped)
             break;
         if (outcome == WriteOutcome::Damaged) {
@@ -529,6 +529,8 @@ ContainerExtraction ExtractContainer(const ContainerExtractionRequest& request)
             continue;
         }
         ++result.FilesWritten;
+        if (request.Written)
+            request.Written(path, target);
     }
     return result;
 }

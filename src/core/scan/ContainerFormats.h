@@ -82,6 +82,9 @@ struct ContainerExtractionRequest {
     // Which entries are written (their container path); all when empty.
     std::function<bool(const QByteArray& path)> Wanted;
     std::optional<ContainerChoice> Choice; // the container's kind and offset; by its content when unset
+    // Called after each file is written, with its container path and where it was written; the
+    // file is the callee's from then on (it may read and remove it).
+    std::function<void(const QByteArray& path, const QByteArray& written)> Written;
 };
 
 struct ContainerExtraction {

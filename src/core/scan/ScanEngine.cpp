@@ -5,6 +5,7 @@
 #include "scan/ContainerFormats.h"
 #include "scan/FileClass.h"
 #include "scan/FolderListing.h"
+#include "scan/ImageDrive.h"
 #include "shell/AppPaths.h"
 #include "shell/ScanSession.h"
 
@@ -24,20 +25,6 @@
 namespace telva {
 
 namespace {
-
-constexpr qint64 ExtractReserveCap = qint64(1) << 30; // 1 GiB
-
-// Space to leave free on the extract folder's volume: 1 GiB or 5 % of the volume, whichever is
-// smaller. Tests lower it through the environment to provoke the limit with small archives, or
-// set it below zero to let the writer run into a full volume.
-qint64 ExtractReserve(const QStorageInfo& volume)
-{
-    bool ok = false;
-    const qint64 forced = qEnvironmentVariable("TELVA_TEST_EXTRACT_RESERVE_BYTES").toLongLong(&ok);
-    if (ok)
-        return forced;
-    return qMin(ExtractReserveCap, volume.bytesTotal() / 20);
-}
 
 bool IsAscii(const QByteArray& bytes)
 {
@@ -159,6 +146,11 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     session.ScanDrive = NativeFolderText(driveFolder);
     extractOnDrive_
         = WithSeparator(extractFolder_).startsWith(driveRoot_) ? WithSeparator(extractFolder_) : QByteArray();
+    imageCopies_.clear();
+    imageFindings_.clear();
+    // A disc image given as the drive is walked through its own file system.
+    if (struct stat imageStatus {}; ::stat(driveFolder.constData(), &imageStatus) == 0 && S_ISREG(imageStatus.st_mode))
+        return ScanDiscImage(driveFolder);
 
     // Pre-scan: the root must be readable, or the drive is not ready.
     pass_ = ScanPass::PreScan;
@@ -179,7 +171,13 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     observer_->PassStarted(pass_, QStringLiteral("Scanning media..."));
     foldersDone_ = 0;
     ScanFolder(root, rootListing);
+    return ScanArchivesAndFinish();
+}
 
+ScanOutcome ScanEngine::ScanArchivesAndFinish()
+{
+    ScanSession& session = session_;
+    bool lossy = false;
     pass_ = ScanPass::Archives;
     observer_->PassStarted(pass_, QStringLiteral("Processing archive files..."));
     const QByteArray extractRoot = WithSeparator(extractFolder_);
@@ -209,7 +207,11 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
         }
         ScanFolder(folder, listing);
     }
-    for (const ContentProbePool::Finding& found : probes_.Finish()) {
+    std::vector<ContentProbePool::Finding> findings = std::move(imageFindings_);
+    imageFindings_.clear();
+    for (ContentProbePool::Finding& found : probes_.Finish())
+        findings.push_back(std::move(found));
+    for (const ContentProbePool::Finding& found : findings) {
         if (IsProgramByContent(found.Result))
             session.ProgramsByContent.Append(found.Listed);
         else
@@ -454,6 +456,9 @@ bool ScanEngine::FileIsCompressed(const ListedFile& file, int folderFd, ArchiveT
 // drive, so that their folder never collides with the archive file itself.
 QByteArray ScanEngine::ArchiveFolder(const QByteArray& archivePath) const
 {
+    // A copy out of a disc image expands where the archive would from the disc itself.
+    if (pass_ == ScanPass::Disc && !imageCopies_.isEmpty() && archivePath.startsWith(imageCopies_))
+        return extractFolder_ + '/' + archivePath.mid(imageCopies_.size());
     const qsizetype rootLength = pass_ == ScanPass::Archives ? 1 : driveRoot_.size();
     return extractFolder_ + '/' + archivePath.mid(rootLength);
 }

@@ -21,6 +21,7 @@ struct FolderListing;
 struct ArchiveTest;
 struct ExpansionResult;
 struct ScanSession;
+class ImageDrive;
 class ScanHashes;
 
 enum class ScanOutcome {
@@ -44,8 +45,9 @@ public:
     ScanEngine(const ScanEngine&) = delete;
     ScanEngine& operator=(const ScanEngine&) = delete;
 
-    // The whole scan of a drive: a mount point or any folder. Clears the session's last scan, then
-    // sets ScanDrive, FilesScanned, FoundFiles, ExternalFiles, FileBytes and ScanWarnings.
+    // The whole scan of a drive: a mount point, any folder, or an ISO 9660 disc image file (then
+    // also the session's Image). Clears the session's last scan, then sets ScanDrive, FilesScanned,
+    // FoundFiles, ExternalFiles, FileBytes and ScanWarnings.
     ScanOutcome ScanFiles(const QString& drive);
 
     // The Cancel button's Yes: the walk stops before the next subfolder at every level and an
@@ -80,6 +82,7 @@ private:
         bool Visited = false;
     };
 
+    ScanOutcome ScanArchivesAndFinish();
     void ScanFolder(const Folder& root, FolderListing& listing);
     void ScanSubfolders(const Folder& current, int currentFd, const std::vector<QByteArray>& names, bool passRoot);
     QList<ListedFile> AllFiles(const Folder& folder, const FolderListing& listing);
@@ -134,6 +137,19 @@ private:
     qint64 expandedFiles_ = 0;
     bool scanLimitReached_ = false; // no further archive is expanded in this scan
     ContentProbePool probes_; // programs and installer formats found by content, probed beside the walk
+
+    // A disc image as the drive: its file system is read through once (each file copied out,
+    // hashed, probed and removed again unless it is read later), then walked in the order of a
+    // folder's walk. See ScanDiscImage.cpp.
+    struct ImageFile {
+        ContentProbeResult Probe;
+        bool Read = false;
+    };
+    ScanOutcome ScanDiscImage(const QByteArray& imagePath);
+    void ReadImageThrough(ImageDrive& drive, QHash<QByteArray, ImageFile>& files);
+    void ClassifyImageFile(const ListedFile& file, const ImageFile& read);
+    QByteArray imageCopies_; // the folder copies out of the image are written to, trailing separator
+    std::vector<ContentProbePool::Finding> imageFindings_; // in the walk's order
 };
 
 } // namespace telva

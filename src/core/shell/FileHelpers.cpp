@@ -1,5 +1,6 @@
 #include "shell/FileHelpers.h"
 
+#include "scan/ImageDrive.h"
 #include "shell/AppPaths.h"
 #include "shell/ScanSession.h"
 #include "shell/Services.h"
@@ -103,6 +104,27 @@ QString ExtractPrefix()
     return ExtractFolder() + Separator();
 }
 
+QString LengthText(qint64 length)
+{
+    if (length == 0)
+        return QStringLiteral("0 KB");
+    // Nearest whole kilobyte, halves to the even neighbour.
+    qint64 kilobytes = length / 1024;
+    const qint64 rest = length % 1024;
+    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
+        ++kilobytes;
+    if (kilobytes == 0)
+        kilobytes = 1;
+    return QString::number(kilobytes) + QStringLiteral(" KB");
+}
+
+// A file of the disc image scanned as the drive: its size from the image's directory records,
+// so that sizes and tests never copy a file out of the image; null for any other file.
+const ImageDrive* ImageHolding(const ScanSession& session, const QString& listed)
+{
+    return session.Image && session.Image->Holds(listed) ? session.Image.get() : nullptr;
+}
+
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -125,6 +147,8 @@ QString FileSizeText(const QString& path)
 
 QString ListedFileSizeText(const ScanSession& session, const QString& listed)
 {
+    if (const ImageDrive* image = ImageHolding(session, listed))
+        return LengthText(image->Length(listed));
     return listed.isEmpty() ? QStringLiteral("Error") : FileSizeText(session.FileBytesPath(listed));
 }
 
@@ -144,16 +168,7 @@ QString FileSizeText(const QByteArray& nativePath)
         return QStringLiteral("Error");
     const qint64 length = info.size();
 #endif
-    if (length == 0)
-        return QStringLiteral("0 KB");
-    // Nearest whole kilobyte, halves to the even neighbour.
-    qint64 kilobytes = length / 1024;
-    const qint64 rest = length % 1024;
-    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
-        ++kilobytes;
-    if (kilobytes == 0)
-        kilobytes = 1;
-    return QString::number(kilobytes) + QStringLiteral(" KB");
+    return LengthText(length);
 }
 
 bool FileExists(const QString& path)
@@ -179,6 +194,8 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 {
     if (listed.isEmpty())
         return -1;
+    if (const ImageDrive* image = ImageHolding(session, listed))
+        return image->Length(listed);
     const QByteArray path = session.FileBytesPath(listed);
 #ifdef Q_OS_UNIX
     // One status call per file: the external screen lists tens of thousands.
@@ -194,6 +211,8 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 
 bool ListedFileExists(const ScanSession& session, const QString& listed)
 {
+    if (ImageHolding(session, listed) != nullptr)
+        return true;
     return !listed.isEmpty() && FileExists(session.FileBytesPath(listed));
 }
 
@@ -333,6 +352,8 @@ QString FileStatus(const ScanSession& session, const QString& path)
         return QStringLiteral("Zip");
     if (path.isEmpty())
         return {};
+    if (ImageHolding(session, path) != nullptr)
+        return FileNameFromPath(path).startsWith(QLatin1Char('.')) ? QStringLiteral("Hidden") : QString();
     const QByteArray diskPath = session.FileBytesPath(path);
 #ifdef Q_OS_UNIX
     struct stat status { };
@@ -502,9 +523,13 @@ void OpenWithDefaultProgram(const QString& target)
         const QUrl url(target, QUrl::TolerantMode);
         opened = url.isValid() && Desktop().OpenUrl(url);
     } else if (!target.isEmpty()) {
+        // A file of a disc image is handed over as its copy.
+        const ScanSession& session = Session();
+        const QString file
+            = ImageHolding(session, target) != nullptr ? QFile::decodeName(session.FileBytesPath(target)) : target;
         // Only a file that is there is handed over; the desktop's opener would report
         // success for a missing one and then show nothing.
-        opened = QFileInfo::exists(target) && Desktop().OpenUrl(QUrl::fromLocalFile(target));
+        opened = QFileInfo::exists(file) && Desktop().OpenUrl(QUrl::fromLocalFile(file));
     }
     if (!opened)
         ShowMessage(QStringLiteral("No program is associated with this file-extension."), MessageIcon::Warning);

@@ -1,5 +1,7 @@
 #include "shell/ScanSession.h"
 
+#include "scan/ImageDrive.h"
+
 namespace telva {
 
 void ScanSession::ClearScan()
@@ -11,6 +13,26 @@ void ScanSession::ClearScan()
     CheckedFilesLog.Clear();
     ScanWarnings.clear();
     FileBytes.clear();
+    Image.reset();
+}
+
+QByteArray ScanSession::ImageFileBytesPath(const QString& listed) const
+{
+    if (Image->Holds(listed)) {
+        if (QByteArray copy = Image->Reach(listed); !copy.isEmpty())
+            return copy;
+        // What cannot be copied is reached by no path: below the image file, nothing is.
+        return QFile::encodeName(listed);
+    }
+    const auto exact = FileBytes.constFind(listed);
+    return exact != FileBytes.cend() ? *exact : QFile::encodeName(listed);
+}
+
+QByteArray ScanSession::HashedPath(const QString& listed) const
+{
+    if (Image && Image->Holds(listed))
+        return QFile::encodeName(listed);
+    return FileBytesPath(listed);
 }
 
 ScanSession& Session()

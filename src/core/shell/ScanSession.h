@@ -15,6 +15,7 @@
 
 namespace telva {
 
+class ImageDrive;
 class ScanHashes;
 
 // An ordered list that always holds at least one entry; a first entry that is empty
@@ -94,6 +95,9 @@ struct ScanSession {
     // text (Linux names are bytes) is listed with replacement characters; its exact bytes are
     // kept here so that the file can still be reached.
     QHash<QString, QByteArray> FileBytes;
+    // The disc image scanned as the drive, when the drive was one: its files are listed below the
+    // image's own path and copied out of it only when their bytes are read.
+    std::shared_ptr<ImageDrive> Image;
     // The SHA-256 of every file of the last scan, still being computed while the operator
     // reviews; the report's manifest is written from it. Null when the scan hashed nothing.
     std::shared_ptr<ScanHashes> Hashes;
@@ -103,14 +107,23 @@ struct ScanSession {
     bool ScanRanToEnd = false;
 
     // The one way to reach a listed file: the exact bytes of its path, for every file operation.
+    // A file of a disc image is copied out of it here, the first time it is asked for.
     [[nodiscard]] QByteArray FileBytesPath(const QString& listed) const
     {
+        if (Image)
+            return ImageFileBytesPath(listed);
         const auto exact = FileBytes.constFind(listed);
         return exact != FileBytes.cend() ? *exact : QFile::encodeName(listed);
     }
+    // The path the scan's hashes know a listed file by: the one above, except for a file of a
+    // disc image, which is hashed as the walk reads the image and known by its listed path.
+    [[nodiscard]] QByteArray HashedPath(const QString& listed) const;
 
     // Forgets everything a scan found and every file the operator ticked, before a new scan.
     void ClearScan();
+
+private:
+    [[nodiscard]] QByteArray ImageFileBytesPath(const QString& listed) const;
 };
 
 ScanSession& Session();

@@ -40,6 +40,12 @@ public:
     virtual QString AskOpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
     // The folder dialog; an empty text when the operator cancels.
     virtual QString AskFolderName(const QString& title, const QString& folder) = 0;
+    // The drive dialog: a folder, or a disc image file the filter names; an empty text when the
+    // operator cancels. A desktop without the image choice asks for a folder.
+    virtual QString AskDriveName(const QString& title, const QString& folder, const QString& /*imageFilter*/)
+    {
+        return AskFolderName(title, folder);
+    }
     // Ends the process. A recording implementation returns, so callers return right after it.
     virtual void EndProcess(int exitCode) = 0;
 };

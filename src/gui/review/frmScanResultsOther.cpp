@@ -1,5 +1,6 @@
 #include "review/frmScanResultsOther.h"
 
+#include "scan/ImageDrive.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
 #include "shell/SmallWindows.h"
@@ -149,7 +150,10 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
 
     // An empty drive text would make the folder walk start in the working folder.
     const QString drive = Session().ScanDrive;
-    const double driveMegabytes = drive.isEmpty() ? 0.0 : FolderSize(drive) / kMegabyte;
+    const double driveBytes = Session().Image ? double(Session().Image->TotalBytes())
+        : drive.isEmpty()                     ? 0.0
+                                              : FolderSize(drive);
+    const double driveMegabytes = driveBytes / kMegabyte;
     lblFileDetails_->setText(QStringLiteral("External Files ") + QString::number(totalMegabytes, 'f', 2)
                              + QStringLiteral(" MB / ") + QStringLiteral("Total Files (Uncompressed) ")
                              + QString::number(driveMegabytes, 'f', 2) + QStringLiteral(" MB"));

@@ -166,8 +166,9 @@ void frmScanDisc::LoadForm()
 void frmScanDisc::Browse()
 {
     const QString current = Drive1_->Drive();
-    const QString folder = Desktop().AskFolderName(QStringLiteral("Choose A Folder To Scan"),
-                                                   current.isEmpty() ? QDir::homePath() : current);
+    const QString folder = Desktop().AskDriveName(QStringLiteral("Choose A Folder To Scan"),
+                                                  current.isEmpty() ? QDir::homePath() : current,
+                                                  QStringLiteral("Disc images (*.iso *.ISO);;All files (*)"));
     // A cancelled dialog leaves the list as it was; the root is never offered.
     if (folder.isEmpty() || DriveList::IsSystemRoot(DriveList::DriveText(folder)))
         return;

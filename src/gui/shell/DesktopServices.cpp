@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -76,6 +77,42 @@ QString SystemDesktopService::AskOpenFileName(const QString& title, const QStrin
 QString SystemDesktopService::AskFolderName(const QString& title, const QString& folder)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+}
+
+namespace {
+
+// Open takes what is selected, a folder as well as a disc image; a double click still enters a
+// folder, as in any file dialog.
+class DriveDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    [[nodiscard]] const QString& Chosen() const { return chosen_; }
+
+protected:
+    void accept() override
+    {
+        const QStringList selected = selectedFiles();
+        if (!selected.isEmpty() && QFileInfo::exists(selected.constFirst())) {
+            chosen_ = selected.constFirst();
+            done(QDialog::Accepted);
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString chosen_;
+};
+
+} // namespace
+
+QString SystemDesktopService::AskDriveName(const QString& title, const QString& folder, const QString& imageFilter)
+{
+    DriveDialog dialog(QApplication::activeWindow(), title, folder, imageFilter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+    return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QString();
 }
 
 void SystemDesktopService::EndProcess(int exitCode)

@@ -17,6 +17,7 @@ public:
     bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     QString AskOpenFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString AskFolderName(const QString& title, const QString& folder) override;
+    QString AskDriveName(const QString& title, const QString& folder, const QString& imageFilter) override;
     void EndProcess(int exitCode) override;
 };
 

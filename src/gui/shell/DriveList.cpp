@@ -1,5 +1,7 @@
 #include "shell/DriveList.h"
 
+#include "scan/ContentProbe.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,8 +135,18 @@ QString DriveList::RootPath(const QString& drive)
     return drive + QDir::separator();
 }
 
+bool DriveList::IsDiscImage(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const ContentKind kind = ProbeContentOfPath(QFile::encodeName(path)).Kind;
+    return kind == ContentKind::Iso9660 || kind == ContentKind::UdfImage;
+}
+
 bool DriveList::IsReady(const QString& drive)
 {
+    if (IsDiscImage(DriveText(drive)))
+        return true;
     const QString root = RootPath(DriveText(drive));
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return false;
@@ -151,7 +163,7 @@ bool DriveList::SetDrive(const QString& drive)
     if (findText(text,
                  Qt::MatchFixedString | (DriveCase() == Qt::CaseSensitive ? Qt::MatchCaseSensitive : Qt::MatchFlags()))
             < 0
-        && QDir::isAbsolutePath(text) && QFileInfo(text).isDir() && !IsSystemRoot(text)) {
+        && QDir::isAbsolutePath(text) && (QFileInfo(text).isDir() || IsDiscImage(text)) && !IsSystemRoot(text)) {
         AddDrive(text);
         Refresh();
     }

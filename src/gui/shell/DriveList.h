@@ -28,6 +28,8 @@ public:
     // The drive's root folder with its trailing separator ("D:\", "/media/cdrom0/").
     [[nodiscard]] static QString RootPath(const QString& drive);
     [[nodiscard]] static bool IsReady(const QString& drive);
+    // A plain file holding a disc image (ISO 9660, or UDF only, which the scan then names).
+    [[nodiscard]] static bool IsDiscImage(const QString& path);
     // The root and the system's own folders (/proc, /boot, ...), which are never offered.
     [[nodiscard]] static bool IsSystemRoot(const QString& driveText);
 

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace telva::cli {
@@ -160,6 +161,70 @@ TEST_P(ScanReportCommandTest, ListsAllFilesAsTheContentOptionOrTheSettingSays)
         EXPECT_EQ(text.contains(QStringLiteral("\r\nList of All Video Files:\r\n")), c.allFiles);
         EXPECT_EQ(text.contains(QStringLiteral("\r\nList of All External Files:\r\n")), c.allFiles);
     }
+}
+
+// The report's lines with the drive's root written "<drive>" and each run of listed paths in
+// name order (siblings come in the file system's own order); the time it was written left out.
+QStringList ComparableLines(const QString& report, const QString& root)
+{
+    QStringList lines = report.split(QStringLiteral("\r\n"));
+    const qsizetype written = lines.indexOf(QString()) + 1;
+    if (written > 0 && written < lines.size())
+        lines.removeAt(written);
+    const auto isPath = [](const QString& line) { return line.startsWith(u'/') || line.startsWith(u'<'); };
+    for (QString& line : lines)
+        line.replace(root + u'/', QStringLiteral("<drive>/"));
+    for (qsizetype at = 0; at < lines.size();) {
+        qsizetype end = at;
+        while (end < lines.size() && isPath(lines.at(end)))
+            ++end;
+        std::sort(lines.begin() + at, lines.begin() + end);
+        at = end == at ? at + 1 : end;
+    }
+    return lines;
+}
+
+// A master given as the ISO 9660 image made of it reports as the master itself, paths aside,
+// and names the image with its volume label.
+TEST_P(ScanReportCommandTest, AnImageOfTheDiscReportsAsTheDiscItself)
+{
+    Write(drive_ + QStringLiteral("/tools/inner/VIEWER.EXE"));
+    Write(drive_ + QStringLiteral("/tools/inner/manual.txt"), "manual");
+    QProcess zip;
+    zip.setWorkingDirectory(drive_ + QStringLiteral("/tools"));
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-qr"), QStringLiteral("PACK.ZIP"), QStringLiteral("inner")});
+    ASSERT_TRUE(zip.waitForFinished(60000));
+    ASSERT_EQ(zip.exitCode(), 0);
+    ASSERT_TRUE(QDir(drive_ + QStringLiteral("/tools/inner")).removeRecursively());
+    const QString iso = QDir(HomeFolder()).filePath(QStringLiteral("master.iso"));
+    QProcess xorriso;
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
+                   QStringLiteral("-J"), QStringLiteral("-V"), QStringLiteral("ACME_2027"), QStringLiteral("-o"), iso,
+                   drive_});
+    ASSERT_TRUE(xorriso.waitForFinished(60000));
+    ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
+
+    const QStringList arguments
+        = ReportArguments("text") + QStringList {QStringLiteral("--content"), QStringLiteral("all")};
+    const CliRun folder = Run(arguments);
+    ASSERT_EQ(folder.exitCode, 0) << folder.err.toStdString();
+    const QString fromFolder = ReadAll(ReportPath("txt"));
+    const QString folderDrive = drive_;
+    drive_ = iso;
+    const CliRun image = Run(arguments);
+    ASSERT_EQ(image.exitCode, 0) << image.err.toStdString();
+    const QString fromImage = ReadAll(ReportPath("txt"));
+
+    QStringList imageLines = ComparableLines(fromImage, iso);
+    const QString named = QStringLiteral("Disc Image: ") + iso + QStringLiteral(" Volume Label: ACME_2027");
+    ASSERT_TRUE(imageLines.contains(named)) << fromImage.left(400).toStdString();
+    imageLines.removeOne(named);
+    EXPECT_EQ(imageLines, ComparableLines(fromFolder, folderDrive));
+    EXPECT_TRUE(fromImage.contains(QStringLiteral("Archive file: /tools/PACK.ZIP/inner/VIEWER.EXE")))
+        << fromImage.toStdString();
+    EXPECT_EQ(image.json.value(QStringLiteral("counts")), folder.json.value(QStringLiteral("counts")));
+    EXPECT_FALSE(fromFolder.contains(QStringLiteral("Disc Image: ")));
 }
 
 TEST_P(ScanReportCommandTest, TextOutputNamesTheReport)

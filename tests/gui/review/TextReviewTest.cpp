@@ -4,12 +4,15 @@
 #include "ReviewFixture.h"
 #include "review/TextDecoding.h"
 #include "review/frmScanResultsText.h"
+#include "scan/ImageDrive.h"
+#include "scan/ScanEngine.h"
 #include "shell/Grid.h"
 #include "shell/ScanSession.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -219,6 +222,47 @@ TEST_F(TextReviewTest, DoubleClickOpensTheFileWithoutATickOfItsOwn)
     ASSERT_EQ(desktop_.Opened().size(), 1);
     EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(listed));
     EXPECT_EQ(screen->CheckedCount(), 1) << "the click that selected it ticked it";
+}
+
+// A master given as a disc image: the screen lists its files below the image's own path, with
+// the sizes of its directory records, and a file's bytes are copied out of the image only when
+// the preview shows it (or the default viewer opens it).
+TEST_F(TextReviewTest, AFileOfADiscImageIsCopiedOutWhenShown)
+{
+    MakeFile(QStringLiteral("DOCS/README.TXT"), "Read me first\n" + QByteArray(3000, '.'));
+    MakeFile(QStringLiteral("NOTES.TXT"), "notes");
+    const QString iso = QDir(home_.path()).filePath(QStringLiteral("master.iso"));
+    QProcess xorriso;
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
+                   QStringLiteral("-J"), QStringLiteral("-o"), iso, disc_.path()});
+    ASSERT_TRUE(xorriso.waitForFinished(60000));
+    ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
+    ScanEngine engine(Session());
+    ASSERT_EQ(engine.ScanFiles(iso), ScanOutcome::Completed);
+    ASSERT_TRUE(Session().Image);
+    const QString readme = iso + QStringLiteral("/DOCS/README.TXT");
+    const QByteArray copy = Session().Image->CopyPath(readme);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(copy))) << "the scan left no copy of a text file";
+
+    frmScanResultsText* screen = Open();
+    Grid* grid = screen->ResultsGrid();
+    ASSERT_EQ(grid->Rows(), 3);
+    const QStringList shown = Column(grid, 2);
+    ASSERT_TRUE(shown.contains(QStringLiteral("README.TXT"))) << shown.join(u' ').toStdString();
+    const qsizetype row = shown.indexOf(QStringLiteral("README.TXT")) + grid->FixedRows();
+    EXPECT_EQ(grid->TextMatrix(int(row), 3), QStringLiteral("3 KB"));
+    ClickRow(grid, int(row));
+    EXPECT_TRUE(Preview(screen)->toPlainText().startsWith(QStringLiteral("Read me first\n")));
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(copy)));
+    EXPECT_EQ(screen->CheckedCount(), 1);
+    EXPECT_TRUE(messages_.Shown().isEmpty());
+
+    DoubleClickRow(grid, int(row));
+    ASSERT_EQ(desktop_.Opened().size(), 1);
+    EXPECT_EQ(desktop_.Opened().front(), QUrl::fromLocalFile(QFile::decodeName(copy)));
+    Session().ClearScan();
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(copy))) << "the copies go with the scan";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -380,6 +381,60 @@ TEST_F(ScanDiscTest, BrowseOffersAChosenFolderThatCanBecomeTheDefaultDevice)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(DriveOf(next)->Drive(), DriveList::DriveText(chosen));
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+}
+
+// Browse... takes a disc image as well as a folder: Next walks the image as the disc it was made
+// from, and an image with no ISO 9660 side is named before the drive is refused.
+TEST_F(ScanDiscTest, BrowseTakesADiscImageAndNextScansItAsTheDisc)
+{
+    const QString iso = QDir(home_.path()).filePath(QStringLiteral("master.iso"));
+    QProcess xorriso;
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
+                   QStringLiteral("-J"), QStringLiteral("-o"), iso, disc_.Root});
+    ASSERT_TRUE(xorriso.waitForFinished(60000));
+    ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
+    SetDefaultDevice(disc_.Root);
+    RegisterStandIns({WizardStep::Video, WizardStep::Text, WizardStep::Summary});
+    frmScanDisc* screen = OpenScanDisc();
+    ASSERT_NE(screen, nullptr);
+    desktop_.SetNextFolder(iso);
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("cmdBrowse")), Qt::LeftButton);
+    ASSERT_EQ(desktop_.DriveDialogFilters().size(), 1);
+    EXPECT_TRUE(desktop_.DriveDialogFilters().front().contains(QStringLiteral("*.iso")));
+    EXPECT_EQ(DriveOf(screen)->Drive(), DriveList::DriveText(iso));
+
+    ClickNext(screen);
+    Settle();
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_EQ(Session().ScanDrive, iso);
+    EXPECT_EQ(Session().FilesScanned, disc_.AllFiles());
+    EXPECT_EQ(Session().FoundFiles.Count() + Session().ExternalFiles.Count(), disc_.AllFiles());
+    ASSERT_FALSE(Session().FoundFiles.IsEmpty());
+    EXPECT_TRUE(Session().FoundFiles.At(0).startsWith(iso + QDir::separator()));
+
+    const QString udf = QDir(home_.path()).filePath(QStringLiteral("dvd.iso"));
+    QFile file(udf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(0xA000, '\0');
+    bytes.replace(0x8001, 5, "BEA01");
+    bytes.replace(0x8801, 5, "NSR02");
+    file.write(bytes);
+    file.close();
+    screen = OpenScanDisc();
+    ASSERT_NE(screen, nullptr);
+    desktop_.SetNextFolder(udf);
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("cmdBrowse")), Qt::LeftButton);
+    ASSERT_EQ(DriveOf(screen)->Drive(), DriveList::DriveText(udf));
+    ClickNext(screen);
+    Settle();
+    QStringList shown;
+    for (const auto& message : messages_.Shown())
+        shown.append(message.text);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("holds a UDF file system only")))
+        << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown.back(), QStringLiteral("Device is not available or media is not loaded."));
 }
 
 TEST_F(ScanDiscTest, BackShowsTheMainMenuAndForgetsTheChoices)
