@@ -147,6 +147,9 @@ ChosenKinds frmScanDisc::Kinds() const
 
 void frmScanDisc::LoadForm()
 {
+    // A drive given on the command line is this run's own choice, ahead of any default.
+    if (const QString extra = ExtraScanDrive(); !extra.isEmpty() && Drive1_->SetDrive(extra))
+        return;
     const QString device = ReadSetting(QStringLiteral("Devices"), QStringLiteral("DefaultDevice "), QString());
     // Without a default device (a first start) the first disc in is taken, or nothing: no
     // drive letter is made up, and a folder is never walked unasked.

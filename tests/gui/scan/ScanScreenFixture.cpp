@@ -8,6 +8,7 @@
 #include "scan/frmScanProgress.h"
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
+#include "shell/Main.h"
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/Settings.h"
@@ -209,6 +210,7 @@ void ScanScreenTest::TearDown()
     Screens() = ScreenNavigator{};
     Settle();
     DriveList::ClearAddedDrives();
+    SetExtraScanDrive(QString());
     qunsetenv("TELVA_HOME");
 }
 

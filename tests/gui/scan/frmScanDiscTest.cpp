@@ -6,6 +6,7 @@
 #include "scan/frmScanProgress.h"
 #include "shell/AppPaths.h"
 #include "shell/DriveList.h"
+#include "shell/Main.h"
 #include "shell/ScanSession.h"
 #include "shell/Screens.h"
 #include "shell/SmallWindows.h"
@@ -90,7 +91,7 @@ TEST_F(ScanDiscTest, OpensWithCaptionSizeAndAllSixKindsChecked)
 // The load step: the drive list takes the default device, or says why it cannot.
 struct LoadCase {
     const char* Name;
-    enum { NoSettingsFile, DefaultIsDisc, DefaultIsUnlistedFolder, DefaultGone } Setting;
+    enum { NoSettingsFile, DefaultIsDisc, DefaultIsUnlistedFolder, DefaultGone, DriveGivenOnCommandLine } Setting;
 };
 
 class ScanDiscLoadTest : public ScanScreenTest, public ::testing::WithParamInterface<LoadCase> { };
@@ -117,6 +118,15 @@ TEST_P(ScanDiscLoadTest, DefaultDevice)
         ASSERT_TRUE(QDir().mkpath(chosen));
         SetDefaultDevice(chosen);
         expectedDrive = DriveList::DriveText(chosen);
+        break;
+    }
+    case LoadCase::DriveGivenOnCommandLine: {
+        // --drive names this run's drive: chosen ahead of the default device, without a message.
+        SetDefaultDevice(disc_.Root);
+        const QString given = QDir(home_.path()).filePath(QStringLiteral("given folder"));
+        ASSERT_TRUE(QDir().mkpath(given));
+        SetExtraScanDrive(given);
+        expectedDrive = DriveList::DriveText(given);
         break;
     }
     case LoadCase::DefaultGone: {
@@ -161,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, ScanDiscLoadTest,
                          ::testing::Values(LoadCase {"NoSettingsFile", LoadCase::NoSettingsFile},
                                            LoadCase {"DefaultIsDisc", LoadCase::DefaultIsDisc},
                                            LoadCase {"DefaultIsUnlistedFolder", LoadCase::DefaultIsUnlistedFolder},
-                                           LoadCase {"DefaultGone", LoadCase::DefaultGone}),
+                                           LoadCase {"DefaultGone", LoadCase::DefaultGone},
+                                           LoadCase {"DriveGivenOnCommandLine", LoadCase::DriveGivenOnCommandLine}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ScanDiscTest, NextWithNothingChosenStartsNothing)
