@@ -22,7 +22,8 @@ import time
 import zipfile
 from pathlib import Path
 
-# Raise whenever a generator makes different files: the cached trees are made again.
+# Raise whenever the generators make different files: every cached tree is made again. A
+# generator's own version in GENERATORS remakes only its tree.
 GENERATOR_VERSION = 1
 
 # PE fixtures of the tests that carry version information.
@@ -55,10 +56,13 @@ class Content:
         self.text = " ".join(words).encode("ascii")
 
     def random(self, size):
-        start = self.rand.randrange(0, len(self.noise) - min(size, len(self.noise)) + 1)
         if size <= len(self.noise):
+            start = self.rand.randrange(0, len(self.noise) - size + 1)
             return self.noise[start:start + size]
-        return (self.noise * (size // len(self.noise) + 1))[start:start + size]
+        # Pieces from anywhere in the noise: no two large files alike.
+        piece = 64 * 1024
+        starts = [self.rand.randrange(0, len(self.noise) - piece) for _ in range(size // piece + 1)]
+        return b"".join(self.noise[start:start + piece] for start in starts)[:size]
 
     def words(self, size):
         start = self.rand.randrange(0, len(self.text) - size)
@@ -69,11 +73,11 @@ def pe_bytes(fixtures):
     return [(name, Path(fixtures, name).read_bytes()) for name in PE_FIXTURES]
 
 
-def cache_key(fixtures):
+def cache_key(name, fixtures):
     digest = hashlib.sha256()
-    for name, data in pe_bytes(fixtures):
-        digest.update(name.encode() + data)
-    return f"v{GENERATOR_VERSION}-{digest.hexdigest()[:8]}"
+    for fixture, data in pe_bytes(fixtures):
+        digest.update(fixture.encode() + data)
+    return f"v{GENERATOR_VERSION}.{GENERATORS[name][0]}-{digest.hexdigest()[:8]}"
 
 
 def relative_name(index, files_per_folder, extension):
@@ -227,25 +231,26 @@ def gen_audit(root, fixtures):
                names=lambda index: audit_name(index // 2))
 
 
+# name: (the generator's own version, generator)
 GENERATORS = {
-    "walk-100k": lambda root, fx: gen_walk(root, 100000, 0, fx),
-    "walk-100k-exe": lambda root, fx: gen_walk(root, 100000, 25, fx),
-    "walk-1m": lambda root, fx: gen_walk(root, 1000000, 0, fx),
-    "zip-small": lambda root, fx: gen_archive(root, "small", fx),
-    "zip-large": lambda root, fx: gen_archive(root, "large", fx),
-    "sfx": lambda root, fx: gen_archive(root, "sfx", fx),
-    "7z-small": lambda root, fx: gen_archive(root, "7z", fx),
-    "cab-small": lambda root, fx: gen_archive(root, "cab", fx),
-    "versioninfo": gen_versioninfo,
-    "hash-2g": gen_hash,
-    "master-2g": gen_master,
-    "audit": gen_audit,
+    "walk-100k": (1, lambda root, fx: gen_walk(root, 100000, 0, fx)),
+    "walk-100k-exe": (1, lambda root, fx: gen_walk(root, 100000, 25, fx)),
+    "walk-1m": (1, lambda root, fx: gen_walk(root, 1000000, 0, fx)),
+    "zip-small": (1, lambda root, fx: gen_archive(root, "small", fx)),
+    "zip-large": (1, lambda root, fx: gen_archive(root, "large", fx)),
+    "sfx": (1, lambda root, fx: gen_archive(root, "sfx", fx)),
+    "7z-small": (1, lambda root, fx: gen_archive(root, "7z", fx)),
+    "cab-small": (1, lambda root, fx: gen_archive(root, "cab", fx)),
+    "versioninfo": (1, gen_versioninfo),
+    "hash-2g": (2, gen_hash),
+    "master-2g": (2, gen_master),
+    "audit": (1, gen_audit),
 }
 
 
 def tree(settings, name):
     """The generated tree, made now when the cache holds no complete one of this version."""
-    key = cache_key(settings.fixtures)
+    key = cache_key(name, settings.fixtures)
     root = Path(settings.cache, f"{name}-{key}")
     if (root / ".complete").exists():
         return root / "disc"
@@ -256,7 +261,7 @@ def tree(settings, name):
     started = time.monotonic()
     disc = root / "disc"
     disc.mkdir()
-    GENERATORS[name](disc, settings.fixtures)
+    GENERATORS[name][1](disc, settings.fixtures)
     (root / ".complete").write_text(f"{time.monotonic() - started:.0f} s\n")
     return disc
 
@@ -447,6 +452,16 @@ def recognised(expected):
     return check
 
 
+def manifest_problem(manifest, disc):
+    """A check: sha256sum -c accepts the manifest, which names every file of the disc."""
+    lines = len(manifest.read_text().splitlines())
+    files = sum(1 for p in disc.rglob("*") if p.is_file())
+    if lines != files:
+        return f"its manifest names {lines} files of {files}"
+    done = subprocess.run(["sha256sum", "-c", "--quiet", str(manifest)], cwd=disc, capture_output=True, check=False)
+    return None if done.returncode == 0 else "sha256sum -c rejects its manifest"
+
+
 def member_count(archive):
     done = subprocess.run(["bsdtar", "-tf", str(archive)], capture_output=True, check=True)
     return sum(1 for line in done.stdout.splitlines() if line and not line.endswith(b"/"))
@@ -485,8 +500,9 @@ class Bench:
         return Command(label, argv, env=extra, before=before, check=check)
 
     def add(self, row_id, what, kind, goal, ours, peer=None, base=None, runs=7, note=""):
+        # The machine's load over the last minute: a shared machine's other work slows both sides.
         self.rows.append({"id": row_id, "what": what, "kind": kind, "goal": goal, "runs": runs, "cache": "warm",
-                          "note": note, "ours": ours.figures(),
+                          "load": round(os.getloadavg()[0], 1), "note": note, "ours": ours.figures(),
                           "peer": peer.figures() if peer else None, "base": base.figures() if base else None})
 
     def group(self, row_id, build):
@@ -564,12 +580,19 @@ class Bench:
     def hashing(self):
         disc = tree(self.settings, "hash-2g")
         home = self.home("hash")
-        ours = self.cli("telva-cli scan --manifest", ["scan", "--drive", disc, "--json", "--manifest",
-                                                      home / "hash.sha256"], home)
+        manifest = home / "hash.sha256"
+        ours = self.cli("telva-cli scan --manifest", ["scan", "--drive", disc, "--json", "--manifest", manifest],
+                        home, check=lambda _output: manifest_problem(manifest, disc))
         peer = Command("sha256sum", ["sh", "-c", 'find "$1" -type f -exec sha256sum {} + >/dev/null', "sh", disc])
-        measure([ours, peer], 5, self.scratch)
+        # sha256sum hashes one file after another; the same on every processor as well.
+        parallel = Command("sha256sum on every processor", [
+            "sh", "-c", f'find "$1" -type f -print0 | xargs -0 -n 10 -P {os.cpu_count()} sha256sum >/dev/null',
+            "sh", disc])
+        measure([ours, peer, parallel], 5, self.scratch)
         self.add("hash-2g", "SHA-256 of 2 GB in 200 files: scan --manifest vs find -exec sha256sum", "ratio",
                  1.05, ours, peer, runs=5)
+        self.add("hash-2g-parallel", "SHA-256 of 2 GB in 200 files: scan --manifest vs sha256sum, 10 files each, "
+                 "one process a processor (xargs -P)", "ratio", None, ours, parallel, runs=5)
 
     def master(self):
         disc = tree(self.settings, "master-2g")

@@ -61,7 +61,7 @@ def whole_process(path):
     rows, notes = [], []
     for row in data["rows"]:
         if "failed" in row:
-            rows.append((row["id"], "", "", "", "", "", "", "", "FAILED"))
+            rows.append((row["id"], "", "", "", "", "", "", "", "", "FAILED"))
             notes.append(f"{row['id']}: {row['failed'].strip()}")
             continue
         ours, peer, low, median, goal, met = judge(row)
@@ -72,12 +72,14 @@ def whole_process(path):
             verdict = "NOT MET (incomplete)"
             row["note"] = (row.get("note", "") + "; " if row.get("note") else "") + "INCOMPLETE: " + problem
         runs = len(row["ours"]["seconds"])
-        rows.append((row["id"], row["cache"], str(runs), ours, peer, low, median, goal, verdict))
+        load = f"{row['load']:.1f}" if "load" in row else ""
+        rows.append((row["id"], row["cache"], load, str(runs), ours, peer, low, median, goal, verdict))
         notes.append(f"{row['id']}: {row['what']}" + (f"; {row['note']}" if row.get("note") else ""))
     print("Whole processes, ours and the peer alternately after one warm-up run each (warm cache);")
-    print("ratios of the minimum and of the median times; the verdict judges the median.")
+    print("ratios of the minimum and of the median times; the verdict judges the median. Load: the")
+    print("machine's one-minute load average when the row ended (other work on a shared machine).")
     print()
-    print_table(("row", "cache", "runs", "ours (median)", "peer (median)", "min ratio", "median ratio", "goal",
+    print_table(("row", "cache", "load", "runs", "ours (median)", "peer (median)", "min ratio", "median ratio", "goal",
                  "verdict"), rows)
     print()
     for note in notes:
