@@ -14,7 +14,6 @@ import json
 import os
 import random
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -236,6 +235,7 @@ GENERATORS = {
     "walk-100k": (1, lambda root, fx: gen_walk(root, 100000, 0, fx)),
     "walk-100k-exe": (1, lambda root, fx: gen_walk(root, 100000, 25, fx)),
     "walk-1m": (1, lambda root, fx: gen_walk(root, 1000000, 0, fx)),
+    "walk-1m-exe": (1, lambda root, fx: gen_walk(root, 1000000, 25, fx)),
     "zip-small": (1, lambda root, fx: gen_archive(root, "small", fx)),
     "zip-large": (1, lambda root, fx: gen_archive(root, "large", fx)),
     "sfx": (1, lambda root, fx: gen_archive(root, "sfx", fx)),
@@ -529,12 +529,13 @@ class Bench:
                         check=scanned_at_least(count))
         sized = Command("find -printf", ["find", disc, "-type", "f", "-printf", "%s %p\\n"])
         plain = Command("find -type f", ["find", disc, "-type", "f"])
-        commands = [ours, sized] + ([plain] if exe else [])
+        probe = exe and count == 100000
+        commands = [ours, sized] + ([plain] if probe else [])
         measure(commands, runs, self.scratch)
         programs = ", 4% .EXE" if exe else ""
         self.add(f"{name}", f"scan --json, {count_text} files{programs} vs find -printf '%s %p\\n'", "ratio",
                  1.3 if exe else 1.2, ours, sized, runs=runs)
-        if exe:
+        if probe:
             self.add(f"{name}-probe", f"content probe: scan --json, {count_text} files{programs} vs find -type f",
                      "ratio", 1.5, ours, plain, runs=runs)
         if count == 1000000:
@@ -661,6 +662,7 @@ class Bench:
         self.group("walk-100k", lambda: self.walk("walk-100k", "100,000", 7, exe=False))
         self.group("walk-100k-exe", lambda: self.walk("walk-100k-exe", "100,000", 7, exe=True))
         self.group("walk-1m", lambda: self.walk("walk-1m", "1,000,000", 3, exe=False))
+        self.group("walk-1m-exe", lambda: self.walk("walk-1m-exe", "1,000,000", 3, exe=True))
         self.group("expand-zip-small", lambda: self.expand("zip-small", "ZIP of 20,000 small files", 1.05, 7))
         self.group("expand-zip-large", lambda: self.expand("zip-large", "ZIP of four 256 MiB members", 1.05, 3))
         self.group("expand-sfx", lambda: self.expand("sfx", "self-extracting program (ZIP of 5,000 small files "
