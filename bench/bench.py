@@ -201,7 +201,7 @@ def gen_master(root, fixtures):
     content = Content(3)
     programs = pe_bytes(fixtures)
     make_files(root / "Files", 10000, 25, content, programs)
-    for index in range(150):
+    for index in range(160):
         write(root / "Media" / f"Video {index // 25:02d}" / f"feature part {index:03d}.vob", content.random(10 * MIB))
     with tempfile.TemporaryDirectory(dir=root.parent) as work:
         members = Path(work, "members")
@@ -243,7 +243,7 @@ GENERATORS = {
     "cab-small": (1, lambda root, fx: gen_archive(root, "cab", fx)),
     "versioninfo": (1, gen_versioninfo),
     "hash-2g": (2, gen_hash),
-    "master-2g": (2, gen_master),
+    "master-2g": (3, gen_master),
     "audit": (1, gen_audit),
 }
 
@@ -251,7 +251,8 @@ GENERATORS = {
 def tree(settings, name):
     """The generated tree, made now when the cache holds no complete one of this version."""
     key = cache_key(name, settings.fixtures)
-    root = Path(settings.cache, f"{name}-{key}")
+    # Absolute: the archivers run in the folders they pack.
+    root = Path(settings.cache, f"{name}-{key}").resolve()
     if (root / ".complete").exists():
         return root / "disc"
     for old in Path(settings.cache).glob(f"{name}-v*"):
