@@ -6,8 +6,11 @@ Each row runs its commands in turn (ours, then the peer, then the other way roun
 untimed run of each that warms the page cache; every row therefore measures a warm cache.
 Times are wall-clock seconds of the whole process; the peak memory comes from /usr/bin/time.
 
-Trees are generated once into the cache folder and reused while GENERATOR_VERSION and the
-fixture bytes are unchanged (a folder's name carries both); an older folder is removed."""
+Trees are generated once into the cache folder and reused while GENERATOR_VERSION, the tree's
+own generator version and the fixture bytes are unchanged (a folder's name carries all three);
+an older folder is removed. Every row first checks, on its warm-up run, that our side did the
+peer's work (every file listed, every archive member expanded, every program recognised, a
+manifest sha256sum accepts); a row that did not is never met."""
 import argparse
 import hashlib
 import json
