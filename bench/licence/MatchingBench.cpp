@@ -1,6 +1,6 @@
 // The matching of found executables against the component catalogue and the client's
-// licences, in memory: the indexed match against the plain walk over the whole catalogue
-// per executable (and the whole licence list per match) that it replaces.
+// licences, in memory (detail for bench/run's whole-process audit rows). The plain walk over
+// the whole catalogue per executable is kept only to check that the index gives the same results.
 #include "licence/ApplicationMatching.h"
 
 #include "shell/FileHelpers.h"
@@ -102,7 +102,6 @@ QList<ExecutableMatch> IndexedMatch(const Data& d)
 }
 
 double indexedSeconds = 0;
-double plainSeconds = 0;
 
 double SecondsPerIteration(benchmark::State& state, const std::chrono::steady_clock::time_point& start)
 {
@@ -139,16 +138,6 @@ void BM_MatchThroughIndex(benchmark::State& state)
 }
 BENCHMARK(BM_MatchThroughIndex)->Unit(benchmark::kMillisecond);
 
-void BM_PlainWalk(benchmark::State& state)
-{
-    const Data& d = TheData();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PlainWalk(d));
-    plainSeconds = SecondsPerIteration(state, start);
-}
-BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 bool SameResults()
 {
     const QList<ExecutableMatch> plain = PlainWalk(TheData());
@@ -176,15 +165,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using telva::indexedSeconds;
-    using telva::plainSeconds;
     if (indexedSeconds > 0) {
-        std::printf("indexed match: %.1f ms for 20,000 executables against 50,200 components and 5,000 licences "
-                    "(goal under 50 ms: %s)\n",
-                    indexedSeconds * 1000, indexedSeconds < 0.050 ? "met" : "NOT met");
+        std::printf("indexed match: %.1f ms for 20,000 executables against 50,200 components and 5,000 licences\n",
+                    indexedSeconds * 1000);
     }
-    if (indexedSeconds > 0 && plainSeconds > 0)
-        std::printf("plain walk: %.0f ms, %.0f times the indexed match\n", plainSeconds * 1000,
-                    plainSeconds / indexedSeconds);
     std::printf("same results: %s\n", telva::SameResults() ? "yes" : "NO");
     return 0;
 }
