@@ -1,5 +1,6 @@
 #include "scan/ArchiveExpansion.h"
 
+#include "scan/ContainerFormats.h"
 #include "scan/Utf8Names.h"
 
 #include <QDir>
@@ -137,9 +138,7 @@ ZipDirectory ReadZipDirectory(int fd, qint64 size, bool names)
         directory.Found = true; // a read error is left for the reader to report
         return directory;
     }
-    qsizetype end = tail.lastIndexOf(QByteArrayView("PK\x05\x06"));
-    while (end >= 0 && end + EndRecordSize > length)
-        end = tail.lastIndexOf(QByteArrayView("PK\x05\x06"), end - 1);
+    const qsizetype end = LastZipEndSignature(tail, EndRecordSize);
     if (end < 0)
         return directory;
     directory.Found = true;
@@ -360,6 +359,21 @@ bool VolumeFailure(int number)
 
 } // namespace
 
+qsizetype LastZipEndSignature(QByteArrayView tail, qsizetype room)
+{
+    const char* data = tail.data();
+    for (qsizetype last = tail.size() - qMax<qsizetype>(room, 4); last >= 0;) {
+        const void* hit = ::memrchr(data, 'P', static_cast<size_t>(last) + 1);
+        if (hit == nullptr)
+            return -1;
+        const qsizetype at = static_cast<const char*>(hit) - data;
+        if (std::memcmp(data + at, "PK\x05\x06", 4) == 0)
+            return at;
+        last = at - 1;
+    }
+    return -1;
+}
+
 QString DecodeCodePage437(QByteArrayView bytes)
 {
     static constexpr char16_t Upper[128] = {
@@ -472,9 +486,11 @@ class Expansion {
 public:
     Expansion(const ExpansionRequest& request, ExpansionResult& result) : request_(request), result_(result) {}
 
-    void Run(archive* reader, const ZipDirectory& directory);
+    // containerBytes: the length of a container whose sizes are not declared, for the percentage.
+    void Run(archive* reader, const ZipDirectory& directory, qint64 containerBytes);
 
 private:
+    [[nodiscard]] int Percent(qint64 done) const;
     enum class Entry { Written, Skipped, Stop };
     Entry WriteEntry(archive* reader, archive_entry* entry, const ZipDirectory& directory);
     Entry WriteData(archive* reader, const QByteArray& name, qint64 declared);
@@ -484,16 +500,27 @@ private:
     const ExpansionRequest& request_;
     ExpansionResult& result_;
     WriteArchive writer_ {archive_write_disk_new()};
+    archive* reader_ = nullptr;
+    qint64 containerBytes_ = 0; // what is read of a container whose sizes are not declared ahead
     qint64 diskUsed_ = 0;
     qint64 entriesSeen_ = 0;
     int lastPercent_ = -1;
 };
 
+int Expansion::Percent(qint64 done) const
+{
+    const qint64 whole = request_.DeclaredBytes > 0 ? request_.DeclaredBytes : request_.DeclaredEntries;
+    if (whole > 0 || containerBytes_ <= 0 || reader_ == nullptr)
+        return whole > 0 ? static_cast<int>(qMin(100.0, double(done) * 100.0 / double(whole))) : 0;
+    // A 7-Zip reader seeks back to the data after its header at the end: never shown going back.
+    const double read = double(archive_filter_bytes(reader_, -1));
+    return qMax(lastPercent_, static_cast<int>(qBound(0.0, read * 100.0 / double(containerBytes_), 100.0)));
+}
+
 // An archive of empty files moves by entries, so that cancel still reaches it.
 bool Expansion::Report(qint64 done)
 {
-    const qint64 whole = request_.DeclaredBytes > 0 ? request_.DeclaredBytes : request_.DeclaredEntries;
-    const int percent = whole > 0 ? static_cast<int>(qMin(100.0, double(done) * 100.0 / double(whole))) : 0;
+    const int percent = Percent(done);
     if (percent == lastPercent_)
         return true;
     lastPercent_ = percent;
@@ -506,8 +533,10 @@ void Expansion::WriteFailed(const QByteArray& name)
     result_.FailedEntry = name;
 }
 
-void Expansion::Run(archive* reader, const ZipDirectory& directory)
+void Expansion::Run(archive* reader, const ZipDirectory& directory, qint64 containerBytes)
 {
+    reader_ = reader;
+    containerBytes_ = containerBytes;
     // Like bsdtar, the writer works in the target folder with the entries' own relative names, so
     // that all three of its checks apply (no "..", no absolute path, no path through a symbolic
     // link) and the link check covers only the entry's own components.
@@ -725,15 +754,34 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
         result.OpenFailure = ENOENT;
         return result;
     }
-    const ZipDirectory directory = ReadZipDirectory(fd, status.st_size, true);
+    const bool zip = request.Kind == ContentKind::Zip;
+    const ZipDirectory directory = zip ? ReadZipDirectory(fd, status.st_size, true) : ZipDirectory();
     const ScopedUtf8Names utf8;
     ReadArchive reader(archive_read_new());
-    archive_read_support_format_zip_seekable(reader.get());
-    const auto view = std::make_unique<ArchiveView>(fd, status.st_size, directory.ArchiveStart);
-    if (view->Open(reader.get()) != ARCHIVE_OK) {
+    std::unique_ptr<ArchiveView> view;
+    int opened = ARCHIVE_FATAL;
+    if (zip) {
+        archive_read_support_format_zip_seekable(reader.get());
+        view = std::make_unique<ArchiveView>(fd, status.st_size, directory.ArchiveStart);
+        opened = view->Open(reader.get());
+    } else {
+        ConfigureContainerReader(reader.get(), request.Kind);
+        opened = OpenContainer(reader.get(), fd, {request.Kind, request.ContainerOffset, request.ContainerOffset > 0});
+    }
+    if (opened != ARCHIVE_OK) {
+        // A failure of the system is the file's, as for a ZIP archive that cannot be tested; a
+        // compressed file is a TAR archive only if its reader recognises one inside.
+        const int failure = zip ? 0 : RaisedFailure(reader.get());
+        const bool stream = request.Kind == ContentKind::Gzip || request.Kind == ContentKind::Bzip2
+            || request.Kind == ContentKind::Xz;
         reader.reset();
         ::close(fd);
-        result.DamagedArchive = true;
+        if (failure != 0)
+            result.OpenFailure = failure;
+        else if (stream)
+            result.NotAnArchive = true;
+        else
+            result.DamagedArchive = true;
         return result;
     }
     // The previous current folder is restored on return.
@@ -745,7 +793,8 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
             result.FailedEntry = request.TargetFolder;
         } else {
             result.TargetCreated = true;
-            Expansion(request, result).Run(reader.get(), directory);
+            Expansion(request, result)
+                .Run(reader.get(), directory, zip ? 0 : qMax<qint64>(0, status.st_size - request.ContainerOffset));
         }
     }
     reader.reset();
