@@ -774,11 +774,13 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
         const int failure = zip ? 0 : RaisedFailure(reader.get());
         const bool stream = request.Kind == ContentKind::Gzip || request.Kind == ContentKind::Bzip2
             || request.Kind == ContentKind::Xz;
+        // libarchive's file-format code: the stream decompressed, but no reader recognised what it holds.
+        const bool unrecognised = archive_errno(reader.get()) == EILSEQ;
         reader.reset();
         ::close(fd);
         if (failure != 0)
             result.OpenFailure = failure;
-        else if (stream)
+        else if (stream && unrecognised)
             result.NotAnArchive = true;
         else
             result.DamagedArchive = true;
