@@ -12,6 +12,9 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <climits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -36,6 +39,9 @@ constexpr std::size_t ReadBlockSize = std::size_t{64} * 1024;
 
 constexpr qint64 EndRecordSize = 22; // the end-of-central-directory record
 constexpr qint64 EndRecordSearch = EndRecordSize + 65535; // it may be followed by a comment this long
+// libarchive's ZIP reader looks for the end record in the file's last 16 KiB only, after the
+// window's first byte: an archive whose record lies further back is no archive it can open.
+constexpr qint64 ReaderEndRecordSearch = qint64(16) * 1024 - 1;
 constexpr qint64 Zip64LocatorSize = 20;
 constexpr qint64 Zip64EndRecordSize = 56;
 constexpr qint64 CentralRecordSize = 46;
@@ -83,24 +89,28 @@ bool ReadAt(int fd, char* into, qint64 length, qint64 at)
 }
 
 // Opens a plain file for reading; links are not followed and a pipe or device is never read.
-// A file too small to hold an archive is not even opened.
+// A file named by its path that is too small to hold an archive is not even opened; one the
+// walk listed as a plain file in an open folder is opened without that status call, and checked
+// once open.
 int OpenRegularFile(const QByteArray& path, int folderFd, QByteArrayView name, qint64& size)
 {
     const QByteArray nameBytes = folderFd >= 0 ? name.toByteArray() : path;
     const char* target = nameBytes.constData();
     const int base = folderFd >= 0 ? folderFd : AT_FDCWD;
-    struct stat before {};
-    if (::fstatat(base, target, &before, AT_SYMLINK_NOFOLLOW) != 0)
-        return -1;
-    if (!S_ISREG(before.st_mode) || before.st_size < EndRecordSize) {
-        errno = 0;
-        return -1;
+    if (folderFd < 0) {
+        struct stat before {};
+        if (::fstatat(base, target, &before, AT_SYMLINK_NOFOLLOW) != 0)
+            return -1;
+        if (!S_ISREG(before.st_mode) || before.st_size < EndRecordSize) {
+            errno = 0;
+            return -1;
+        }
     }
     const int fd = ::openat(base, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < EndRecordSize) {
         ::close(fd);
         errno = 0;
         return -1;
@@ -127,12 +137,12 @@ struct ZipDirectory {
 // With names, the central directory is read for the flags libarchive does not pass on. Its start
 // is found back from the end record, as archivers do, so that the directory of a self-extracting
 // program is found whether or not its offsets count the program in front.
-ZipDirectory ReadZipDirectory(int fd, qint64 size, bool names)
+ZipDirectory ReadZipDirectory(int fd, qint64 size, bool names, qint64 search = EndRecordSearch)
 {
     ZipDirectory directory;
     if (size < EndRecordSize)
         return directory;
-    const qint64 length = qMin(size, EndRecordSearch);
+    const qint64 length = qMin(size, search);
     QByteArray tail(length, Qt::Uninitialized);
     if (!ReadAt(fd, tail.data(), length, size - length)) {
         directory.Found = true; // a read error is left for the reader to report
@@ -361,15 +371,32 @@ bool VolumeFailure(int number)
 
 qsizetype LastZipEndSignature(QByteArrayView tail, qsizetype room)
 {
-    const char* data = tail.data();
-    for (qsizetype last = tail.size() - qMax<qsizetype>(room, 4); last >= 0;) {
-        const void* hit = ::memrchr(data, 'P', static_cast<size_t>(last) + 1);
-        if (hit == nullptr)
-            return -1;
-        const qsizetype at = static_cast<const char*>(hit) - data;
-        if (std::memcmp(data + at, "PK\x05\x06", 4) == 0)
-            return at;
-        last = at - 1;
+    const auto* data = reinterpret_cast<const unsigned char*>(tail.data());
+    qsizetype last = tail.size() - qMax<qsizetype>(room, 4); // the last place a signature may start
+    const auto matchesAt = [data](qsizetype at) { return std::memcmp(data + at, "PK\x05\x06", 4) == 0; };
+#ifdef __SSE2__
+    // Sixteen places at a time, by "PK" at each: in a program's bytes that pair is rare, while a
+    // search for 'P' alone stops every few hundred bytes.
+    const __m128i p = _mm_set1_epi8('P');
+    const __m128i k = _mm_set1_epi8('K');
+    while (last >= 15) {
+        const qsizetype from = last - 15;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1));
+        auto pairs = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, p), _mm_cmpeq_epi8(second, k))));
+        while (pairs != 0) {
+            const int highest = 31 - __builtin_clz(pairs);
+            if (matchesAt(from + highest))
+                return from + highest;
+            pairs &= ~(1U << highest);
+        }
+        last = from - 1;
+    }
+#endif
+    for (; last >= 0; --last) {
+        if (data[last] == 'P' && matchesAt(last))
+            return last;
     }
     return -1;
 }
@@ -436,7 +463,8 @@ ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayV
         return test;
     }
     test.ArchiveBytes = size;
-    const ZipDirectory directory = ReadZipDirectory(fd, size, false);
+    // Testing is done for every program on a disc: only the tail the reader searches is read.
+    const ZipDirectory directory = ReadZipDirectory(fd, size, false, ReaderEndRecordSearch);
     if (!directory.Found) {
         ::close(fd);
         return test;

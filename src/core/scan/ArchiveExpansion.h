@@ -32,7 +32,8 @@ struct ArchiveTest {
 // never opened and give "not an archive". A ZIP64 archive behind a program stub whose offsets
 // still count from the archive's own start is read from there, as unzip does.
 ArchiveTest TestArchive(const QByteArray& archivePath);
-// The same for a file named inside an open folder (the walk's), which spares the path lookups.
+// The same for a file the walk listed as a plain file inside an open folder, which spares the
+// path lookups and the status call before opening (what is opened is still checked).
 ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayView name);
 
 struct ExpansionResult {
