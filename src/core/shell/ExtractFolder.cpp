@@ -7,7 +7,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace telva {
@@ -21,39 +28,107 @@ bool IsFailure(const std::error_code& error)
     return error && error != std::errc::no_such_file_or_directory;
 }
 
-// Deletes the tree below path, read-only files and folders included; links are removed,
-// never followed. Gives the first failure met, after deleting all it could.
+std::error_code SystemError(int number)
+{
+    return {number, std::generic_category()};
+}
+
+// Removes one name inside an open folder; a read-only file, as on Windows, goes once it is writable.
+int RemoveName(int parentFd, const char* name, bool folder)
+{
+    const int flags = folder ? AT_REMOVEDIR : 0;
+    if (::unlinkat(parentFd, name, flags) == 0 || errno == ENOENT)
+        return 0;
+    const int first = errno;
+    struct stat status {};
+    if (folder || ::fstatat(parentFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
+        return first;
+    ::fchmodat(parentFd, name, (status.st_mode & 07777) | S_IWUSR, 0);
+    return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// Deletes the entries of the folder open as `fd` (which it closes), read-only files and folders
+// included; links are removed, never followed. Works through folder handles, one per level, so
+// that each file costs one call however deep it lies (an extract folder holds whole discs).
+// Gives the first failure met, after deleting all it could.
+std::error_code RemoveEntries(int fd)
+{
+    // A read-only folder would keep its entries; the folder is ours to clear.
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (own.st_mode & 07777) | S_IRWXU);
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        const int number = errno;
+        ::close(fd);
+        return SystemError(number);
+    }
+    std::error_code first;
+    const auto failed = [&first](int number) {
+        if (number != 0 && number != ENOENT && !first)
+            first = SystemError(number);
+    };
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            failed(errno);
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFolder = ::fstatat(::dirfd(folder), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder) {
+            const int child = ::openat(::dirfd(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                const std::error_code inner = RemoveEntries(child);
+                if (inner && !first)
+                    first = inner;
+            } else if (errno == EACCES) {
+                // A folder without read permission is opened once it has it.
+                ::fchmodat(::dirfd(folder), name, S_IRWXU, 0);
+                const int retried = ::openat(::dirfd(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (retried >= 0) {
+                    const std::error_code inner = RemoveEntries(retried);
+                    if (inner && !first)
+                        first = inner;
+                } else {
+                    failed(errno);
+                }
+            } else {
+                failed(errno);
+            }
+        }
+        failed(RemoveName(::dirfd(folder), name, isFolder));
+    }
+    ::closedir(folder);
+    return first;
+}
+
+// Deletes the tree at path: the folder and all it holds, or the file or link it is.
 std::error_code RemoveTree(const fs::path& path)
 {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error)
-        return error;
+    const std::string native = path.native();
+    struct stat status {};
+    if (::lstat(native.c_str(), &status) != 0)
+        return SystemError(errno);
     std::error_code first;
-    if (fs::is_directory(status)) {
-        // A read-only folder would keep its entries; the folder is ours to clear.
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::directory_iterator entry(path, error);
-        if (IsFailure(error))
-            first = error;
-        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-            const std::error_code inner = RemoveTree(entry->path());
-            if (IsFailure(inner) && !first)
-                first = inner;
+    if (S_ISDIR(status.st_mode)) {
+        int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) {
+            ::chmod(native.c_str(), (status.st_mode & 07777) | S_IRWXU);
+            fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
-        if (IsFailure(error) && !first)
-            first = error;
+        first = fd >= 0 ? RemoveEntries(fd) : SystemError(errno);
     }
-    fs::remove(path, error);
-    if (error && !fs::is_symlink(status) && !fs::is_directory(status)) {
-        // A read-only file, as on Windows, goes once it is writable.
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove(path, error);
-    }
-    if (IsFailure(error) && !first)
-        first = error;
+    const int removed = RemoveName(AT_FDCWD, native.c_str(), S_ISDIR(status.st_mode));
+    if (removed != 0 && !first)
+        first = SystemError(removed);
     return first;
 }
 
