@@ -603,7 +603,17 @@ Expansion::Entry Expansion::WriteEntry(archive* reader, archive_entry* entry, co
 {
     const mode_t type = archive_entry_filetype(entry);
     const bool isFolder = type == AE_IFDIR;
-    if ((type != AE_IFREG && !isFolder) || archive_entry_hardlink(entry) != nullptr) {
+    if (const char* linked = archive_entry_hardlink(entry); linked != nullptr) {
+        // A second name for a file a TAR archive or a disc image already held (ZIP archives have
+        // none): written as a link to the copy of that file, which must be one made here.
+        // (TAR's hard links carry no file type of their own.)
+        struct stat copy {};
+        if (request_.Kind == ContentKind::Zip || (type != AE_IFREG && type != 0) || !NameStaysInside(QByteArray(linked))
+            || ::fstatat(AT_FDCWD, linked, &copy, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(copy.st_mode)) {
+            ++result_.UnsafeEntries;
+            return Entry::Skipped;
+        }
+    } else if (type != AE_IFREG && !isFolder) {
         ++result_.UnsafeEntries;
         return Entry::Skipped;
     }

@@ -123,6 +123,38 @@ TEST_F(ContainerScan, FilesThatHoldNoContainerAreNeitherExpandedNorWarnedAbout)
     EXPECT_TRUE(FilesBelow(tree.Extract()).isEmpty());
 }
 
+// A second name for a file the container holds is written as a link to its copy; links leading
+// anywhere else, and symbolic links, are refused as in ZIP archives.
+TEST_F(ContainerScan, HardLinksToCopiesAreWrittenOtherLinksRefused)
+{
+    tree.Python(QStringLiteral("import io, tarfile\n"
+                               "with tarfile.open('%1', 'w') as t:\n"
+                               "    data = b'program'\n"
+                               "    info = tarfile.TarInfo('SETUP.EXE'); info.size = len(data)\n"
+                               "    t.addfile(info, io.BytesIO(data))\n"
+                               "    for name, kind, target in [('disk1/SETUP.EXE', tarfile.LNKTYPE, 'SETUP.EXE'),\n"
+                               "                               ('PASSWD', tarfile.LNKTYPE, '../../../../etc/passwd'),\n"
+                               "                               ('NOWHERE', tarfile.LNKTYPE, 'missing'),\n"
+                               "                               ('ETC', tarfile.SYMTYPE, '/etc')]:\n"
+                               "        info = tarfile.TarInfo(name); info.type = kind; info.linkname = target\n"
+                               "        t.addfile(info)\n")
+                    .arg(tree.Drive() + QStringLiteral("/LINKS.TAR")));
+
+    ASSERT_EQ(Scan(), ScanOutcome::Completed);
+    EXPECT_EQ(Reasons(), QStringList {QStringLiteral("links, devices or names outside the archive's folder")})
+        << AllWarnings().toStdString();
+    EXPECT_TRUE(Session().ScanWarnings.front().Text.contains(QStringLiteral(": 3 entries")))
+        << AllWarnings().toStdString();
+    QStringList written;
+    for (const QString& file : FilesBelow(tree.Extract()))
+        written.append(file.mid(tree.Extract().size() + 1));
+    written.sort();
+    EXPECT_EQ(written, (QStringList {QStringLiteral("LINKS.TAR/SETUP.EXE"), QStringLiteral("LINKS.TAR/disk1/SETUP.EXE")}));
+    QFile copy(tree.Extract() + QStringLiteral("/LINKS.TAR/disk1/SETUP.EXE"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("program"));
+}
+
 struct LimitCase {
     const char* name;
     const char* kind;
