@@ -98,7 +98,7 @@ int OpenRegularFile(const QByteArray& path, int folderFd, QByteArrayView name, q
     const char* target = nameBytes.constData();
     const int base = folderFd >= 0 ? folderFd : AT_FDCWD;
     if (folderFd < 0) {
-        struct stat before {};
+        struct stat before { };
         if (::fstatat(base, target, &before, AT_SYMLINK_NOFOLLOW) != 0)
             return -1;
         if (!S_ISREG(before.st_mode) || before.st_size < EndRecordSize) {
@@ -607,7 +607,7 @@ Expansion::Entry Expansion::WriteEntry(archive* reader, archive_entry* entry, co
         // A second name for a file a TAR archive or a disc image already held (ZIP archives have
         // none): written as a link to the copy of that file, which must be one made here.
         // (TAR's hard links carry no file type of their own.)
-        struct stat copy {};
+        struct stat copy { };
         if (request_.Kind == ContentKind::Zip || (type != AE_IFREG && type != 0) || !NameStaysInside(QByteArray(linked))
             || ::fstatat(AT_FDCWD, linked, &copy, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(copy.st_mode)) {
             ++result_.UnsafeEntries;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <unistd.h>
 #include <iterator>
+#include <unistd.h>
 
 namespace telva {
 
@@ -124,9 +124,9 @@ void ContentProbePool::Work()
                 continue;
             const ContainerChoice container = ContainerToExpand(job.Path, result);
             if (container.Readable() || (!job.ContainersOnly && WorthKeeping(result)))
-                kept.push_back({job.Order,
-                                {std::move(job.Listed), result, std::move(job.Path), container, job.Depth,
-                                 job.ContainersOnly}});
+                kept.push_back(
+                    {job.Order,
+                     {std::move(job.Listed), result, std::move(job.Path), container, job.Depth, job.ContainersOnly}});
         }
         lock.lock();
         std::move(kept.begin(), kept.end(), std::back_inserter(findings_));

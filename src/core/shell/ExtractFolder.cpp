@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace telva {
 namespace {
@@ -40,7 +40,7 @@ int RemoveName(int parentFd, const char* name, bool folder)
     if (::unlinkat(parentFd, name, flags) == 0 || errno == ENOENT)
         return 0;
     const int first = errno;
-    struct stat status {};
+    struct stat status { };
     if (folder || ::fstatat(parentFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
         return first;
     ::fchmodat(parentFd, name, (status.st_mode & 07777) | S_IWUSR, 0);
@@ -54,7 +54,7 @@ int RemoveName(int parentFd, const char* name, bool folder)
 std::error_code RemoveEntries(int fd)
 {
     // A read-only folder would keep its entries; the folder is ours to clear.
-    struct stat own {};
+    struct stat own { };
     if (::fstat(fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(fd, (own.st_mode & 07777) | S_IRWXU);
     DIR* folder = ::fdopendir(fd);
@@ -80,7 +80,7 @@ std::error_code RemoveEntries(int fd)
             continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
+            struct stat status { };
             isFolder = ::fstatat(::dirfd(folder), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
         }
         if (isFolder) {
@@ -114,7 +114,7 @@ std::error_code RemoveEntries(int fd)
 std::error_code RemoveTree(const fs::path& path)
 {
     const std::string native = path.native();
-    struct stat status {};
+    struct stat status { };
     if (::lstat(native.c_str(), &status) != 0)
         return SystemError(errno);
     std::error_code first;

@@ -234,15 +234,20 @@ public:
             pack(QStringLiteral("tar.xz"), QStringLiteral("src/SOURCE.TAR.XZ"), QStringLiteral("XZAPP.EXE")),
             pack(QStringLiteral("iso"), QStringLiteral("IMAGE.ISO"), QStringLiteral("ISOAPP.EXE")),
         };
-        const QString inner = Make(QStringLiteral("7z"), QStringLiteral("made/SFX.7Z"), {{QStringLiteral("SFXAPP.EXE"), program}});
-        EXPECT_TRUE(QFile::copy(SelfExtractor(QStringLiteral("made/INSTALL.EXE"), inner), disc + QStringLiteral("/INSTALL.EXE")));
+        const QString inner
+            = Make(QStringLiteral("7z"), QStringLiteral("made/SFX.7Z"), {{QStringLiteral("SFXAPP.EXE"), program}});
+        EXPECT_TRUE(QFile::copy(SelfExtractor(QStringLiteral("made/INSTALL.EXE"), inner),
+                                disc + QStringLiteral("/INSTALL.EXE")));
         packed.append({QStringLiteral("INSTALL.EXE"), QStringLiteral("SFXAPP.EXE")});
         // Nested: ZIP > 7-Zip > tar.gz.
-        QFile tar(Make(QStringLiteral("tar.gz"), QStringLiteral("made/DEEP.TGZ"), {{QStringLiteral("DEEPAPP.EXE"), program}}));
+        QFile tar(Make(QStringLiteral("tar.gz"), QStringLiteral("made/DEEP.TGZ"),
+                       {{QStringLiteral("DEEPAPP.EXE"), program}}));
         EXPECT_TRUE(tar.open(QIODevice::ReadOnly));
-        QFile seven(Make(QStringLiteral("7z"), QStringLiteral("made/MIDDLE.7Z"), {{QStringLiteral("DEEP.TGZ"), tar.readAll()}}));
+        QFile seven(Make(QStringLiteral("7z"), QStringLiteral("made/MIDDLE.7Z"),
+                         {{QStringLiteral("DEEP.TGZ"), tar.readAll()}}));
         EXPECT_TRUE(seven.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QFile::copy(Make(QStringLiteral("zip"), QStringLiteral("made/OUTER.ZIP"), {{QStringLiteral("MIDDLE.7Z"), seven.readAll()}}),
+        EXPECT_TRUE(QFile::copy(Make(QStringLiteral("zip"), QStringLiteral("made/OUTER.ZIP"),
+                                     {{QStringLiteral("MIDDLE.7Z"), seven.readAll()}}),
                                 disc + QStringLiteral("/OUTER.ZIP")));
         packed.append({QStringLiteral("OUTER.ZIP/MIDDLE.7Z/DEEP.TGZ"), QStringLiteral("DEEPAPP.EXE")});
         return packed;

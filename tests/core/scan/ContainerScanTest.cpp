@@ -149,7 +149,8 @@ TEST_F(ContainerScan, HardLinksToCopiesAreWrittenOtherLinksRefused)
     for (const QString& file : FilesBelow(tree.Extract()))
         written.append(file.mid(tree.Extract().size() + 1));
     written.sort();
-    EXPECT_EQ(written, (QStringList {QStringLiteral("LINKS.TAR/SETUP.EXE"), QStringLiteral("LINKS.TAR/disk1/SETUP.EXE")}));
+    EXPECT_EQ(written,
+              (QStringList {QStringLiteral("LINKS.TAR/SETUP.EXE"), QStringLiteral("LINKS.TAR/disk1/SETUP.EXE")}));
     QFile copy(tree.Extract() + QStringLiteral("/LINKS.TAR/disk1/SETUP.EXE"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("program"));
@@ -165,7 +166,7 @@ struct LimitCase {
     const char* reason;
 };
 
-class ContainerLimit : public ContainerScan, public ::testing::WithParamInterface<LimitCase> {};
+class ContainerLimit : public ContainerScan, public ::testing::WithParamInterface<LimitCase> { };
 
 TEST_P(ContainerLimit, StopsTheExpansionWithTheWarningOfZipArchives)
 {
@@ -198,13 +199,14 @@ TEST_P(ContainerLimit, StopsTheExpansionWithTheWarningOfZipArchives)
     EXPECT_LE(written, qint64(c.files) * c.bytesPerFile / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ContainerLimit,
-    ::testing::Values(LimitCase {"SevenZipBomb", "7z", "MaxExpansionRatio=2\n", 1, 40 << 20, true, "expansion ratio limit"},
-                      LimitCase {"CabinetFiles", "cab", "MaxExpandedFiles=10\n", 30, 100, false, "expanded file limit"},
-                      LimitCase {"TarXzBytes", "tar.xz", "MaxExpandedMegabytes=1\n", 4, 512 * 1024, false,
-                                 "expanded size limit"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ContainerLimit,
+                         ::testing::Values(LimitCase {"SevenZipBomb", "7z", "MaxExpansionRatio=2\n", 1, 40 << 20, true,
+                                                      "expansion ratio limit"},
+                                           LimitCase {"CabinetFiles", "cab", "MaxExpandedFiles=10\n", 30, 100, false,
+                                                      "expanded file limit"},
+                                           LimitCase {"TarXzBytes", "tar.xz", "MaxExpandedMegabytes=1\n", 4, 512 * 1024,
+                                                      false, "expanded size limit"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DamageCase {
     const char* name;
@@ -214,7 +216,7 @@ struct DamageCase {
     const char* reason;
 };
 
-class DamagedContainer : public ContainerScan, public ::testing::WithParamInterface<DamageCase> {};
+class DamagedContainer : public ContainerScan, public ::testing::WithParamInterface<DamageCase> { };
 
 TEST_P(DamagedContainer, GivesTheWarningOfADamagedZipArchive)
 {
@@ -222,7 +224,8 @@ TEST_P(DamagedContainer, GivesTheWarningOfADamagedZipArchive)
     test::FileList files;
     for (int i = 0; i < 3; ++i)
         files.append({QStringLiteral("f%1.txt").arg(i), QByteArray(20000, char('a' + i))});
-    QFile made(fixtures.Make(QString::fromLatin1(c.kind), QStringLiteral("whole.") + QString::fromLatin1(c.kind), files));
+    QFile made(
+        fixtures.Make(QString::fromLatin1(c.kind), QStringLiteral("whole.") + QString::fromLatin1(c.kind), files));
     ASSERT_TRUE(made.open(QIODevice::ReadOnly));
     QByteArray bytes = made.readAll();
     bytes.chop(c.cutFromEnd);
