@@ -541,7 +541,7 @@ int Expansion::Percent(qint64 done) const
     if (whole > 0 || containerBytes_ <= 0 || reader_ == nullptr)
         return whole > 0 ? static_cast<int>(qMin(100.0, double(done) * 100.0 / double(whole))) : 0;
     // A 7-Zip reader seeks back to the data after its header at the end: never shown going back.
-    const double read = double(archive_filter_bytes(reader_, -1));
+    const auto read = static_cast<double>(archive_filter_bytes(reader_, -1));
     return qMax(lastPercent_, static_cast<int>(qBound(0.0, read * 100.0 / double(containerBytes_), 100.0)));
 }
 

@@ -113,7 +113,7 @@ std::error_code RemoveEntries(int fd)
 // Deletes the tree at path: the folder and all it holds, or the file or link it is.
 std::error_code RemoveTree(const fs::path& path)
 {
-    const std::string native = path.native();
+    const std::string& native = path.native();
     struct stat status { };
     if (::lstat(native.c_str(), &status) != 0)
         return SystemError(errno);
