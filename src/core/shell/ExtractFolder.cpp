@@ -7,14 +7,19 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace telva {
@@ -47,68 +52,150 @@ int RemoveName(int parentFd, const char* name, bool folder)
     return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-// Deletes the entries of the folder open as `fd` (which it closes), read-only files and folders
-// included; links are removed, never followed. Works through folder handles, one per level, so
-// that each file costs one call however deep it lies (an extract folder holds whole discs).
-// Gives the first failure met, after deleting all it could.
-std::error_code RemoveEntries(int fd)
+// Opens a folder for clearing; a read-only folder would keep its entries, and the folder is ours
+// to clear, so it is made the owner's in full first.
+int OpenToClear(const std::string& path)
 {
-    // A read-only folder would keep its entries; the folder is ours to clear.
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        ::chmod(path.c_str(), S_IRWXU);
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
     struct stat own { };
-    if (::fstat(fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU)
+    if (fd >= 0 && ::fstat(fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(fd, (own.st_mode & 07777) | S_IRWXU);
-    DIR* folder = ::fdopendir(fd);
-    if (folder == nullptr) {
-        const int number = errno;
-        ::close(fd);
-        return SystemError(number);
-    }
-    std::error_code first;
-    const auto failed = [&first](int number) {
-        if (number != 0 && number != ENOENT && !first)
-            first = SystemError(number);
-    };
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder);
-        if (entry == nullptr) {
-            failed(errno);
-            break;
-        }
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat status { };
-            isFolder = ::fstatat(::dirfd(folder), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
-        }
-        if (isFolder) {
-            const int child = ::openat(::dirfd(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) {
-                const std::error_code inner = RemoveEntries(child);
-                if (inner && !first)
-                    first = inner;
-            } else if (errno == EACCES) {
-                // A folder without read permission is opened once it has it.
-                ::fchmodat(::dirfd(folder), name, S_IRWXU, 0);
-                const int retried = ::openat(::dirfd(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (retried >= 0) {
-                    const std::error_code inner = RemoveEntries(retried);
-                    if (inner && !first)
-                        first = inner;
-                } else {
-                    failed(errno);
-                }
-            } else {
-                failed(errno);
-            }
-        }
-        failed(RemoveName(::dirfd(folder), name, isFolder));
-    }
-    ::closedir(folder);
-    return first;
+    return fd;
 }
+
+// Clears a folder tree on a few threads: an extract folder holds whole discs, and removing their
+// files one after the other takes about as long as writing them. A thread reads one folder at a
+// time and hands on its subfolders and its files, these in one share for each thread (so that a
+// few large files go at once too); the emptied folders are removed afterwards, deepest first.
+// Links are removed, never followed.
+class TreeRemoval {
+public:
+    explicit TreeRemoval(const std::string& root) : pending_ {{root, {}}} {}
+
+    // The first failure met, after deleting all that could be.
+    std::error_code Run()
+    {
+        std::vector<std::thread> workers;
+        for (unsigned i = 1; i < threads_; ++i)
+            workers.emplace_back([this] { Work(); });
+        Work();
+        for (std::thread& worker : workers)
+            worker.join();
+        // A folder is found after the one holding it: backwards, every folder is empty when reached.
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
+            Failed(RemoveName(AT_FDCWD, folder->c_str(), true));
+        return first_;
+    }
+
+private:
+    struct Job {
+        std::string Folder;
+        std::vector<std::string> Files; // to remove from the folder; none: the folder is to be read
+    };
+
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !pending_.empty() || busy_ == 0; });
+            if (pending_.empty())
+                return;
+            Job job = std::move(pending_.back());
+            pending_.pop_back();
+            const bool read = job.Files.empty();
+            if (read)
+                folders_.push_back(job.Folder);
+            ++busy_;
+            lock.unlock();
+            std::vector<Job> found;
+            const int failure = read ? ReadFolder(job.Folder, found) : RemoveFiles(job);
+            lock.lock();
+            Failed(failure);
+            for (Job& next : found)
+                pending_.push_back(std::move(next));
+            --busy_;
+            changed_.notify_all();
+        }
+    }
+
+    // Lists the folder: a job for each subfolder, and its files shared out. The first failure, or 0.
+    int ReadFolder(const std::string& path, std::vector<Job>& found) const
+    {
+        const int fd = OpenToClear(path);
+        if (fd < 0)
+            return errno;
+        DIR* folder = ::fdopendir(fd);
+        if (folder == nullptr) {
+            const int number = errno;
+            ::close(fd);
+            return number;
+        }
+        int failure = 0;
+        std::vector<std::string> files;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(folder);
+            if (entry == nullptr) {
+                failure = errno;
+                break;
+            }
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat status { };
+                isFolder = ::fstatat(::dirfd(folder), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+            }
+            if (isFolder)
+                found.push_back({path + '/' + name, {}});
+            else
+                files.emplace_back(name);
+        }
+        ::closedir(folder);
+        const std::size_t shares = std::min<std::size_t>(threads_, files.size());
+        for (std::size_t share = 0; share < shares; ++share) {
+            Job job {path, {}};
+            for (std::size_t at = share; at < files.size(); at += shares)
+                job.Files.push_back(std::move(files[at]));
+            found.push_back(std::move(job));
+        }
+        return failure;
+    }
+
+    static int RemoveFiles(const Job& job)
+    {
+        const int fd = ::open(job.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        int first = 0;
+        for (const std::string& name : job.Files) {
+            const int removed = RemoveName(fd, name.c_str(), false);
+            if (first == 0)
+                first = removed;
+        }
+        ::close(fd);
+        return first;
+    }
+
+    void Failed(int number)
+    {
+        if (number != 0 && number != ENOENT && !first_)
+            first_ = SystemError(number);
+    }
+
+    const unsigned threads_ = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Job> pending_;
+    std::vector<std::string> folders_; // in the order they were found
+    int busy_ = 0;
+    std::error_code first_;
+};
 
 // Deletes the tree at path: the folder and all it holds, or the file or link it is.
 std::error_code RemoveTree(const fs::path& path)
@@ -117,19 +204,10 @@ std::error_code RemoveTree(const fs::path& path)
     struct stat status { };
     if (::lstat(native.c_str(), &status) != 0)
         return SystemError(errno);
-    std::error_code first;
-    if (S_ISDIR(status.st_mode)) {
-        int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == EACCES) {
-            ::chmod(native.c_str(), (status.st_mode & 07777) | S_IRWXU);
-            fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        first = fd >= 0 ? RemoveEntries(fd) : SystemError(errno);
-    }
-    const int removed = RemoveName(AT_FDCWD, native.c_str(), S_ISDIR(status.st_mode));
-    if (removed != 0 && !first)
-        first = SystemError(removed);
-    return first;
+    if (S_ISDIR(status.st_mode))
+        return TreeRemoval(native).Run();
+    const int removed = RemoveName(AT_FDCWD, native.c_str(), false);
+    return removed != 0 ? SystemError(removed) : std::error_code();
 }
 
 void ProcessEvents()
