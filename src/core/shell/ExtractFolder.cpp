@@ -14,13 +14,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -74,7 +74,7 @@ int OpenToClear(const std::string& path)
 // Links are removed, never followed.
 class TreeRemoval {
 public:
-    explicit TreeRemoval(const std::string& root) : pending_ {{root, {}}} {}
+    explicit TreeRemoval(const std::string& root) : pending_ {{root, {}}} { }
 
     // The first failure met, after deleting all that could be.
     std::error_code Run()
@@ -149,7 +149,8 @@ private:
             bool isFolder = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
                 struct stat status { };
-                isFolder = ::fstatat(::dirfd(folder), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+                isFolder
+                    = ::fstatat(::dirfd(folder), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
             }
             if (isFolder)
                 found.push_back({path + '/' + name, {}});
