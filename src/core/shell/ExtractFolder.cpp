@@ -86,8 +86,9 @@ public:
         for (std::thread& worker : workers)
             worker.join();
         // A folder is found after the one holding it: backwards, every folder is empty when reached.
-        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
-            Failed(RemoveName(AT_FDCWD, folder->c_str(), true));
+        std::reverse(folders_.begin(), folders_.end());
+        for (const std::string& folder : folders_)
+            Failed(RemoveName(AT_FDCWD, folder.c_str(), true));
         return first_;
     }
 
