@@ -1,6 +1,9 @@
-// Arbitrary bytes as a ZIP archive: testing and expanding must neither crash nor hang, and
-// nothing may be written outside the target folder.
+// Arbitrary bytes as a ZIP archive, or as the container their content names (Cabinet, 7-Zip,
+// RAR, TAR, ISO 9660, a self-extractor's archive): testing and expanding must neither crash nor
+// hang, and nothing may be written outside the target folder.
 #include "scan/ArchiveExpansion.h"
+#include "scan/ContainerFormats.h"
+#include "scan/ContentProbe.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -10,6 +13,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,8 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.close();
 
     const telva::ArchiveTest test = telva::TestArchive(QFile::encodeName(archive));
-    if (test.Compressed) {
+    telva::ContainerChoice container {telva::ContentKind::Zip, 0, false};
+    if (!test.Compressed) {
+        // As the scan chooses one: by the content's signature, or inside a program.
+        const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            std::abort();
+        container = telva::ChooseContainer(fd, telva::ProbeContent(fd));
+        ::close(fd);
+    }
+    if (test.Compressed || (container.Readable() && container.Kind != telva::ContentKind::Zip)) {
         telva::ExpansionRequest request;
+        request.Kind = container.Kind;
+        request.ContainerOffset = container.Offset;
         request.ArchivePath = QFile::encodeName(archive);
         request.TargetFolder = QFile::encodeName(target);
         request.ByteBudget = 64 * 1024 * 1024;

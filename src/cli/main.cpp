@@ -44,6 +44,7 @@ QString Help(const QCommandLineParser& parser)
 int main(int argc, char* argv[])
 {
     telva::FixApplicationFolder();
+    telva::FixTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(Program);
     const telva::ProgramVersion version = telva::Version();

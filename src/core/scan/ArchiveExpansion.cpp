@@ -1,5 +1,6 @@
 #include "scan/ArchiveExpansion.h"
 
+#include "scan/ContainerFormats.h"
 #include "scan/Utf8Names.h"
 
 #include <QDir>
@@ -11,6 +12,9 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <climits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -35,6 +39,9 @@ constexpr std::size_t ReadBlockSize = std::size_t{64} * 1024;
 
 constexpr qint64 EndRecordSize = 22; // the end-of-central-directory record
 constexpr qint64 EndRecordSearch = EndRecordSize + 65535; // it may be followed by a comment this long
+// libarchive's ZIP reader looks for the end record in the file's last 16 KiB only, after the
+// window's first byte: an archive whose record lies further back is no archive it can open.
+constexpr qint64 ReaderEndRecordSearch = qint64(16) * 1024 - 1;
 constexpr qint64 Zip64LocatorSize = 20;
 constexpr qint64 Zip64EndRecordSize = 56;
 constexpr qint64 CentralRecordSize = 46;
@@ -82,24 +89,28 @@ bool ReadAt(int fd, char* into, qint64 length, qint64 at)
 }
 
 // Opens a plain file for reading; links are not followed and a pipe or device is never read.
-// A file too small to hold an archive is not even opened.
+// A file named by its path that is too small to hold an archive is not even opened; one the
+// walk listed as a plain file in an open folder is opened without that status call, and checked
+// once open.
 int OpenRegularFile(const QByteArray& path, int folderFd, QByteArrayView name, qint64& size)
 {
     const QByteArray nameBytes = folderFd >= 0 ? name.toByteArray() : path;
     const char* target = nameBytes.constData();
     const int base = folderFd >= 0 ? folderFd : AT_FDCWD;
-    struct stat before {};
-    if (::fstatat(base, target, &before, AT_SYMLINK_NOFOLLOW) != 0)
-        return -1;
-    if (!S_ISREG(before.st_mode) || before.st_size < EndRecordSize) {
-        errno = 0;
-        return -1;
+    if (folderFd < 0) {
+        struct stat before { };
+        if (::fstatat(base, target, &before, AT_SYMLINK_NOFOLLOW) != 0)
+            return -1;
+        if (!S_ISREG(before.st_mode) || before.st_size < EndRecordSize) {
+            errno = 0;
+            return -1;
+        }
     }
     const int fd = ::openat(base, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < EndRecordSize) {
         ::close(fd);
         errno = 0;
         return -1;
@@ -126,20 +137,18 @@ struct ZipDirectory {
 // With names, the central directory is read for the flags libarchive does not pass on. Its start
 // is found back from the end record, as archivers do, so that the directory of a self-extracting
 // program is found whether or not its offsets count the program in front.
-ZipDirectory ReadZipDirectory(int fd, qint64 size, bool names)
+ZipDirectory ReadZipDirectory(int fd, qint64 size, bool names, qint64 search = EndRecordSearch)
 {
     ZipDirectory directory;
     if (size < EndRecordSize)
         return directory;
-    const qint64 length = qMin(size, EndRecordSearch);
+    const qint64 length = qMin(size, search);
     QByteArray tail(length, Qt::Uninitialized);
     if (!ReadAt(fd, tail.data(), length, size - length)) {
         directory.Found = true; // a read error is left for the reader to report
         return directory;
     }
-    qsizetype end = tail.lastIndexOf(QByteArrayView("PK\x05\x06"));
-    while (end >= 0 && end + EndRecordSize > length)
-        end = tail.lastIndexOf(QByteArrayView("PK\x05\x06"), end - 1);
+    const qsizetype end = LastZipEndSignature(tail, EndRecordSize);
     if (end < 0)
         return directory;
     directory.Found = true;
@@ -360,6 +369,38 @@ bool VolumeFailure(int number)
 
 } // namespace
 
+qsizetype LastZipEndSignature(QByteArrayView tail, qsizetype room)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(tail.data());
+    qsizetype last = tail.size() - qMax<qsizetype>(room, 4); // the last place a signature may start
+    const auto matchesAt = [data](qsizetype at) { return std::memcmp(data + at, "PK\x05\x06", 4) == 0; };
+#ifdef __SSE2__
+    // Sixteen places at a time, by "PK" at each: in a program's bytes that pair is rare, while a
+    // search for 'P' alone stops every few hundred bytes.
+    const __m128i p = _mm_set1_epi8('P');
+    const __m128i k = _mm_set1_epi8('K');
+    while (last >= 15) {
+        const qsizetype from = last - 15;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1));
+        auto pairs = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, p), _mm_cmpeq_epi8(second, k))));
+        while (pairs != 0) {
+            const int highest = 31 - __builtin_clz(pairs);
+            if (matchesAt(from + highest))
+                return from + highest;
+            pairs &= ~(1U << highest);
+        }
+        last = from - 1;
+    }
+#endif
+    for (; last >= 0; --last) {
+        if (data[last] == 'P' && matchesAt(last))
+            return last;
+    }
+    return -1;
+}
+
 QString DecodeCodePage437(QByteArrayView bytes)
 {
     static constexpr char16_t Upper[128] = {
@@ -422,7 +463,8 @@ ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayV
         return test;
     }
     test.ArchiveBytes = size;
-    const ZipDirectory directory = ReadZipDirectory(fd, size, false);
+    // Testing is done for every program on a disc: only the tail the reader searches is read.
+    const ZipDirectory directory = ReadZipDirectory(fd, size, false, ReaderEndRecordSearch);
     if (!directory.Found) {
         ::close(fd);
         return test;
@@ -472,9 +514,11 @@ class Expansion {
 public:
     Expansion(const ExpansionRequest& request, ExpansionResult& result) : request_(request), result_(result) {}
 
-    void Run(archive* reader, const ZipDirectory& directory);
+    // containerBytes: the length of a container whose sizes are not declared, for the percentage.
+    void Run(archive* reader, const ZipDirectory& directory, qint64 containerBytes);
 
 private:
+    [[nodiscard]] int Percent(qint64 done) const;
     enum class Entry { Written, Skipped, Stop };
     Entry WriteEntry(archive* reader, archive_entry* entry, const ZipDirectory& directory);
     Entry WriteData(archive* reader, const QByteArray& name, qint64 declared);
@@ -484,16 +528,27 @@ private:
     const ExpansionRequest& request_;
     ExpansionResult& result_;
     WriteArchive writer_ {archive_write_disk_new()};
+    archive* reader_ = nullptr;
+    qint64 containerBytes_ = 0; // what is read of a container whose sizes are not declared ahead
     qint64 diskUsed_ = 0;
     qint64 entriesSeen_ = 0;
     int lastPercent_ = -1;
 };
 
+int Expansion::Percent(qint64 done) const
+{
+    const qint64 whole = request_.DeclaredBytes > 0 ? request_.DeclaredBytes : request_.DeclaredEntries;
+    if (whole > 0 || containerBytes_ <= 0 || reader_ == nullptr)
+        return whole > 0 ? static_cast<int>(qMin(100.0, double(done) * 100.0 / double(whole))) : 0;
+    // A 7-Zip reader seeks back to the data after its header at the end: never shown going back.
+    const auto read = static_cast<double>(archive_filter_bytes(reader_, -1));
+    return qMax(lastPercent_, static_cast<int>(qBound(0.0, read * 100.0 / double(containerBytes_), 100.0)));
+}
+
 // An archive of empty files moves by entries, so that cancel still reaches it.
 bool Expansion::Report(qint64 done)
 {
-    const qint64 whole = request_.DeclaredBytes > 0 ? request_.DeclaredBytes : request_.DeclaredEntries;
-    const int percent = whole > 0 ? static_cast<int>(qMin(100.0, double(done) * 100.0 / double(whole))) : 0;
+    const int percent = Percent(done);
     if (percent == lastPercent_)
         return true;
     lastPercent_ = percent;
@@ -506,8 +561,10 @@ void Expansion::WriteFailed(const QByteArray& name)
     result_.FailedEntry = name;
 }
 
-void Expansion::Run(archive* reader, const ZipDirectory& directory)
+void Expansion::Run(archive* reader, const ZipDirectory& directory, qint64 containerBytes)
 {
+    reader_ = reader;
+    containerBytes_ = containerBytes;
     // Like bsdtar, the writer works in the target folder with the entries' own relative names, so
     // that all three of its checks apply (no "..", no absolute path, no path through a symbolic
     // link) and the link check covers only the entry's own components.
@@ -546,7 +603,17 @@ Expansion::Entry Expansion::WriteEntry(archive* reader, archive_entry* entry, co
 {
     const mode_t type = archive_entry_filetype(entry);
     const bool isFolder = type == AE_IFDIR;
-    if ((type != AE_IFREG && !isFolder) || archive_entry_hardlink(entry) != nullptr) {
+    if (const char* linked = archive_entry_hardlink(entry); linked != nullptr) {
+        // A second name for a file a TAR archive or a disc image already held (ZIP archives have
+        // none): written as a link to the copy of that file, which must be one made here.
+        // (TAR's hard links carry no file type of their own.)
+        struct stat copy { };
+        if (request_.Kind == ContentKind::Zip || (type != AE_IFREG && type != 0) || !NameStaysInside(QByteArray(linked))
+            || ::fstatat(AT_FDCWD, linked, &copy, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(copy.st_mode)) {
+            ++result_.UnsafeEntries;
+            return Entry::Skipped;
+        }
+    } else if (type != AE_IFREG && !isFolder) {
         ++result_.UnsafeEntries;
         return Entry::Skipped;
     }
@@ -725,15 +792,36 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
         result.OpenFailure = ENOENT;
         return result;
     }
-    const ZipDirectory directory = ReadZipDirectory(fd, status.st_size, true);
+    const bool zip = request.Kind == ContentKind::Zip;
+    const ZipDirectory directory = zip ? ReadZipDirectory(fd, status.st_size, true) : ZipDirectory();
     const ScopedUtf8Names utf8;
     ReadArchive reader(archive_read_new());
-    archive_read_support_format_zip_seekable(reader.get());
-    const auto view = std::make_unique<ArchiveView>(fd, status.st_size, directory.ArchiveStart);
-    if (view->Open(reader.get()) != ARCHIVE_OK) {
+    std::unique_ptr<ArchiveView> view;
+    int opened = ARCHIVE_FATAL;
+    if (zip) {
+        archive_read_support_format_zip_seekable(reader.get());
+        view = std::make_unique<ArchiveView>(fd, status.st_size, directory.ArchiveStart);
+        opened = view->Open(reader.get());
+    } else {
+        ConfigureContainerReader(reader.get(), request.Kind);
+        opened = OpenContainer(reader.get(), fd, {request.Kind, request.ContainerOffset, request.ContainerOffset > 0});
+    }
+    if (opened != ARCHIVE_OK) {
+        // A failure of the system is the file's, as for a ZIP archive that cannot be tested; a
+        // compressed file is a TAR archive only if its reader recognises one inside.
+        const int failure = zip ? 0 : RaisedFailure(reader.get());
+        const bool stream = request.Kind == ContentKind::Gzip || request.Kind == ContentKind::Bzip2
+            || request.Kind == ContentKind::Xz;
+        // libarchive's file-format code: the stream decompressed, but no reader recognised what it holds.
+        const bool unrecognised = archive_errno(reader.get()) == EILSEQ;
         reader.reset();
         ::close(fd);
-        result.DamagedArchive = true;
+        if (failure != 0)
+            result.OpenFailure = failure;
+        else if (stream && unrecognised)
+            result.NotAnArchive = true;
+        else
+            result.DamagedArchive = true;
         return result;
     }
     // The previous current folder is restored on return.
@@ -745,7 +833,8 @@ ExpansionResult ExpandArchiveInto(const ExpansionRequest& request)
             result.FailedEntry = request.TargetFolder;
         } else {
             result.TargetCreated = true;
-            Expansion(request, result).Run(reader.get(), directory);
+            Expansion(request, result)
+                .Run(reader.get(), directory, zip ? 0 : qMax<qint64>(0, status.st_size - request.ContainerOffset));
         }
     }
     reader.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/ContentProbe.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -8,6 +10,11 @@
 #include <functional>
 
 namespace telva {
+
+// Where the last "PK\5\6" signature of a ZIP end-of-central-directory record starts in `tail`,
+// with at least `room` bytes from there to the end of `tail`; -1 when there is none. Searched
+// backwards for the signature's first byte, so a tail without one costs one pass over memory.
+qsizetype LastZipEndSignature(QByteArrayView tail, qsizetype room);
 
 // What testing a file as a ZIP archive found.
 struct ArchiveTest {
@@ -25,7 +32,8 @@ struct ArchiveTest {
 // never opened and give "not an archive". A ZIP64 archive behind a program stub whose offsets
 // still count from the archive's own start is read from there, as unzip does.
 ArchiveTest TestArchive(const QByteArray& archivePath);
-// The same for a file named inside an open folder (the walk's), which spares the path lookups.
+// The same for a file the walk listed as a plain file inside an open folder, which spares the
+// path lookups and the status call before opening (what is opened is still checked).
 ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayView name);
 
 struct ExpansionResult {
@@ -46,6 +54,7 @@ struct ExpansionResult {
     int WriteFailure = 0; // the system's error number of a write that failed; expansion stopped there
     QByteArray FailedEntry; // the entry whose write failed
     bool TargetCreated = false; // the target folder exists (something may have been written into it)
+    bool NotAnArchive = false; // a compressed file that holds no TAR archive: nothing to expand, nothing wrong
 };
 
 struct ExpansionRequest {
@@ -61,6 +70,12 @@ struct ExpansionRequest {
     qint64 DeclaredEntries = 0;
     qint64 DeclaredFiles = 0;
     std::function<bool(int)> Progress; // called when the percentage changes; false aborts
+    // Containers other than ZIP (Cabinet, 7-Zip, RAR, TAR, ISO 9660), read from this offset in
+    // the file (a self-extractor's stub lies before it). Their sizes are not declared ahead (a
+    // compressed TAR would have to be read twice); the limits apply as the entries come, and
+    // the percentage follows the container's bytes read.
+    ContentKind Kind = ContentKind::Zip;
+    qint64 ContainerOffset = 0;
 };
 
 // Works in the target folder as the process's current folder for the length of the call (the

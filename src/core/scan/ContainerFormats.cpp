@@ -7,6 +7,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -346,12 +349,35 @@ ContainerChoice FindEmbeddedArchive(int fd, qint64 size)
         if (got <= 0)
             break;
         const qint64 scan = qMin<qint64>(got, qMin(SearchChunk, limit - start));
-        for (qint64 i = 0; i < scan; ++i) {
-            if (!MayStartSignature(chunk[i]))
+        const char* bytes = chunk.constData();
+        qint64 i = 0;
+        const auto check = [&](qint64 at) -> ContainerChoice {
+            const ContentKind kind = EmbeddedKindAt(bytes + at, got - at, size - start - at);
+            return kind != ContentKind::Unknown ? ContainerChoice {kind, start + at, true} : ContainerChoice {};
+        };
+#ifdef __SSE2__
+        // Sixteen bytes at a time for the signatures' first bytes: a program is read this way
+        // up to the search limit, and most of it holds none.
+        const __m128i seven = _mm_set1_epi8('7');
+        const __m128i rar = _mm_set1_epi8('R');
+        const __m128i cabinet = _mm_set1_epi8('M');
+        for (; i + 16 <= scan; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, seven), _mm_cmpeq_epi8(block, rar)), _mm_cmpeq_epi8(block, cabinet))));
+            while (starts != 0) {
+                const int first = __builtin_ctz(starts);
+                if (const ContainerChoice found = check(i + first); found.Kind != ContentKind::Unknown)
+                    return found;
+                starts &= starts - 1;
+            }
+        }
+#endif
+        for (; i < scan; ++i) {
+            if (!MayStartSignature(bytes[i]))
                 continue;
-            const ContentKind kind = EmbeddedKindAt(chunk.constData() + i, got - i, size - start - i);
-            if (kind != ContentKind::Unknown)
-                return {kind, start + i, true};
+            if (const ContainerChoice found = check(i); found.Kind != ContentKind::Unknown)
+                return found;
         }
     }
     return {};

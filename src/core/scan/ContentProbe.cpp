@@ -1,5 +1,7 @@
 #include "scan/ContentProbe.h"
 
+#include "scan/ArchiveExpansion.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -90,7 +92,7 @@ bool IsWindowsExecutable(Reader& reader, bool& library)
 bool EndsWithZipDirectory(Reader& reader)
 {
     const qint64 length = qMin(reader.Size, ZipEndRecordSearch);
-    return reader.Bytes(reader.Size - length, length).lastIndexOf(QByteArrayView("PK\x05\x06")) >= 0;
+    return LastZipEndSignature(reader.Bytes(reader.Size - length, length), 4) >= 0;
 }
 
 // The root storage's class names what a compound file is: MSI databases (and merge modules),

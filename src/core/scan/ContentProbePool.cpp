@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <iterator>
+#include <unistd.h>
 
 namespace telva {
 
@@ -17,6 +18,23 @@ bool WorthKeeping(const ContentProbeResult& result)
 {
     return IsProgramByContent(result) || result.Kind == ContentKind::WindowsInstaller
         || result.Kind == ContentKind::InstallShieldCabinet;
+}
+
+// The container to expand in a probed file: one at its start, or the 7-Zip, RAR or Cabinet
+// archive a program carries. A ZIP archive, or a program ending with a ZIP directory, is left to
+// the test by name that has always opened those.
+ContainerChoice ContainerToExpand(const QByteArray& path, const ContentProbeResult& result)
+{
+    if (result.Kind == ContentKind::Zip || (result.Kind == ContentKind::Executable && result.ZipInside))
+        return {};
+    if (result.Kind != ContentKind::Executable)
+        return IsReadableContainer(result.Kind) ? ContainerChoice {result.Kind, 0, false} : ContainerChoice {};
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ContainerChoice embedded = FindEmbeddedArchive(fd, result.Size);
+    ::close(fd);
+    return embedded;
 }
 
 } // namespace
@@ -47,7 +65,12 @@ ContentProbePool::~ContentProbePool()
 
 void ContentProbePool::Submit(QByteArray path, QString listed)
 {
-    pending_.push_back({std::move(path), std::move(listed), submitted_++});
+    Submit(std::move(path), std::move(listed), 0, false);
+}
+
+void ContentProbePool::Submit(QByteArray path, QString listed, int depth, bool containersOnly)
+{
+    pending_.push_back({std::move(path), std::move(listed), submitted_++, depth, containersOnly});
     if (pending_.size() >= BatchSize)
         Flush();
 }
@@ -97,8 +120,13 @@ void ContentProbePool::Work()
         for (Job& job : batch) {
             // The walk listed each as a plain file; what is opened is still checked to be one.
             const ContentProbeResult result = ProbeListedFileAt(AT_FDCWD, job.Path.constData());
-            if (WorthKeeping(result))
-                kept.push_back({job.Order, {std::move(job.Listed), result}});
+            if (!result.Regular || result.FailureNumber != 0)
+                continue;
+            const ContainerChoice container = ContainerToExpand(job.Path, result);
+            if (container.Readable() || (!job.ContainersOnly && WorthKeeping(result)))
+                kept.push_back(
+                    {job.Order,
+                     {std::move(job.Listed), result, std::move(job.Path), container, job.Depth, job.ContainersOnly}});
         }
         lock.lock();
         std::move(kept.begin(), kept.end(), std::back_inserter(findings_));

@@ -97,6 +97,9 @@ ScanOutcome ScanEngine::ScanDiscImage(const QByteArray& imagePath)
         Report(QStringLiteral("Disc image %1 is damaged; only the files before the damage are listed.")
                    .arg(session.ScanDrive),
                session.ScanDrive, QStringLiteral("damaged image"));
+    // The image's own containers expand where they would from the disc, before the archive pass.
+    if (!cancelRequested_)
+        ExpandFoundContainers();
     return ScanArchivesAndFinish();
 }
 
@@ -145,7 +148,8 @@ void ScanEngine::ReadImageThrough(ImageDrive& drive, QHash<QByteArray, ImageFile
         file.Probe = ProbeContentOfPath(written);
         if (hashes_ != nullptr)
             hashes_->Record(QFile::encodeName(listed), HashFile(written));
-        if (IsProgramByContent(file.Probe) || ClassifyPath(UpperName(path)) == FileClass::ArchiveCandidate) {
+        if (IsProgramByContent(file.Probe) || IsReadableContainer(file.Probe.Kind)
+            || ClassifyPath(UpperName(path)) == FileClass::ArchiveCandidate) {
             drive.KeepCopy(listed);
             kept += file.Probe.Size;
         } else {
@@ -183,7 +187,11 @@ void ScanEngine::ClassifyImageFile(const ListedFile& file, const ImageFile& read
     ScanSession& session = session_;
     const auto keepFinding = [&] {
         if (read.Read && WorthKeeping(read.Probe))
-            imageFindings_.push_back({file.Listed, read.Probe});
+            imageFindings_.push_back({file.Listed, read.Probe, QByteArray(), ContainerChoice(), 0, false});
+        // A container kept from the read-through is expanded like one on a disc: the pool
+        // names what it holds, and the archive pass expands it.
+        if (read.Read && IsReadableContainer(read.Probe.Kind) && !cancelRequested_)
+            probes_.Submit(session.FileBytesPath(file.Listed), file.Listed, 0, true);
     };
     switch (ClassifyPath(file.UpperName)) {
     case FileClass::Found:
@@ -196,8 +204,10 @@ void ScanEngine::ClassifyImageFile(const ListedFile& file, const ImageFile& read
             ListedFile archive = file;
             archive.Real = session.FileBytesPath(file.Listed);
             ArchiveTest test;
-            if (FileIsCompressed(archive, -1, test) && !scanLimitReached_)
-                ExpandArchive(archive, test, 1);
+            if (FileIsCompressed(archive, -1, test))
+                ExpandIfAllowed(archive, test, 0, {ContentKind::Zip, 0, false});
+            else if (test.FailureNumber == 0)
+                probes_.Submit(archive.Real, file.Listed, 0, true); // another container, or a self-extractor of one
         }
         session.FoundFiles.Append(file.Listed);
         break;

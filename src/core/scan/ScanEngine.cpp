@@ -129,6 +129,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     cancelRequested_ = false;
     ProcessEvents();
     probes_.Finish(); // what a scan that ended early had left
+    probeFindings_.clear();
     // What the operator ticked stays theirs until the main menu starts afresh.
     CheckedFilesList ticked = std::move(session.CheckedFilesLog);
     session.ClearScan();
@@ -171,6 +172,10 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     observer_->PassStarted(pass_, QStringLiteral("Scanning media..."));
     foldersDone_ = 0;
     ScanFolder(root, rootListing);
+    // Containers other than ZIP are known once their probes are in; those on the disc are
+    // expanded before the extract folder is walked, like the ZIP archives met on the way.
+    if (!cancelRequested_)
+        ExpandFoundContainers();
     return ScanArchivesAndFinish();
 }
 
@@ -191,8 +196,11 @@ ScanOutcome ScanEngine::ScanArchivesAndFinish()
     ScanFolder(extract, extractListing);
 
     // Archives expanded during this pass may lie in folders the walk had already listed; their
-    // contents are walked now, so that nothing expanded is left out of the lists.
-    while (!cancelRequested_ && !archivesToWalk_.empty()) {
+    // contents are walked now, so that nothing expanded is left out of the lists. Containers
+    // found among them are expanded, and walked in turn, until none is left.
+    while (!cancelRequested_ && (!archivesToWalk_.empty() || ExpandFoundContainers())) {
+        if (archivesToWalk_.empty())
+            continue;
         const QByteArray real = archivesToWalk_.front();
         archivesToWalk_.pop_front();
         ArchiveFolderState& state = archiveFolders_[real];
@@ -207,10 +215,14 @@ ScanOutcome ScanEngine::ScanArchivesAndFinish()
         }
         ScanFolder(folder, listing);
     }
+    for (ContentProbePool::Finding& found : probes_.Finish())
+        KeepForTheEnd(found);
+    // An image's own files were probed as it was read through, ahead of everything expanded.
     std::vector<ContentProbePool::Finding> findings = std::move(imageFindings_);
     imageFindings_.clear();
-    for (ContentProbePool::Finding& found : probes_.Finish())
+    for (ContentProbePool::Finding& found : probeFindings_)
         findings.push_back(std::move(found));
+    probeFindings_.clear();
     for (const ContentProbePool::Finding& found : findings) {
         if (IsProgramByContent(found.Result))
             session.ProgramsByContent.Append(found.Listed);
@@ -220,6 +232,15 @@ ScanOutcome ScanEngine::ScanArchivesAndFinish()
     }
     observer_->FilesScannedShown(session.FilesScanned);
     return cancelRequested_ ? ScanOutcome::Cancelled : ScanOutcome::Completed;
+}
+
+void ScanEngine::KeepForTheEnd(ContentProbePool::Finding& found)
+{
+    const ContentKind kind = found.Result.Kind;
+    if (!found.ContainersOnly
+        && (IsProgramByContent(found.Result) || kind == ContentKind::WindowsInstaller
+            || kind == ContentKind::InstallShieldCabinet))
+        probeFindings_.push_back(std::move(found));
 }
 
 void ScanEngine::CollectTopFolders(const Folder& root, const FolderListing& listing)
@@ -422,14 +443,11 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
     case FileClass::ArchiveCandidate: {
         // Links are listed as files and never followed, so never opened as archives either.
         ArchiveTest test;
-        if (file.Regular && !cancelRequested_ && FileIsCompressed(file, folderFd, test)) {
-            if (depth >= MaxArchiveDepth)
-                Report(QStringLiteral("Archive %1 lies more than %2 archives deep and was not expanded.")
-                           .arg(file.Listed)
-                           .arg(MaxArchiveDepth),
-                       file.Listed, QStringLiteral("archives nested too deep"));
-            else if (!scanLimitReached_)
-                ExpandArchive(file, test, depth + 1);
+        if (file.Regular && !cancelRequested_) {
+            if (FileIsCompressed(file, folderFd, test))
+                ExpandIfAllowed(file, test, depth, {ContentKind::Zip, 0, false});
+            else if (test.FailureNumber == 0)
+                probes_.Submit(file.Real, file.Listed, depth, true); // another container, or a self-extractor of one
         }
         session.FoundFiles.Append(file.Listed);
         break;
@@ -439,6 +457,35 @@ void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
         session.ExternalFiles.Append(file.Listed);
         break;
     }
+}
+
+void ScanEngine::ExpandIfAllowed(const ListedFile& file, const ArchiveTest& test, int depth,
+                                 const ContainerChoice& container)
+{
+    if (depth >= MaxArchiveDepth)
+        Report(QStringLiteral("Archive %1 lies more than %2 archives deep and was not expanded.")
+                   .arg(file.Listed)
+                   .arg(MaxArchiveDepth),
+               file.Listed, QStringLiteral("archives nested too deep"));
+    else if (!scanLimitReached_)
+        ExpandArchive(file, test, depth + 1, container);
+}
+
+bool ScanEngine::ExpandFoundContainers()
+{
+    bool found = false;
+    for (ContentProbePool::Finding& finding : probes_.Finish()) {
+        if (finding.Container.Readable() && !cancelRequested_) {
+            found = true;
+            ArchiveTest test;
+            test.Compressed = true;
+            test.ArchiveBytes = finding.Result.Size;
+            const ListedFile file {finding.Listed, QString(), finding.Path, QByteArrayView(), true};
+            ExpandIfAllowed(file, test, finding.Depth, finding.Container);
+        }
+        KeepForTheEnd(finding);
+    }
+    return found;
 }
 
 bool ScanEngine::FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test)
@@ -499,7 +546,8 @@ qint64 Saturated(qint64 a, qint64 b)
 
 } // namespace
 
-void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth)
+void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth,
+                               const ContainerChoice& container)
 {
     observer_->ArchiveStarted(file.Listed);
     ProcessEvents();
@@ -537,6 +585,8 @@ void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, 
     request.DeclaredBytes = test.UnpackedBytes;
     request.DeclaredEntries = test.Entries;
     request.DeclaredFiles = test.Files;
+    request.Kind = container.Kind;
+    request.ContainerOffset = container.Offset;
     request.Progress = [this](int percent) {
         observer_->ArchiveProgress(percent);
         ProcessEvents();

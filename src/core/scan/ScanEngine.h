@@ -90,7 +90,13 @@ private:
     int ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing);
     void ClassifyFile(const ListedFile& file, int depth, int folderFd);
     bool FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test);
-    void ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth);
+    // `depth`: the archive nesting of the file's folder. A container other than ZIP is named by `container`.
+    void ExpandIfAllowed(const ListedFile& file, const ArchiveTest& test, int depth, const ContainerChoice& container);
+    void ExpandArchive(const ListedFile& file, const ArchiveTest& test, int depth, const ContainerChoice& container);
+    // Expands the containers the probes found since the last call; false when there were none.
+    bool ExpandFoundContainers();
+    // Keeps a probe's finding for the scan's end: programs and installer formats that cannot be opened.
+    void KeepForTheEnd(ContentProbePool::Finding& found);
     void CollectTopFolders(const Folder& root, const FolderListing& listing);
     Folder ChildFolder(const Folder& parent, const QByteArray& name);
     QByteArray ArchiveFolder(const QByteArray& archivePath) const;
@@ -137,6 +143,7 @@ private:
     qint64 expandedFiles_ = 0;
     bool scanLimitReached_ = false; // no further archive is expanded in this scan
     ContentProbePool probes_; // programs and installer formats found by content, probed beside the walk
+    std::vector<ContentProbePool::Finding> probeFindings_; // programs and installer formats, for the scan's end
 
     // A disc image as the drive: its file system is read through once (each file copied out,
     // hashed, probed and removed again unless it is read later), then walked in the order of a

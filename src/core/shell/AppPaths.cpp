@@ -13,6 +13,12 @@ void FixApplicationFolder()
         qputenv("TELVA_HOME", QFile::encodeName(QDir(home).absolutePath()));
 }
 
+void FixTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 QString ApplicationFolder()
 {
     const QString home = qEnvironmentVariable("TELVA_HOME");

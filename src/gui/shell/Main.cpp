@@ -116,6 +116,7 @@ frmMainMenu* StartUp()
 int Main(int argc, char* argv[])
 {
     FixApplicationFolder();
+    FixTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProductName());
     QApplication::setApplicationVersion(

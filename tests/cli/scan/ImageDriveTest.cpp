@@ -23,7 +23,7 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A master folder with a program found by content and a ZIP archive holding another program,
+// A master folder with a program found by content, a ZIP and a 7-Zip archive each holding another program,
 // and the ISO 9660 image xorriso makes of it (Rock Ridge and Joliet names).
 class ImageDrive : public ::testing::Test {
 protected:
@@ -46,6 +46,7 @@ protected:
             {"Tools/INSTALL.DAT", program},
             {"pack/inner/tool.exe", program},
             {"pack/inner/notes.txt", "notes\n"},
+            {"more/app.exe", program},
         };
         for (const auto& file : files) {
             const QString path = master() + u'/' + QString::fromUtf8(file.path);
@@ -61,6 +62,13 @@ protected:
                        master() + QStringLiteral("/pack")),
                   QString());
         QDir(master() + QStringLiteral("/pack")).removeRecursively();
+        // A 7-Zip archive is expanded from the image as from the disc.
+        ASSERT_EQ(Tool(QStringLiteral("7z"),
+                       {QStringLiteral("a"), QStringLiteral("-bd"), master() + QStringLiteral("/Setup/DATA.7Z"),
+                        QStringLiteral("app.exe")},
+                       master() + QStringLiteral("/more")),
+                  QString());
+        QDir(master() + QStringLiteral("/more")).removeRecursively();
     }
 
     // Runs a tool; gives its error output when it fails.
@@ -141,7 +149,7 @@ TEST_F(ImageDrive, ScansAnImageAsTheFolderItWasMadeFrom)
     EXPECT_EQ(imageRoot, iso);
     const QString folderRoot = folder.json.value(QStringLiteral("drive")).toString();
     EXPECT_EQ(image.json.value(QStringLiteral("files_scanned")), folder.json.value(QStringLiteral("files_scanned")));
-    EXPECT_EQ(image.json.value(QStringLiteral("files_scanned")).toInt(), 11);
+    EXPECT_EQ(image.json.value(QStringLiteral("files_scanned")).toInt(), 13);
     for (const char* list : {"found", "external", "programs_found_by_content"}) {
         QStringList fromImage = Shown(image.json.value(QLatin1String(list)), imageRoot);
         QStringList fromFolder = Shown(folder.json.value(QLatin1String(list)), folderRoot);
@@ -155,6 +163,7 @@ TEST_F(ImageDrive, ScansAnImageAsTheFolderItWasMadeFrom)
     const QStringList found = Shown(image.json.value(QStringLiteral("found")), imageRoot);
     EXPECT_EQ(found.filter(QStringLiteral("/extract/Setup/PACK.ZIP/inner/tool.exe")).size(), 1)
         << found.join(u' ').toStdString();
+    EXPECT_EQ(found.filter(QStringLiteral("/app.exe")).size(), 1) << found.join(u' ').toStdString();
     // Sizes and version information are the disc's own.
     EXPECT_EQ(image.json.value(QStringLiteral("programs_found_by_content"))
                   .toArray()
@@ -221,7 +230,7 @@ TEST_F(ImageDrive, FilesBeyondTheSpaceReserveAreListedAndNamed)
     const CliRun run
         = Run({QStringLiteral("--drive"), iso, QStringLiteral("--json")}, QStringLiteral("4611686018427387904"));
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-    EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 9) << "no archive could be expanded";
+    EXPECT_EQ(run.json.value(QStringLiteral("files_scanned")).toInt(), 10) << "no archive could be expanded";
     QStringList named;
     for (const QJsonValue& warning : run.json.value(QStringLiteral("warnings")).toArray()) {
         const QJsonObject item = warning.toObject();
@@ -232,7 +241,7 @@ TEST_F(ImageDrive, FilesBeyondTheSpaceReserveAreListedAndNamed)
     EXPECT_EQ(named,
               (QStringList {QStringLiteral("/Docs/Manual Chapter One.txt"), QStringLiteral("/Docs/cover.jpg"),
                             QStringLiteral("/Media/Intro Movie.mpg"), QStringLiteral("/Media/Sound/theme.wav"),
-                            QStringLiteral("/SETUP.EXE"), QStringLiteral("/Setup/PACK.ZIP"),
+                            QStringLiteral("/SETUP.EXE"), QStringLiteral("/Setup/DATA.7Z"), QStringLiteral("/Setup/PACK.ZIP"),
                             QStringLiteral("/Tools/INSTALL.DAT"), QStringLiteral("/Tools/helper.bin"),
                             QStringLiteral("/readme.txt")}));
     EXPECT_FALSE(run.json.contains(QStringLiteral("programs_found_by_content")));

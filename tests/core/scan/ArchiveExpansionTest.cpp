@@ -317,6 +317,51 @@ TEST_F(ArchiveScan, CancelAbortsTheExpansionInProgress)
     EXPECT_EQ(Entries(Session().FoundFiles), QStringList {tree.OnDrive(QStringLiteral("BIG.ZIP"))});
 }
 
+// The backward search gives what a plain search from the end gives, wherever the signature lies
+// against the blocks it is searched in, among bytes that start it but do not finish it.
+TEST(ZipEndSignature, IsTheLastOneWithRoomForItsRecord)
+{
+    const QByteArray signature("PK\x05\x06", 4);
+    const auto expected = [&](const QByteArray& bytes, qsizetype room) {
+        for (qsizetype at = bytes.size() - qMax<qsizetype>(room, 4); at >= 0; --at) {
+            if (bytes.mid(at, 4) == signature)
+                return at;
+        }
+        return qsizetype(-1);
+    };
+    for (qsizetype size = 0; size <= 70; ++size) {
+        QByteArray noise(size, 'P');
+        for (qsizetype i = 1; i < size; i += 3)
+            noise[i] = 'K';
+        EXPECT_EQ(LastZipEndSignature(noise, 22), -1) << size;
+        for (qsizetype at = 0; at + 4 <= size; ++at) {
+            QByteArray bytes = noise;
+            bytes.replace(at, 4, signature);
+            for (const qsizetype room : {qsizetype(4), qsizetype(22)})
+                EXPECT_EQ(LastZipEndSignature(bytes, room), expected(bytes, room)) << size << " " << at << " " << room;
+        }
+    }
+}
+
+// The reader finds an archive's end record in the file's last 16 KiB only: a comment longer than
+// that leaves the archive unread, as it always did.
+TEST(ZipComment, DecidesWhetherTheArchiveIsReadAsTheReaderDoes)
+{
+    ScanTree tree;
+    for (const int length : {16000, 16361, 16362, 30000}) {
+        const QString path = tree.Drive() + QStringLiteral("/C%1.ZIP").arg(length);
+        tree.Python(QStringLiteral("import zipfile\n"
+                                   "with zipfile.ZipFile('%1', 'w') as z:\n"
+                                   "    z.writestr('a.txt', 'a')\n"
+                                   "    z.comment = b'c' * %2\n")
+                        .arg(path)
+                        .arg(length));
+        const ArchiveTest test = TestArchive(QFile::encodeName(path));
+        EXPECT_EQ(test.Compressed, length <= 16361) << length;
+        EXPECT_EQ(test.FailureNumber, 0) << length;
+    }
+}
+
 TEST(ArchiveTestFailures, AFileThatCannotBeOpenedIsAFailureWithItsNumber)
 {
     ScanTree tree;

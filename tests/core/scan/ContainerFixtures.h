@@ -207,6 +207,52 @@ public:
         return image;
     }
 
+    // A program inside each kind of container the scan expands, as the files of a disc's folder.
+    struct Packed {
+        QString Container; // relative to the disc folder; the innermost container is its last part
+        QString Member; // the program's path inside it
+    };
+    // Writes into `disc` a Cabinet, a 7-Zip, a RAR, a RAR 5, a tar.gz, a tar.xz and an ISO 9660
+    // image each holding a program, a self-extractor carrying a 7-Zip, and a ZIP holding a
+    // 7-Zip holding a tar.gz; gives where each program lies (the nested one by the chain of
+    // containers). Made with the real tools.
+    QList<Packed> ContainerDisc(const QString& disc) const
+    {
+        const QByteArray program = ProgramBytes();
+        const auto pack = [&](const QString& kind, const QString& container, const QString& member) {
+            const QString made = Make(kind, QStringLiteral("made/") + container, {{member, program}});
+            QDir().mkpath(QFileInfo(disc + u'/' + container).absolutePath());
+            EXPECT_TRUE(QFile::copy(made, disc + u'/' + container)) << container.toStdString();
+            return Packed {container, member};
+        };
+        QList<Packed> packed {
+            pack(QStringLiteral("cab"), QStringLiteral("SETUP1.CAB"), QStringLiteral("CABAPP.EXE")),
+            pack(QStringLiteral("7z"), QStringLiteral("tools/TOOLS.7Z"), QStringLiteral("bin/SEVENAPP.EXE")),
+            pack(QStringLiteral("rar4"), QStringLiteral("DATA.RAR"), QStringLiteral("RARAPP.EXE")),
+            pack(QStringLiteral("rar5"), QStringLiteral("DATA5.RAR"), QStringLiteral("RAR5APP.EXE")),
+            pack(QStringLiteral("tar.gz"), QStringLiteral("src/SOURCE.TAR.GZ"), QStringLiteral("GZAPP.EXE")),
+            pack(QStringLiteral("tar.xz"), QStringLiteral("src/SOURCE.TAR.XZ"), QStringLiteral("XZAPP.EXE")),
+            pack(QStringLiteral("iso"), QStringLiteral("IMAGE.ISO"), QStringLiteral("ISOAPP.EXE")),
+        };
+        const QString inner
+            = Make(QStringLiteral("7z"), QStringLiteral("made/SFX.7Z"), {{QStringLiteral("SFXAPP.EXE"), program}});
+        EXPECT_TRUE(QFile::copy(SelfExtractor(QStringLiteral("made/INSTALL.EXE"), inner),
+                                disc + QStringLiteral("/INSTALL.EXE")));
+        packed.append({QStringLiteral("INSTALL.EXE"), QStringLiteral("SFXAPP.EXE")});
+        // Nested: ZIP > 7-Zip > tar.gz.
+        QFile tar(Make(QStringLiteral("tar.gz"), QStringLiteral("made/DEEP.TGZ"),
+                       {{QStringLiteral("DEEPAPP.EXE"), program}}));
+        EXPECT_TRUE(tar.open(QIODevice::ReadOnly));
+        QFile seven(Make(QStringLiteral("7z"), QStringLiteral("made/MIDDLE.7Z"),
+                         {{QStringLiteral("DEEP.TGZ"), tar.readAll()}}));
+        EXPECT_TRUE(seven.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QFile::copy(Make(QStringLiteral("zip"), QStringLiteral("made/OUTER.ZIP"),
+                                     {{QStringLiteral("MIDDLE.7Z"), seven.readAll()}}),
+                                disc + QStringLiteral("/OUTER.ZIP")));
+        packed.append({QStringLiteral("OUTER.ZIP/MIDDLE.7Z/DEEP.TGZ"), QStringLiteral("DEEPAPP.EXE")});
+        return packed;
+    }
+
 private:
     QTemporaryDir root_;
 };

@@ -92,6 +92,30 @@ TEST_F(ResetExtract, EmptiesTheFolderReadOnlyEntriesIncludedAndShowsProgress)
     EXPECT_EQ(progress_, (std::vector<std::pair<int, QString>>{{1, text}, {50, text}, {99, text}}));
 }
 
+// Folders are read on several threads and their files shared out: a tree wide and deep, with
+// folders of one file and of hundreds, is removed whole, deepest folders first.
+TEST_F(ResetExtract, EmptiesAWideAndDeepTree)
+{
+    const QString extract = ExtractFolder();
+    QString deep = extract + QStringLiteral("/DEEP");
+    for (int level = 0; level < 12; ++level) {
+        deep += QStringLiteral("/L%1").arg(level);
+        ASSERT_TRUE(QDir().mkpath(deep));
+        MakeFile(deep + QStringLiteral("/F.TXT"));
+    }
+    for (int folder = 0; folder < 20; ++folder) {
+        const QString wide = extract + QStringLiteral("/WIDE/W%1").arg(folder);
+        ASSERT_TRUE(QDir().mkpath(wide + QStringLiteral("/EMPTY")));
+        for (int file = 0; file < folder * 20; ++file)
+            MakeFile(wide + QStringLiteral("/F%1.TXT").arg(file));
+    }
+
+    EXPECT_TRUE(Reset());
+    EXPECT_TRUE(QFileInfo(extract).isDir());
+    EXPECT_TRUE(Entries(extract).isEmpty());
+    EXPECT_TRUE(messages_.Shown().isEmpty());
+}
+
 TEST_F(ResetExtract, MissingFolderOfAFreshInstallationIsCreated)
 {
     ASSERT_FALSE(QFile::exists(ExtractFolder()));
