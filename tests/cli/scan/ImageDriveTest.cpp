@@ -241,7 +241,8 @@ TEST_F(ImageDrive, FilesBeyondTheSpaceReserveAreListedAndNamed)
     EXPECT_EQ(named,
               (QStringList {QStringLiteral("/Docs/Manual Chapter One.txt"), QStringLiteral("/Docs/cover.jpg"),
                             QStringLiteral("/Media/Intro Movie.mpg"), QStringLiteral("/Media/Sound/theme.wav"),
-                            QStringLiteral("/SETUP.EXE"), QStringLiteral("/Setup/DATA.7Z"), QStringLiteral("/Setup/PACK.ZIP"),
+                            QStringLiteral("/SETUP.EXE"), QStringLiteral("/Setup/DATA.7Z"),
+                            QStringLiteral("/Setup/PACK.ZIP"),
                             QStringLiteral("/Tools/INSTALL.DAT"), QStringLiteral("/Tools/helper.bin"),
                             QStringLiteral("/readme.txt")}));
     EXPECT_FALSE(run.json.contains(QStringLiteral("programs_found_by_content")));
