@@ -136,6 +136,14 @@ QJsonValue FileBytes(const QString& listedPath)
     return length;
 }
 
+QJsonValue FileBytes(const SessionList& list, qsizetype index)
+{
+    const qint64 length = ListedFileLength(Session(), list, index);
+    if (length < 0)
+        return {};
+    return length;
+}
+
 // The kind a found file is reviewed or audited as; the tests of the endings are made on an
 // upper-case copy of the path.
 QString FoundKind(const QString& listedPath)
@@ -190,18 +198,18 @@ QJsonArray FilesToJson(const ScanSession& session)
 {
     QJsonArray files;
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
-        const QString& path = session.FoundFiles.At(i);
+        const QString path = session.FoundFiles.At(i);
         files.append(QJsonObject {{QStringLiteral("path"), path},
                                   {QStringLiteral("list"), QStringLiteral("found")},
                                   {QStringLiteral("kind"), FoundKind(path)},
-                                  {QStringLiteral("bytes"), FileBytes(path)}});
+                                  {QStringLiteral("bytes"), FileBytes(session.FoundFiles, i)}});
     }
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i) {
-        const QString& path = session.ExternalFiles.At(i);
+        const QString path = session.ExternalFiles.At(i);
         files.append(QJsonObject {{QStringLiteral("path"), path},
                                   {QStringLiteral("list"), QStringLiteral("external")},
                                   {QStringLiteral("kind"), QStringLiteral("external")},
-                                  {QStringLiteral("bytes"), FileBytes(path)}});
+                                  {QStringLiteral("bytes"), FileBytes(session.ExternalFiles, i)}});
     }
     return files;
 }
@@ -269,7 +277,7 @@ const std::vector<JsonSection>& JsonSections()
             if (programs.IsEmpty())
                 return;
             QJsonArray found;
-            for (const QString& path : programs.Entries())
+            for (const QString& path : programs)
                 found.append(QJsonObject {{QStringLiteral("path"), path},
                                           {QStringLiteral("size"), ListedFileSizeText(Session(), path)},
                                           {QStringLiteral("bytes"), FileBytes(path)},

@@ -50,7 +50,7 @@ QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QS
     QList<ExecutableMatch> matches = MatchAgainstCatalogue(ExecutablesIn(found.FoundFiles), index, licensedApps);
     // Programs found by their content are matched by their name, else by their version information.
     if (!found.ProgramsByContent.IsEmpty()) {
-        for (const QString& path : found.ProgramsByContent.Entries())
+        for (const QString& path : found.ProgramsByContent)
             matches.append(ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps).Match);
     }
     // With no catalogue every executable is unknown and the group lists keep their first captions.

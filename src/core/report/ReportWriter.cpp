@@ -171,7 +171,7 @@ void WriteKindSection(QStringList& lines, const KindTexts& kind, const ReportCon
             lines << QStringLiteral("<BR>") << QStringLiteral("<I>") + kind.AllHeader + QStringLiteral("</I> <BR>");
         else
             lines << QString() << QString(kind.AllHeader);
-        for (const QString& path : source.Entries()) {
+        for (const QString& path : source) {
             if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
                 continue;
             const QString sizeText = ListedFileSizeText(session, path);
@@ -313,7 +313,7 @@ void WriteProgramsFoundByContent(QStringList& lines, const ScanSession& session,
         lines << QStringLiteral("<BR><B>") + caption + QStringLiteral("</B><BR>");
     else
         lines << QString() << caption;
-    for (const QString& path : session.ProgramsByContent.Entries()) {
+    for (const QString& path : session.ProgramsByContent) {
         const QString versionName = VersionNameOf(session.FileBytesPath(path));
         QString line = ChangePathIfCompressed(path) + QStringLiteral(" (") + ListedFileSizeText(session, path)
                        + QStringLiteral(")");

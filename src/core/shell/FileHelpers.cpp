@@ -118,7 +118,11 @@ QString FileSizeText(const QString& path)
 
 QString ListedFileSizeText(const ScanSession& session, const QString& listed)
 {
-    return listed.isEmpty() ? QStringLiteral("Error") : FileSizeText(session.FileBytesPath(listed));
+    if (listed.isEmpty())
+        return QStringLiteral("Error");
+    if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+        return kept->Reached && !kept->Folder ? SizeText(kept->Size) : QStringLiteral("Error");
+    return FileSizeText(session.FileBytesPath(listed));
 }
 
 QString FileSizeText(const QByteArray& nativePath)
@@ -137,6 +141,11 @@ QString FileSizeText(const QByteArray& nativePath)
         return QStringLiteral("Error");
     const qint64 length = info.size();
 #endif
+    return SizeText(length);
+}
+
+QString SizeText(qint64 length)
+{
     if (length == 0)
         return QStringLiteral("0 KB");
     // Nearest whole kilobyte, halves to the even neighbour.
@@ -172,6 +181,36 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 {
     if (listed.isEmpty())
         return -1;
+    if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+        return kept->Reached ? kept->Size : (kept->Present ? 0 : -1);
+    return PresentFileLength(session, listed);
+}
+
+QString ListedFileSizeText(const ScanSession& session, const SessionList& list, qsizetype index)
+{
+    if (const std::optional<ListedStatus> kept = list.StatusAt(index))
+        return kept->Reached && !kept->Folder ? SizeText(kept->Size) : QStringLiteral("Error");
+    return ListedFileSizeText(session, list.At(index));
+}
+
+qint64 ListedFileLength(const ScanSession& session, const SessionList& list, qsizetype index)
+{
+    if (const std::optional<ListedStatus> kept = list.StatusAt(index))
+        return kept->Reached ? kept->Size : (kept->Present ? 0 : -1);
+    return ListedFileLength(session, list.At(index));
+}
+
+bool ListedFileExists(const ScanSession& session, const SessionList& list, qsizetype index)
+{
+    if (const std::optional<ListedStatus> kept = list.StatusAt(index))
+        return kept->Present;
+    return ListedFileExists(session, list.At(index));
+}
+
+qint64 PresentFileLength(const ScanSession& session, const QString& listed)
+{
+    if (listed.isEmpty())
+        return -1;
     const QByteArray path = session.FileBytesPath(listed);
 #ifdef Q_OS_UNIX
     // One status call per file: the external screen lists tens of thousands.
@@ -187,7 +226,11 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 
 bool ListedFileExists(const ScanSession& session, const QString& listed)
 {
-    return !listed.isEmpty() && FileExists(session.FileBytesPath(listed));
+    if (listed.isEmpty())
+        return false;
+    if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+        return kept->Present;
+    return FileExists(session.FileBytesPath(listed));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanWarning.h"
+#include "shell/SessionList.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,41 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace telva {
 
 class ScanHashes;
-
-// An ordered list that always holds at least one entry; a first entry that is empty
-// means the list is empty. Appending fills that first entry, then adds at the end.
-class SessionList {
-public:
-    SessionList() { Clear(); }
-
-    void Clear()
-    {
-        entries_.clear();
-        entries_.append(QString());
-    }
-    void Append(const QString& path)
-    {
-        if (IsEmpty())
-            entries_.first() = path;
-        else
-            entries_.append(path);
-    }
-    [[nodiscard]] bool IsEmpty() const { return entries_.first().isEmpty(); }
-    // Number of files held: 0 for an empty list.
-    [[nodiscard]] qsizetype Count() const { return IsEmpty() ? 0 : entries_.size(); }
-    // Number of entries as stored, never less than 1.
-    [[nodiscard]] qsizetype EntryCount() const { return entries_.size(); }
-    [[nodiscard]] const QString& At(qsizetype index) const { return entries_.at(index); }
-    [[nodiscard]] const QStringList& Entries() const { return entries_; }
-
-private:
-    QStringList entries_;
-};
 
 struct CheckedFileEntry {
     QString Description; // the listed path, " (", its size text, ")"
@@ -91,8 +63,8 @@ struct ScanSession {
     // What the last scan could not read; empty after a complete scan.
     std::vector<ScanWarning> ScanWarnings;
     // Lists hold each file's real path as the file system spells it. A name that is not valid
-    // text (Linux names are bytes) is listed with replacement characters; its exact bytes are
-    // kept here so that the file can still be reached.
+    // text (Linux names are bytes) is shown with replacement characters; its exact bytes are
+    // kept here too, so that the file can still be reached from the text a screen shows.
     QHash<QString, QByteArray> FileBytes;
     // The SHA-256 of every file of the last scan, still being computed while the operator
     // reviews; the report's manifest is written from it. Null when the scan hashed nothing.
@@ -108,6 +80,10 @@ struct ScanSession {
         const auto exact = FileBytes.constFind(listed);
         return exact != FileBytes.cend() ? *exact : QFile::encodeName(listed);
     }
+
+    // What the walk read of a listed file, found in FoundFiles or ExternalFiles; nothing for a
+    // path the scan did not list, or one appended as text alone.
+    [[nodiscard]] std::optional<ListedStatus> ListedStatusOf(const QString& listed) const;
 
     // Forgets everything a scan found and every file the operator ticked, before a new scan.
     void ClearScan();
