@@ -90,7 +90,19 @@ bool IsWindowsExecutable(Reader& reader, bool& library)
 bool EndsWithZipDirectory(Reader& reader)
 {
     const qint64 length = qMin(reader.Size, ZipEndRecordSearch);
-    return reader.Bytes(reader.Size - length, length).lastIndexOf(QByteArrayView("PK\x05\x06")) >= 0;
+    const QByteArray tail = reader.Bytes(reader.Size - length, length);
+    // Backwards from the end, where the record nearly always is, one candidate byte at a time:
+    // a program without one is searched through in a few microseconds.
+    const char* begin = tail.constData();
+    for (qsizetype end = tail.size(); end >= 4;) {
+        const auto* at = static_cast<const char*>(::memrchr(begin, 'P', static_cast<std::size_t>(end - 3)));
+        if (at == nullptr)
+            return false;
+        if (at[1] == 'K' && at[2] == '\x05' && at[3] == '\x06')
+            return true;
+        end = at - begin + 3;
+    }
+    return false;
 }
 
 // The root storage's class names what a compound file is: MSI databases (and merge modules),
@@ -173,7 +185,7 @@ ContentKind KindOf(Reader& reader, ContentProbeResult& result)
 
 } // namespace
 
-ContentProbeResult ProbeContent(int fd)
+ContentProbeResult ProbeContent(int fd, qint64 smallestRead)
 {
     ContentProbeResult result;
     struct stat status { };
@@ -185,6 +197,8 @@ ContentProbeResult ProbeContent(int fd)
         return result;
     result.Regular = true;
     result.Size = status.st_size;
+    if (result.Size < smallestRead)
+        return result;
     std::array<char, ProbeHeadSize> head {};
     const qint64 got = ReadAt(fd, head.data(), qMin<qint64>(ProbeHeadSize, result.Size), 0);
     if (got < 0) {
@@ -209,15 +223,31 @@ ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name)
     return ProbeListedFileAt(folderFd, target.constData());
 }
 
-ContentProbeResult ProbeListedFileAt(int folderFd, const char* name)
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name, qint64 smallestRead)
 {
     // Without O_NONBLOCK a file swapped for a pipe since it was listed could hold the walk.
     const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {errno != ELOOP, errno == ELOOP ? 0 : errno};
-    ContentProbeResult result = ProbeContent(fd);
+    ContentProbeResult result = ProbeContent(fd, smallestRead);
     ::close(fd);
     return result;
+}
+
+ListedStatus ListedStatusAt(int folderFd, const char* name, bool regular)
+{
+    ListedStatus status;
+    status.Regular = regular;
+    struct stat entry { };
+    if (::fstatat(folderFd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return status;
+    status.Present = true;
+    if (S_ISLNK(entry.st_mode) && ::fstatat(folderFd, name, &entry, 0) != 0)
+        return status;
+    status.Reached = true;
+    status.Folder = S_ISDIR(entry.st_mode);
+    status.Size = entry.st_size;
+    return status;
 }
 
 ContentProbeResult ProbeContentOfPath(const QByteArray& path)
