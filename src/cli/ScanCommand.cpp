@@ -106,6 +106,14 @@ QJsonValue FileBytes(const QString& listedPath)
     return length;
 }
 
+QJsonValue FileBytes(const SessionList& list, qsizetype index)
+{
+    const qint64 length = ListedFileLength(Session(), list, index);
+    if (length < 0)
+        return {};
+    return length;
+}
+
 // The kind a found file is reviewed or audited as; the tests of the endings are made on an
 // upper-case copy of the path.
 QString FoundKind(const QString& listedPath)
@@ -168,11 +176,12 @@ JsonMembers::Writer ListToJson(const SessionList& list)
 }
 
 // One entry of "files", its members in the order of their names.
-void FileToJson(JsonWriter& writer, const QString& path, const QString& list, const QString& kind)
+void FileToJson(JsonWriter& writer, const QString& path, const QString& list, const QString& kind,
+                const QJsonValue& bytes)
 {
     writer.BeginObject();
     writer.Key(u"bytes");
-    writer.Value(FileBytes(path));
+    writer.Value(bytes);
     writer.Key(u"kind");
     writer.String(kind);
     writer.Key(u"list");
@@ -189,11 +198,11 @@ void FilesToJson(JsonWriter& writer, const ScanSession& session)
     const QString external = QStringLiteral("external");
     writer.BeginArray();
     for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
-        const QString& path = session.FoundFiles.At(i);
-        FileToJson(writer, path, found, FoundKind(path));
+        const QString path = session.FoundFiles.At(i);
+        FileToJson(writer, path, found, FoundKind(path), FileBytes(session.FoundFiles, i));
     }
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
-        FileToJson(writer, session.ExternalFiles.At(i), external, external);
+        FileToJson(writer, session.ExternalFiles.At(i), external, external, FileBytes(session.ExternalFiles, i));
     writer.EndArray();
 }
 
@@ -235,7 +244,7 @@ void NotedProgramsSection(const ScanRun& run, JsonMembers& out)
     if (!programs.IsEmpty()) {
         const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
         QJsonArray found;
-        for (const QString& path : programs.Entries()) {
+        for (const QString& path : programs) {
             if (const auto program = noted.constFind(path); program != noted.cend()) {
                 found.append(NotedProgramToJson(*program));
                 continue;

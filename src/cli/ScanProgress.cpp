@@ -41,8 +41,8 @@ ScanProgress::ScanProgress(bool enabled) : enabled_(enabled)
 void ScanProgress::FileListed(const QString& listedPath, std::int32_t filesScanned)
 {
     files_ = filesScanned;
-    const qsizetype slash = listedPath.lastIndexOf(QDir::separator());
-    folder_ = slash < 0 ? QString() : listedPath.left(slash);
+    // Kept as it is: the folder is cut from it only when the line is drawn.
+    listed_ = listedPath;
     Show(false);
 }
 
@@ -81,8 +81,8 @@ QString ScanProgress::Line() const
         if (archiveBytes_ >= 0)
             line += QStringLiteral(" (%1 bytes)").arg(archiveBytes_);
         line += QStringLiteral(" %1%").arg(archivePercent_);
-    } else if (!folder_.isEmpty()) {
-        line += QStringLiteral(", in ") + EscapeControlCharacters(folder_);
+    } else if (const qsizetype slash = listed_.lastIndexOf(QDir::separator()); slash > 0) {
+        line += QStringLiteral(", in ") + EscapeControlCharacters(listed_.left(slash));
     }
     return line;
 }
@@ -111,7 +111,7 @@ void ScanProgress::Finish()
     if (!enabled_)
         return;
     archive_.clear();
-    folder_.clear();
+    listed_.clear();
     const QByteArray text = "\r\x1b[K" + Line().toUtf8() + '\n';
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);

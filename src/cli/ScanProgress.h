@@ -41,7 +41,7 @@ private:
     QElapsedTimer elapsed_;
     qint64 shownAt_ = -1;
     std::int32_t files_ = 0;
-    QString folder_;
+    QString listed_; // the last file listed: its folder is shown
     QString archive_;
     qint64 archiveBytes_ = -1;
     int archivePercent_ = 0;

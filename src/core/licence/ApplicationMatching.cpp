@@ -89,7 +89,7 @@ QStringList ExecutablesIn(const SessionList& foundFiles)
     QStringList executables;
     if (foundFiles.IsEmpty())
         return executables;
-    for (const QString& entry : foundFiles.Entries()) {
+    for (const QString& entry : foundFiles) {
         // Lists hold real paths; the test is on an upper-case copy of the ending.
         if (entry.right(4).toUpper() == QLatin1String(".EXE"))
             executables.append(entry);

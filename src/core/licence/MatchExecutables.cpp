@@ -63,7 +63,7 @@ QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QS
             result.NotedPrograms.append(NoteOf(finding, false, ListedFileSizeText(found, path)));
     }
     if (!found.ProgramsByContent.IsEmpty()) {
-        for (const QString& path : found.ProgramsByContent.Entries()) {
+        for (const QString& path : found.ProgramsByContent) {
             const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
             matches.append(finding.Match);
             result.NotedPrograms.append(NoteOf(finding, true, ListedFileSizeText(found, path)));

@@ -247,11 +247,11 @@ void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportCont
         const QStringList* measured
             = kind.IsOfKind == nullptr && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
         for (qsizetype i = 0; i < source.EntryCount(); ++i) {
-            const QString& path = source.At(i);
+            const QString path = source.At(i);
             if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
                 continue;
-            const QString sizeText
-                = measured != nullptr && i < measured->size() ? measured->at(i) : ListedFileSizeText(session, path);
+            const QString sizeText = measured != nullptr && i < measured->size() ? measured->at(i)
+                                                                                 : ListedFileSizeText(session, source, i);
             lines << Escaped(Shown(path) + QStringLiteral(" (") + sizeText + QStringLiteral(")"), content.Type)
                     + lineEnd;
         }
@@ -320,7 +320,7 @@ void WriteNotedPrograms(ReportSink& lines, const ScanSession& session, const Lic
     if (!session.ProgramsByContent.IsEmpty()) {
         const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
         QStringList found;
-        for (const QString& path : session.ProgramsByContent.Entries()) {
+        for (const QString& path : session.ProgramsByContent) {
             NotedProgram program = noted.value(path);
             if (program.Path.isEmpty()) {
                 program.Path = path;

@@ -8,7 +8,7 @@ namespace {
 QString CountOf(const SessionList& list, bool (*isOfKind)(const QString&))
 {
     qsizetype count = 0;
-    for (const QString& path : list.Entries()) {
+    for (const QString& path : list) {
         if (!path.isEmpty() && isOfKind(path))
             ++count;
     }
@@ -81,7 +81,7 @@ SummaryCounts CountsFoundByScan(const ScanSession& session)
 {
     // The external screen lists only the files still there.
     qsizetype external = 0;
-    for (const QString& path : session.ExternalFiles.Entries()) {
+    for (const QString& path : session.ExternalFiles) {
         if (ListedFileExists(session, path))
             ++external;
     }

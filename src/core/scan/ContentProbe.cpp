@@ -175,7 +175,7 @@ ContentKind KindOf(Reader& reader, ContentProbeResult& result)
 
 } // namespace
 
-ContentProbeResult ProbeContent(int fd)
+ContentProbeResult ProbeContent(int fd, qint64 smallestRead)
 {
     ContentProbeResult result;
     struct stat status { };
@@ -187,6 +187,8 @@ ContentProbeResult ProbeContent(int fd)
         return result;
     result.Regular = true;
     result.Size = status.st_size;
+    if (result.Size < smallestRead)
+        return result;
     std::array<char, ProbeHeadSize> head {};
     const qint64 got = ReadAt(fd, head.data(), qMin<qint64>(ProbeHeadSize, result.Size), 0);
     if (got < 0) {
@@ -211,15 +213,31 @@ ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name)
     return ProbeListedFileAt(folderFd, target.constData());
 }
 
-ContentProbeResult ProbeListedFileAt(int folderFd, const char* name)
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name, qint64 smallestRead)
 {
     // Without O_NONBLOCK a file swapped for a pipe since it was listed could hold the walk.
     const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {errno != ELOOP, errno == ELOOP ? 0 : errno};
-    ContentProbeResult result = ProbeContent(fd);
+    ContentProbeResult result = ProbeContent(fd, smallestRead);
     ::close(fd);
     return result;
+}
+
+ListedStatus ListedStatusAt(int folderFd, const char* name, bool regular)
+{
+    ListedStatus status;
+    status.Regular = regular;
+    struct stat entry { };
+    if (::fstatat(folderFd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return status;
+    status.Present = true;
+    if (S_ISLNK(entry.st_mode) && ::fstatat(folderFd, name, &entry, 0) != 0)
+        return status;
+    status.Reached = true;
+    status.Folder = S_ISDIR(entry.st_mode);
+    status.Size = entry.st_size;
+    return status;
 }
 
 ContentProbeResult ProbeContentOfPath(const QByteArray& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/SessionList.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QLatin1StringView>
@@ -40,15 +42,19 @@ struct ContentProbeResult {
 constexpr qint64 ProbeHeadSize = 4096;
 
 // Probes an open file. Pipes and devices are recognised by their status and never read, so a
-// probe never blocks.
-ContentProbeResult ProbeContent(int fd);
+// probe never blocks. A file smaller than smallestRead is not read: its status alone is given.
+ContentProbeResult ProbeContent(int fd, qint64 smallestRead = 0);
 // Probes a file named inside an open folder (folderFd AT_FDCWD for a path), without following
 // a symbolic link and without opening anything that is not a plain file.
 ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name);
 ContentProbeResult ProbeContentOfPath(const QByteArray& path);
 // The same for a name the folder's listing already gave as a plain file, which spares a status
 // call; what is opened is still checked to be a plain file before it is read.
-ContentProbeResult ProbeListedFileAt(int folderFd, const char* name);
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name, qint64 smallestRead = 0);
+
+// What the listing does not tell of a name inside an open folder: whether it is there, and its
+// size (a link's target's). Sizes are read once per scan, here or by the probe.
+ListedStatus ListedStatusAt(int folderFd, const char* name, bool regular);
 
 // A Windows program, as opposed to a library: what the audit takes whatever the file's name.
 inline bool IsProgramByContent(const ContentProbeResult& probe)

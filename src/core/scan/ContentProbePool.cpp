@@ -2,10 +2,15 @@
 
 #include "scan/ContainerFormats.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <unistd.h>
+#include <utility>
 
 namespace telva {
 
@@ -13,6 +18,8 @@ namespace {
 
 constexpr std::size_t BatchSize = 256;
 constexpr std::size_t MaxBatches = 16;
+// Programs and the containers worth a warning are never this small: such files are not read.
+constexpr qint64 SmallestRead = 64;
 
 bool WorthKeeping(const ContentProbeResult& result)
 {
@@ -23,13 +30,13 @@ bool WorthKeeping(const ContentProbeResult& result)
 // The container to expand in a probed file: one at its start, or the 7-Zip, RAR or Cabinet
 // archive a program carries. A ZIP archive, or a program ending with a ZIP directory, is left to
 // the test by name that has always opened those.
-ContainerChoice ContainerToExpand(const QByteArray& path, const ContentProbeResult& result)
+ContainerChoice ContainerToExpand(int at, const char* target, const ContentProbeResult& result)
 {
     if (result.Kind == ContentKind::Zip || (result.Kind == ContentKind::Executable && result.ZipInside))
         return {};
     if (result.Kind != ContentKind::Executable)
         return IsReadableContainer(result.Kind) ? ContainerChoice {result.Kind, 0, false} : ContainerChoice {};
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(at, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {};
     const ContainerChoice embedded = FindEmbeddedArchive(fd, result.Size);
@@ -61,29 +68,112 @@ ContentProbePool::~ContentProbePool()
     workReady_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
+    for (const Group& group : pending_.Groups) {
+        if (group.FolderFd >= 0)
+            ::close(group.FolderFd);
+    }
 }
 
-void ContentProbePool::Submit(QByteArray path, QString listed)
+void ContentProbePool::Submit(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, int depth,
+                              bool containersOnly)
 {
-    Submit(std::move(path), std::move(listed), 0, false);
-}
-
-void ContentProbePool::Submit(QByteArray path, QString listed, int depth, bool containersOnly)
-{
-    pending_.push_back({std::move(path), std::move(listed), submitted_++, depth, containersOnly});
-    if (pending_.size() >= BatchSize)
+    Add(folderFd, folder, name, tag, depth, containersOnly);
+    if (pendingFiles_ >= BatchSize)
         Flush();
+}
+
+void ContentProbePool::Submit(const QByteArray& path, const QString& listed, int depth, bool containersOnly)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    pending_.Listed.emplace_back(submitted_, listed);
+    Add(-1, QByteArrayView(path).first(slash + 1), QByteArrayView(path).sliced(slash + 1), -1, depth, containersOnly);
+    if (pendingFiles_ >= BatchSize)
+        Flush();
+}
+
+void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, int depth,
+                           bool containersOnly)
+{
+    if (pendingFiles_ == 0) {
+        pending_.FirstOrder = submitted_;
+        pending_.Text.reserve(BatchSize * 64);
+    }
+    const Group* last = pending_.Groups.empty() ? nullptr : &pending_.Groups.back();
+    if (last == nullptr
+        || QByteArrayView(pending_.Text.data() + last->Folder, qsizetype(last->FolderLength)) != folder) {
+        // A handle of the batch's own: the walk closes its folder before the batch is probed.
+        const int fd = folderFd >= 0 ? ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0) : -1;
+        pending_.Groups.push_back({fd, pending_.Text.size(), std::size_t(folder.size()), 0});
+        pending_.Text.insert(pending_.Text.end(), folder.begin(), folder.end());
+    }
+    pending_.Text.insert(pending_.Text.end(), name.begin(), name.end());
+    pending_.Text.push_back('\0');
+    ++pending_.Groups.back().Files;
+    pending_.Tags.push_back(tag);
+    pending_.Nesting.emplace_back(depth, containersOnly);
+    ++submitted_;
+    ++pendingFiles_;
+}
+
+void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses)
+{
+    qint64 order = batch.FirstOrder;
+    auto listed = batch.Listed.cbegin();
+    for (const Group& group : batch.Groups) {
+        const QByteArrayView folder(batch.Text.data() + group.Folder, qsizetype(group.FolderLength));
+        const char* name = folder.data() + folder.size();
+        for (std::size_t file = 0; file < group.Files; ++file, ++order, name += std::strlen(name) + 1) {
+            // The walk listed each as a plain file; what is opened is still checked to be one.
+            const QByteArray path = group.FolderFd >= 0 ? QByteArray() : QByteArray(folder.toByteArray() + name);
+            const int at = group.FolderFd >= 0 ? group.FolderFd : AT_FDCWD;
+            const char* target = group.FolderFd >= 0 ? name : path.constData();
+            const ContentProbeResult result = ProbeListedFileAt(at, target, SmallestRead);
+            if (const qint64 tag = batch.Tags[std::size_t(order - batch.FirstOrder)]; tag >= 0) {
+                // What the probe opened and read the status of is a plain file; anything else (a
+                // file it may not open, one swapped since the listing) is looked at as it now is.
+                const bool opened = result.Regular && result.FailureNumber == 0;
+                statuses.emplace_back(tag,
+                                      opened ? ListedStatus {result.Size, true, true, false, true}
+                                             : ListedStatusAt(at, target, true));
+            }
+            while (listed != batch.Listed.cend() && listed->first < order)
+                ++listed;
+            if (!result.Regular || result.FailureNumber != 0)
+                continue;
+            const auto [depth, containersOnly] = batch.Nesting[std::size_t(order - batch.FirstOrder)];
+            const ContainerChoice container = ContainerToExpand(at, target, result);
+            if (container.Readable() || (!containersOnly && WorthKeeping(result)))
+                kept.push_back({order, QByteArray(folder.toByteArray() + name),
+                                listed != batch.Listed.cend() && listed->first == order ? listed->second : QString(),
+                                result, container, depth, containersOnly});
+        }
+        if (group.FolderFd >= 0)
+            ::close(group.FolderFd);
+    }
 }
 
 void ContentProbePool::Flush()
 {
-    if (pending_.empty())
+    if (pendingFiles_ == 0)
         return;
     std::unique_lock lock(mutex_);
-    spaceOrDone_.wait(lock, [this] { return batches_.size() < MaxBatches; });
+    // A full queue means the workers are behind (a busy machine): the walk probes the oldest
+    // batch itself rather than wait, so that it never stands idle and the queue stays bounded.
+    while (batches_.size() >= MaxBatches) {
+        const Batch oldest = std::move(batches_.front());
+        batches_.pop_front();
+        ++busy_;
+        lock.unlock();
+        std::vector<Ordered> kept;
+        Statuses statuses;
+        ProbeBatch(oldest, kept, statuses);
+        lock.lock();
+        Keep(kept, statuses);
+        --busy_;
+    }
     batches_.push_back(std::move(pending_));
     pending_ = {};
-    pending_.reserve(BatchSize);
+    pendingFiles_ = 0;
     lock.unlock();
     workReady_.notify_one();
 }
@@ -99,9 +189,26 @@ std::vector<ContentProbePool::Finding> ContentProbePool::Finish()
     std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.Order < b.Order; });
     std::vector<Finding> findings;
     findings.reserve(ordered.size());
-    for (Ordered& item : ordered)
-        findings.push_back(std::move(item.Found));
+    for (const Ordered& item : ordered)
+        findings.push_back(
+            {item.Listed.isEmpty() ? QDir::toNativeSeparators(QFile::decodeName(item.Path)) : item.Listed,
+             item.Result, item.Path, item.Container, item.Depth, item.ContainersOnly});
     return findings;
+}
+
+void ContentProbePool::Keep(std::vector<Ordered>& kept, Statuses& statuses)
+{
+    std::move(kept.begin(), kept.end(), std::back_inserter(findings_));
+    if (statuses_.empty())
+        statuses_ = std::move(statuses);
+    else
+        statuses_.insert(statuses_.end(), statuses.begin(), statuses.end());
+}
+
+std::vector<std::pair<qint64, ListedStatus>> ContentProbePool::StatusesRead()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(statuses_, {});
 }
 
 void ContentProbePool::Work()
@@ -111,25 +218,16 @@ void ContentProbePool::Work()
         workReady_.wait(lock, [this] { return stopping_ || !batches_.empty(); });
         if (batches_.empty())
             return; // stopping, and nothing left
-        std::vector<Job> batch = std::move(batches_.front());
+        const Batch batch = std::move(batches_.front());
         batches_.pop_front();
         ++busy_;
         lock.unlock();
         spaceOrDone_.notify_all();
         std::vector<Ordered> kept;
-        for (Job& job : batch) {
-            // The walk listed each as a plain file; what is opened is still checked to be one.
-            const ContentProbeResult result = ProbeListedFileAt(AT_FDCWD, job.Path.constData());
-            if (!result.Regular || result.FailureNumber != 0)
-                continue;
-            const ContainerChoice container = ContainerToExpand(job.Path, result);
-            if (container.Readable() || (!job.ContainersOnly && WorthKeeping(result)))
-                kept.push_back(
-                    {job.Order,
-                     {std::move(job.Listed), result, std::move(job.Path), container, job.Depth, job.ContainersOnly}});
-        }
+        Statuses statuses;
+        ProbeBatch(batch, kept, statuses);
         lock.lock();
-        std::move(kept.begin(), kept.end(), std::back_inserter(findings_));
+        Keep(kept, statuses);
         --busy_;
         if (batches_.empty() && busy_ == 0)
             spaceOrDone_.notify_all();

@@ -4,20 +4,21 @@
 #include "scan/ContentProbe.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace telva {
 
 // Probes files on worker threads while the walk goes on: opening every file of a disc one after
 // the other would make the walk several times slower than the listing alone. Only what the scan
-// acts on is kept: programs, installer formats that cannot be opened, and containers to expand
-// (a self-extractor's embedded archive is looked for here too, as that means reading far into it).
+// acts on is kept: programs, and installer formats that cannot be opened.
 class ContentProbePool final {
 public:
     explicit ContentProbePool(int threads = DefaultThreads());
@@ -26,7 +27,7 @@ public:
     ContentProbePool& operator=(const ContentProbePool&) = delete;
 
     struct Finding {
-        QString Listed;
+        QString Listed; // the path as the walk lists it
         ContentProbeResult Result;
         QByteArray Path; // as submitted
         // A container other than ZIP to expand, found at the file's start or inside a program;
@@ -36,40 +37,68 @@ public:
         bool ContainersOnly = false; // as submitted
     };
 
-    // Queues the file at `path` (exact bytes) for probing; waits while the queue is full, so that
-    // a fast walk never piles up work without bound.
-    void Submit(QByteArray path, QString listed);
-    // The same, with the archive nesting of the file's folder kept for the finding. A file queued
-    // only for its container (a program already audited by its name) gives a finding only when it
-    // holds one.
-    void Submit(QByteArray path, QString listed, int depth, bool containersOnly);
+    // Queues the file at folder + name (exact bytes, the folder with its trailing separator) for
+    // probing; waits while the queue is full, so that a fast walk never piles up work without bound.
+    // The file is opened by name inside folderFd, the folder open as the walk lists it (-1: by
+    // its path), so that no path is looked up again part by part.
+    // A tag of 0 or more asks for the file's status too, read by the probe's own look at the file
+    // so that the walk need not look again: StatusesRead() gives it under that tag.
+    // The archive nesting of the file's folder is kept for the finding. A file queued only for
+    // its container (a program already audited by its name) gives a finding only when it holds one.
+    void Submit(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag = -1, int depth = 0,
+                bool containersOnly = false);
+    // The same for a file at `path`, kept under its own listed text.
+    void Submit(const QByteArray& path, const QString& listed, int depth = 0, bool containersOnly = false);
     // Waits until every queued file is probed and gives the findings in the order the files were
     // queued; the pool is empty again afterwards.
     std::vector<Finding> Finish();
+    // The statuses read since the last call, of the files queued with a tag, in no set order.
+    std::vector<std::pair<qint64, ListedStatus>> StatusesRead();
 
     static int DefaultThreads();
 
 private:
-    struct Job {
-        QByteArray Path;
-        QString Listed;
-        qint64 Order = 0;
-        int Depth = 0;
-        bool ContainersOnly = false;
+    // Files handed over together, their folders' paths and their names (each ended by a null byte)
+    // in one buffer, so that the walk allocates nothing per file and no thread frees what another
+    // allocated per file. Each folder holds a handle of its own, closed once its files are probed.
+    struct Group {
+        int FolderFd = -1;
+        std::size_t Folder = 0; // into Text
+        std::size_t FolderLength = 0;
+        std::size_t Files = 0; // names, one after the other after the folder
+    };
+    struct Batch {
+        std::vector<char> Text;
+        std::vector<Group> Groups;
+        std::vector<std::pair<qint64, QString>> Listed; // texts given with the path, by order
+        std::vector<qint64> Tags; // one a file
+        std::vector<std::pair<int, bool>> Nesting; // one a file: depth, and whether only a container counts
+        qint64 FirstOrder = 0;
     };
     struct Ordered {
         qint64 Order = 0;
-        Finding Found;
+        QByteArray Path;
+        QString Listed; // empty: made from Path
+        ContentProbeResult Result;
+        ContainerChoice Container;
+        int Depth = 0;
+        bool ContainersOnly = false;
     };
+    void Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, int depth, bool containersOnly);
+    using Statuses = std::vector<std::pair<qint64, ListedStatus>>;
+    static void ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses);
+    void Keep(std::vector<Ordered>& kept, Statuses& statuses); // under the lock
     void Work();
     void Flush();
 
-    std::vector<Job> pending_; // the walk's thread only: handed over in batches, not one lock per file
+    Batch pending_; // the walk's thread only: handed over in batches, not one lock per file
+    std::size_t pendingFiles_ = 0;
     std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable spaceOrDone_;
-    std::deque<std::vector<Job>> batches_;
+    std::deque<Batch> batches_;
     std::vector<Ordered> findings_;
+    Statuses statuses_;
     qint64 submitted_ = 0;
     qint64 busy_ = 0;
     bool stopping_ = false;

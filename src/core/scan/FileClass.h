@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace telva {
@@ -12,5 +13,7 @@ enum class FileClass {
 };
 
 FileClass ClassifyPath(const QString& upperPath);
+// The same for a name of ASCII bytes, in any case: the walk needs no upper-case copy of it.
+FileClass ClassifyName(QByteArrayView asciiName);
 
 } // namespace telva

@@ -88,7 +88,10 @@ ScanOutcome ScanEngine::ScanDiscImage(const QByteArray& imagePath)
         }
         ++session.FilesScanned;
         observer_->FileListed(listed, session.FilesScanned);
-        const ListedFile file {std::move(listed), UpperName(entry.Path), {}, {}, true};
+        ListedFile file;
+        file.Listed = std::move(listed);
+        file.Class = ClassifyPath(UpperName(entry.Path));
+        file.Regular = true;
         ClassifyImageFile(file, files.value(entry.Path));
     }
     observer_->FilesScannedShown(session.FilesScanned);
@@ -193,7 +196,7 @@ void ScanEngine::ClassifyImageFile(const ListedFile& file, const ImageFile& read
         if (read.Read && IsReadableContainer(read.Probe.Kind) && !cancelRequested_)
             probes_.Submit(session.FileBytesPath(file.Listed), file.Listed, 0, true);
     };
-    switch (ClassifyPath(file.UpperName)) {
+    switch (file.Class) {
     case FileClass::Found:
         keepFinding();
         session.FoundFiles.Append(file.Listed);

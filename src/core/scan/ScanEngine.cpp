@@ -15,8 +15,10 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -97,6 +99,10 @@ void AllowOneHandlePerLevel()
 
 const QChar Separator = QDir::separator();
 
+// Which list a file handed to the probe is in, beside its index there.
+constexpr qint64 FoundTag = 0;
+constexpr qint64 ExternalTag = qint64(1) << 48;
+
 } // namespace
 
 ScanEngine::ScanEngine(ScanSession& session, ScanObserver* observer)
@@ -130,6 +136,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     ProcessEvents();
     probes_.Finish(); // what a scan that ended early had left
     probeFindings_.clear();
+    probes_.StatusesRead();
     // What the operator ticked stays theirs until the main menu starts afresh.
     CheckedFilesList ticked = std::move(session.CheckedFilesLog);
     session.ClearScan();
@@ -217,6 +224,7 @@ ScanOutcome ScanEngine::ScanArchivesAndFinish()
     }
     for (ContentProbePool::Finding& found : probes_.Finish())
         KeepForTheEnd(found);
+    KeepStatusesRead();
     // An image's own files were probed as it was read through, ahead of everything expanded.
     std::vector<ContentProbePool::Finding> findings = std::move(imageFindings_);
     imageFindings_.clear();
@@ -260,10 +268,11 @@ ScanEngine::Folder ScanEngine::ChildFolder(const Folder& parent, const QByteArra
     return {parent.Real + name + '/', parent.Listed + decoded + Separator, parent.Depth, parent.Lossy || lossy};
 }
 
-int ScanEngine::ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing)
+int ScanEngine::ClassifyFiles(const std::vector<ListedFile>& files, const Folder& folder, FolderListing& listing)
 {
     for (const ListedFile& file : files)
-        ClassifyFile(file, folder.Depth, listing.FolderFd());
+        ClassifyFile(file, folder, listing.FolderFd());
+    KeepStatusesRead();
     // The listing's buffer goes before the walk goes deeper; only the folder's handle stays.
     return listing.KeepFolderFd();
 }
@@ -348,21 +357,15 @@ bool ScanEngine::DriveGone() const
 
 namespace {
 
-// The listed path and the upper-case copy of the name in one step, without a decoded
-// temporary: names on discs are nearly always plain ASCII.
-void JoinAscii(const QString& folder, QByteArrayView name, QString& listed, QString& upperName)
+// The listed path in one step, without a decoded temporary: names on discs are nearly always
+// plain ASCII.
+QString JoinAscii(const QString& folder, QByteArrayView name)
 {
-    const qsizetype length = name.size();
-    listed = QString(folder.size() + length, Qt::Uninitialized);
-    upperName = QString(length, Qt::Uninitialized);
-    std::copy(folder.cbegin(), folder.cend(), listed.begin());
-    QChar* listedName = listed.data() + folder.size();
-    QChar* upper = upperName.data();
-    for (qsizetype i = 0; i < length; ++i) {
-        const char c = name[i];
-        listedName[i] = QLatin1Char(c);
-        upper[i] = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
-    }
+    QString listed;
+    listed.reserve(folder.size() + name.size());
+    listed.append(folder);
+    listed.append(QLatin1StringView(name));
+    return listed;
 }
 
 bool IsAsciiName(QByteArrayView name)
@@ -374,28 +377,37 @@ bool IsAsciiName(QByteArrayView name)
     return true;
 }
 
-bool MayBeArchive(const QString& upperName)
+// The status of a name inside its open folder, whatever the length of its path.
+ListedStatus StatusOf(int folderFd, QByteArrayView name, bool regular)
 {
-    return upperName.endsWith(QLatin1String(".ZIP")) || upperName.endsWith(QLatin1String(".EXE"));
+    std::array<char, 256> shortName {};
+    if (name.size() < qsizetype(shortName.size())) {
+        std::copy(name.begin(), name.end(), shortName.begin());
+        return ListedStatusAt(folderFd, shortName.data(), regular);
+    }
+    return ListedStatusAt(folderFd, name.toByteArray().constData(), regular);
 }
 
 } // namespace
 
-QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const FolderListing& listing)
+std::vector<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const FolderListing& listing)
 {
     ScanSession& session = session_;
-    QList<ListedFile> files;
-    files.reserve(static_cast<qsizetype>(listing.Files.size()));
+    std::vector<ListedFile> files;
+    files.reserve(listing.Files.size());
+    const int folderFd = listing.FolderFd();
     for (const ListedEntry& entry : listing.Files) {
         const QByteArrayView name = listing.Name(entry);
         bool lossy = false;
         QString listed;
-        QString upperName;
+        FileClass fileClass = FileClass::External;
         if (IsAsciiName(name)) {
-            JoinAscii(folder.Listed, name, listed, upperName);
+            listed = JoinAscii(folder.Listed, name);
+            fileClass = ClassifyName(name);
         } else {
-            QString decoded = DecodeName(name.toByteArray(), lossy);
-            upperName = decoded.toUpper();
+            // Upper-casing text can turn a letter outside ASCII into one inside it.
+            const QString decoded = DecodeName(name.toByteArray(), lossy);
+            fileClass = ClassifyPath(decoded.toUpper());
             listed = folder.Listed + decoded;
         }
         ++session.FilesScanned;
@@ -404,7 +416,7 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
         // The exact bytes are kept where they are needed: to open an archive, or because the
         // decoded text cannot reach the file.
         QByteArray realBytes;
-        if (lossy || folder.Lossy || (entry.Regular && MayBeArchive(upperName)))
+        if (lossy || folder.Lossy || (entry.Regular && fileClass == FileClass::ArchiveCandidate))
             realBytes = folder.Real + name;
         if (lossy || folder.Lossy) {
             // Names that differ only in bytes that are not valid text are shown alike; the text
@@ -420,41 +432,51 @@ QList<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, const F
         }
         if (hashes_ != nullptr)
             hashes_->Submit(folder.Real + name);
-        files.append({std::move(listed), std::move(upperName), std::move(realBytes), name, entry.Regular});
+        // A plain file the probe opens gets its status from the probe's own look at it; only
+        // the others are looked at here.
+        const bool statusRead = !entry.Regular || fileClass == FileClass::ArchiveCandidate;
+        files.push_back({std::move(listed), fileClass, std::move(realBytes), name, entry.Regular,
+                         statusRead ? StatusOf(folderFd, name, entry.Regular) : ListedStatus {}, statusRead});
     }
     ProcessEvents();
     return files;
 }
 
-void ScanEngine::ClassifyFile(const ListedFile& file, int depth, int folderFd)
+void ScanEngine::ClassifyFile(const ListedFile& file, const Folder& folder, int folderFd)
 {
     ScanSession& session = session_;
     // A program whatever its name (SETUP.DAT, no extension at all) is audited too; an installer
     // format that cannot be opened is named, as the programs inside it are not audited.
-    const auto KeepProgramByContent = [&] {
-        if (file.Regular && !cancelRequested_)
-            probes_.Submit(session.FileBytesPath(file.Listed), file.Listed);
+    // The probe reads the status of the files it opens: the entry gets it when the probe is done.
+    const auto ListAndProbe = [&](SessionList& list, qint64 listTag) {
+        if (file.StatusRead) {
+            list.Append(folder.Real, file.Name, file.Status);
+        } else {
+            list.Append(folder.Real, file.Name);
+            if (!cancelRequested_)
+                probes_.Submit(folderFd, folder.Real, file.Name, listTag | (list.EntryCount() - 1), folder.Depth);
+            else
+                list.SetStatus(list.EntryCount() - 1, StatusOf(folderFd, file.Name, file.Regular));
+        }
     };
-    switch (ClassifyPath(file.UpperName)) {
+    switch (file.Class) {
     case FileClass::Found:
-        KeepProgramByContent();
-        session.FoundFiles.Append(file.Listed);
+        ListAndProbe(session.FoundFiles, FoundTag);
         break;
     case FileClass::ArchiveCandidate: {
         // Links are listed as files and never followed, so never opened as archives either.
         ArchiveTest test;
         if (file.Regular && !cancelRequested_) {
             if (FileIsCompressed(file, folderFd, test))
-                ExpandIfAllowed(file, test, depth, {ContentKind::Zip, 0, false});
-            else if (test.FailureNumber == 0)
-                probes_.Submit(file.Real, file.Listed, depth, true); // another container, or a self-extractor of one
+                ExpandIfAllowed(file, test, folder.Depth, {ContentKind::Zip, 0, false});
+            else if (test.FailureNumber == 0) // another container, or a self-extractor of one
+                probes_.Submit(file.Real, file.Listed, folder.Depth, true);
         }
-        session.FoundFiles.Append(file.Listed);
+        session.FoundFiles.Append(folder.Real, file.Name, file.Status);
         break;
     }
     case FileClass::External:
-        KeepProgramByContent();
-        session.ExternalFiles.Append(file.Listed);
+        ListAndProbe(session.ExternalFiles, ExternalTag);
         break;
     }
 }
@@ -480,12 +502,24 @@ bool ScanEngine::ExpandFoundContainers()
             ArchiveTest test;
             test.Compressed = true;
             test.ArchiveBytes = finding.Result.Size;
-            const ListedFile file {finding.Listed, QString(), finding.Path, QByteArrayView(), true};
+            ListedFile file;
+            file.Listed = finding.Listed;
+            file.Real = finding.Path;
+            file.Regular = true;
             ExpandIfAllowed(file, test, finding.Depth, finding.Container);
         }
         KeepForTheEnd(finding);
     }
+    KeepStatusesRead();
     return found;
+}
+
+void ScanEngine::KeepStatusesRead()
+{
+    for (const auto& [tag, status] : probes_.StatusesRead()) {
+        SessionList& list = (tag & ExternalTag) != 0 ? session_.ExternalFiles : session_.FoundFiles;
+        list.SetStatus(tag & ~ExternalTag, status);
+    }
 }
 
 bool ScanEngine::FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test)

@@ -2,7 +2,9 @@
 
 #include "scan/ScanLimits.h"
 #include "scan/ContentProbePool.h"
+#include "scan/FileClass.h"
 #include "scan/ScanObserver.h"
+#include "shell/SessionList.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -72,10 +74,12 @@ private:
     };
     struct ListedFile {
         QString Listed; // the real path as listed
-        QString UpperName; // upper-case copy of the name, for the tests on its ending
+        FileClass Class = FileClass::External; // by the ending of its name
         QByteArray Real; // kept where needed: archives to open, names the decoded text cannot reach
         QByteArrayView Name; // into the folder's listing, alive while the folder's files are classified
         bool Regular = false;
+        ListedStatus Status; // what the walk read of it, kept with the listed entry
+        bool StatusRead = false; // false: the probe reads it
     };
     struct ArchiveFolderState {
         int Depth = 0;
@@ -85,10 +89,12 @@ private:
     ScanOutcome ScanArchivesAndFinish();
     void ScanFolder(const Folder& root, FolderListing& listing);
     void ScanSubfolders(const Folder& current, int currentFd, const std::vector<QByteArray>& names, bool passRoot);
-    QList<ListedFile> AllFiles(const Folder& folder, const FolderListing& listing);
+    std::vector<ListedFile> AllFiles(const Folder& folder, const FolderListing& listing);
     // Gives the folder's handle, kept open for its subfolders (-1 when none could be kept).
-    int ClassifyFiles(const QList<ListedFile>& files, const Folder& folder, FolderListing& listing);
-    void ClassifyFile(const ListedFile& file, int depth, int folderFd);
+    int ClassifyFiles(const std::vector<ListedFile>& files, const Folder& folder, FolderListing& listing);
+    void ClassifyFile(const ListedFile& file, const Folder& folder, int folderFd);
+    // Gives the entries the probe has looked at the statuses it read.
+    void KeepStatusesRead();
     bool FileIsCompressed(const ListedFile& file, int folderFd, ArchiveTest& test);
     // `depth`: the archive nesting of the file's folder. A container other than ZIP is named by `container`.
     void ExpandIfAllowed(const ListedFile& file, const ArchiveTest& test, int depth, const ContainerChoice& container);

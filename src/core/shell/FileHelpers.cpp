@@ -104,20 +104,6 @@ QString ExtractPrefix()
     return ExtractFolder() + Separator();
 }
 
-QString LengthText(qint64 length)
-{
-    if (length == 0)
-        return QStringLiteral("0 KB");
-    // Nearest whole kilobyte, halves to the even neighbour.
-    qint64 kilobytes = length / 1024;
-    const qint64 rest = length % 1024;
-    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
-        ++kilobytes;
-    if (kilobytes == 0)
-        kilobytes = 1;
-    return QString::number(kilobytes) + QStringLiteral(" KB");
-}
-
 // A file of the disc image scanned as the drive: its size from the image's directory records,
 // so that sizes and tests never copy a file out of the image; null for any other file.
 const ImageDrive* ImageHolding(const ScanSession& session, const QString& listed)
@@ -147,9 +133,13 @@ QString FileSizeText(const QString& path)
 
 QString ListedFileSizeText(const ScanSession& session, const QString& listed)
 {
+    if (listed.isEmpty())
+        return QStringLiteral("Error");
     if (const ImageDrive* image = ImageHolding(session, listed))
-        return LengthText(image->Length(listed));
-    return listed.isEmpty() ? QStringLiteral("Error") : FileSizeText(session.FileBytesPath(listed));
+        return SizeText(image->Length(listed));
+    if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+        return kept->Reached && !kept->Folder ? SizeText(kept->Size) : QStringLiteral("Error");
+    return FileSizeText(session.FileBytesPath(listed));
 }
 
 QString FileSizeText(const QByteArray& nativePath)
@@ -168,7 +158,21 @@ QString FileSizeText(const QByteArray& nativePath)
         return QStringLiteral("Error");
     const qint64 length = info.size();
 #endif
-    return LengthText(length);
+    return SizeText(length);
+}
+
+QString SizeText(qint64 length)
+{
+    if (length == 0)
+        return QStringLiteral("0 KB");
+    // Nearest whole kilobyte, halves to the even neighbour.
+    qint64 kilobytes = length / 1024;
+    const qint64 rest = length % 1024;
+    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
+        ++kilobytes;
+    if (kilobytes == 0)
+        kilobytes = 1;
+    return QString::number(kilobytes) + QStringLiteral(" KB");
 }
 
 bool FileExists(const QString& path)
@@ -196,6 +200,38 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
         return -1;
     if (const ImageDrive* image = ImageHolding(session, listed))
         return image->Length(listed);
+    if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+        return kept->Reached ? kept->Size : (kept->Present ? 0 : -1);
+    return PresentFileLength(session, listed);
+}
+
+QString ListedFileSizeText(const ScanSession& session, const SessionList& list, qsizetype index)
+{
+    if (const std::optional<ListedStatus> kept = list.StatusAt(index))
+        return kept->Reached && !kept->Folder ? SizeText(kept->Size) : QStringLiteral("Error");
+    return ListedFileSizeText(session, list.At(index));
+}
+
+qint64 ListedFileLength(const ScanSession& session, const SessionList& list, qsizetype index)
+{
+    if (const std::optional<ListedStatus> kept = list.StatusAt(index))
+        return kept->Reached ? kept->Size : (kept->Present ? 0 : -1);
+    return ListedFileLength(session, list.At(index));
+}
+
+bool ListedFileExists(const ScanSession& session, const SessionList& list, qsizetype index)
+{
+    if (const std::optional<ListedStatus> kept = list.StatusAt(index))
+        return kept->Present;
+    return ListedFileExists(session, list.At(index));
+}
+
+qint64 PresentFileLength(const ScanSession& session, const QString& listed)
+{
+    if (listed.isEmpty())
+        return -1;
+    if (const ImageDrive* image = ImageHolding(session, listed))
+        return image->Length(listed);
     const QByteArray path = session.FileBytesPath(listed);
 #ifdef Q_OS_UNIX
     // One status call per file: the external screen lists tens of thousands.
@@ -211,9 +247,13 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 
 bool ListedFileExists(const ScanSession& session, const QString& listed)
 {
+    if (listed.isEmpty())
+        return false;
     if (ImageHolding(session, listed) != nullptr)
         return true;
-    return !listed.isEmpty() && FileExists(session.FileBytesPath(listed));
+    if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+        return kept->Present;
+    return FileExists(session.FileBytesPath(listed));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 namespace telva {
 
 struct ScanSession;
+class SessionList;
 
 // Path texts use the platform's separator; paths from the scan are real paths, as the file
 // system spells them. The tests on their endings (IsVideoFile ...) take an upper-case copy.
@@ -22,11 +23,21 @@ bool FileExists(const QString& path);
 // pipe or a device; the handle, or -1 with errno set.
 int OpenFileBytes(const QByteArray& nativePath);
 #endif
-// The same for a file as the scan listed it (ScanSession::FileBytesPath).
+// "Error" aside, the size text of a length: whole kilobytes, "0 KB" only when empty.
+QString SizeText(qint64 length);
+// The same for a file as the scan listed it (ScanSession::FileBytesPath), answered from what the
+// walk read of it: a report or a screen of a large disc asks once per file. A path the scan did
+// not list is looked at now.
 QString ListedFileSizeText(const ScanSession& session, const QString& listed);
 bool ListedFileExists(const ScanSession& session, const QString& listed);
 // Length in bytes, or -1 when it is not there; a dangling link is there, empty.
 qint64 ListedFileLength(const ScanSession& session, const QString& listed);
+// The same for entry `index` of one of the session's lists, without a look-up by path.
+QString ListedFileSizeText(const ScanSession& session, const SessionList& list, qsizetype index);
+qint64 ListedFileLength(const ScanSession& session, const SessionList& list, qsizetype index);
+bool ListedFileExists(const ScanSession& session, const SessionList& list, qsizetype index);
+// The same as the file system has it now, for a screen that must see a file that went away.
+qint64 PresentFileLength(const ScanSession& session, const QString& listed);
 double FolderSize(const QString& folder);
 QString FileExtension(const QString& path);
 // "Zip" for a file expanded from an archive, "Hidden" for a hidden one, otherwise empty.

@@ -35,6 +35,16 @@ QByteArray ScanSession::HashedPath(const QString& listed) const
     return FileBytesPath(listed);
 }
 
+std::optional<ListedStatus> ScanSession::ListedStatusOf(const QString& listed) const
+{
+    const QByteArray bytes = FileBytesPath(listed);
+    for (const SessionList* list : {&FoundFiles, &ExternalFiles}) {
+        if (const qsizetype at = list->IndexOf(bytes); at >= 0)
+            return list->StatusAt(at);
+    }
+    return std::nullopt;
+}
+
 ScanSession& Session()
 {
     static ScanSession session;

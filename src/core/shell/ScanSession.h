@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanWarning.h"
+#include "shell/SessionList.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,42 +12,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace telva {
 
 class ImageDrive;
 class ScanHashes;
-
-// An ordered list that always holds at least one entry; a first entry that is empty
-// means the list is empty. Appending fills that first entry, then adds at the end.
-class SessionList {
-public:
-    SessionList() { Clear(); }
-
-    void Clear()
-    {
-        entries_.clear();
-        entries_.append(QString());
-    }
-    void Append(const QString& path)
-    {
-        if (IsEmpty())
-            entries_.first() = path;
-        else
-            entries_.append(path);
-    }
-    [[nodiscard]] bool IsEmpty() const { return entries_.first().isEmpty(); }
-    // Number of files held: 0 for an empty list.
-    [[nodiscard]] qsizetype Count() const { return IsEmpty() ? 0 : entries_.size(); }
-    // Number of entries as stored, never less than 1.
-    [[nodiscard]] qsizetype EntryCount() const { return entries_.size(); }
-    [[nodiscard]] const QString& At(qsizetype index) const { return entries_.at(index); }
-    [[nodiscard]] const QStringList& Entries() const { return entries_; }
-
-private:
-    QStringList entries_;
-};
 
 struct CheckedFileEntry {
     QString Description; // the listed path, " (", its size text, ")"
@@ -92,8 +64,8 @@ struct ScanSession {
     // What the last scan could not read; empty after a complete scan.
     std::vector<ScanWarning> ScanWarnings;
     // Lists hold each file's real path as the file system spells it. A name that is not valid
-    // text (Linux names are bytes) is listed with replacement characters; its exact bytes are
-    // kept here so that the file can still be reached.
+    // text (Linux names are bytes) is shown with replacement characters; its exact bytes are
+    // kept here too, so that the file can still be reached from the text a screen shows.
     QHash<QString, QByteArray> FileBytes;
     // The disc image scanned as the drive, when the drive was one: its files are listed below the
     // image's own path and copied out of it only when their bytes are read.
@@ -118,6 +90,10 @@ struct ScanSession {
     // The path the scan's hashes know a listed file by: the one above, except for a file of a
     // disc image, which is hashed as the walk reads the image and known by its listed path.
     [[nodiscard]] QByteArray HashedPath(const QString& listed) const;
+
+    // What the walk read of a listed file, found in FoundFiles or ExternalFiles; nothing for a
+    // path the scan did not list, or one appended as text alone.
+    [[nodiscard]] std::optional<ListedStatus> ListedStatusOf(const QString& listed) const;
 
     // Forgets everything a scan found and every file the operator ticked, before a new scan.
     void ClearScan();

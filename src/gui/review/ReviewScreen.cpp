@@ -199,11 +199,12 @@ void ReviewScreen::FillGrid()
     const bool skip = kind_.SkipWhenNothingScanned && Session().FilesScanned == 0;
     const qsizetype last = found.EntryCount() - 1;
     for (qsizetype index = 0; !skip && index <= last; ++index) {
-        const QString& path = found.At(index);
+        const QString path = found.At(index);
         if (!path.isEmpty() && kind_.Lists != nullptr && kind_.Lists(path)) {
             const QString shown = ShownPath(path);
             block += FileStatus(Session(), path) + QLatin1Char('\t') + shown + QLatin1Char('\t')
-                + FileNameFromPath(shown) + QLatin1Char('\t') + ListedFileSizeText(Session(), path) + QLatin1Char('\r');
+                + FileNameFromPath(shown) + QLatin1Char('\t') + ListedFileSizeText(Session(), found, index)
+                + QLatin1Char('\r');
             ++listed;
             ++batch;
         }

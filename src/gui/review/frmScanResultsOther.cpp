@@ -96,8 +96,8 @@ void frmScanResultsOther::BuildExternalGrid(const QString& extensionFilter)
     const qsizetype last = files.EntryCount() - 1;
     int firstEmptyRow = 0;
     for (qsizetype index = 0; index <= last; ++index) {
-        const QString& path = files.At(index);
-        const qint64 length = path.isEmpty() ? -1 : ListedFileLength(Session(), path);
+        const QString path = files.At(index);
+        const qint64 length = path.isEmpty() ? -1 : PresentFileLength(Session(), path);
         if (length >= 0) {
             totalMegabytes += static_cast<double>(length) / kMegabyte;
             if (extensionFilter.isEmpty() || path.endsWith(extensionFilter, Qt::CaseInsensitive)) {

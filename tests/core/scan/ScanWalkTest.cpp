@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace telva {
@@ -291,6 +292,38 @@ TEST_F(ScanWalk, ExtractFolderOnTheScannedDriveIsLeftToTheArchivePass)
     EXPECT_EQ(
         Entries(Session().FoundFiles),
         (QStringList {tree.OnDrive(QStringLiteral("A.ZIP")), tree.OnDrive(QStringLiteral("APP/EXTRACT/A.ZIP/X.TXT"))}));
+}
+
+// Each file's size is read once, by the walk: the reports and screens that follow give what it
+// read even when the disc has changed since; only the present-state look sees the change.
+TEST_F(ScanWalk, SizesAreWhatTheWalkReadOfEachEntry)
+{
+    tree.File(QStringLiteral("DATA.TXT"), QByteArray(3000, 'x'));
+    QDir().mkpath(tree.Drive() + QStringLiteral("/SUB"));
+    const QString drive = tree.Drive() + u'/';
+    ASSERT_TRUE(QFile::link(drive + QStringLiteral("DATA.TXT"), drive + QStringLiteral("TODATA.TXT")));
+    ASSERT_TRUE(QFile::link(drive + QStringLiteral("MISSING"), drive + QStringLiteral("DANGLING.TXT")));
+    ASSERT_TRUE(QFile::link(drive + QStringLiteral("SUB"), drive + QStringLiteral("TOSUB.TXT")));
+    ASSERT_EQ(Scan(), ScanOutcome::Completed);
+    ASSERT_TRUE(QFile::remove(drive + QStringLiteral("DATA.TXT")));
+
+    struct Expected {
+        const char* name;
+        const char* sizeText;
+        std::optional<qint64> length; // a folder's own size is the file system's
+    };
+    for (const Expected& entry : {Expected {"DATA.TXT", "3 KB", 3000}, Expected {"TODATA.TXT", "3 KB", 3000},
+                                  Expected {"DANGLING.TXT", "Error", 0}, Expected {"TOSUB.TXT", "Error", {}}}) {
+        const QString listed = tree.OnDrive(QString::fromLatin1(entry.name));
+        ASSERT_TRUE(Entries(Session().FoundFiles).contains(listed)) << entry.name;
+        EXPECT_EQ(ListedFileSizeText(Session(), listed), QString::fromLatin1(entry.sizeText)) << entry.name;
+        EXPECT_TRUE(ListedFileExists(Session(), listed)) << entry.name;
+        if (entry.length.has_value()) {
+            EXPECT_EQ(ListedFileLength(Session(), listed), *entry.length) << entry.name;
+        }
+    }
+    EXPECT_EQ(PresentFileLength(Session(), tree.OnDrive(QStringLiteral("DATA.TXT"))), -1);
+    EXPECT_EQ(PresentFileLength(Session(), tree.OnDrive(QStringLiteral("DANGLING.TXT"))), 0);
 }
 
 } // namespace
