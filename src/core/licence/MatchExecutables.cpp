@@ -11,6 +11,11 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace telva {
 namespace {
 
@@ -36,6 +41,33 @@ QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMat
     return error;
 }
 
+// Every program's version information is read: on a disc of thousands of programs the reads go
+// side by side, and the findings keep the programs' order.
+std::vector<ProgramFinding> ClassifyPrograms(const QStringList& paths, const ScanSession& found,
+                                             const ComponentIndex& index, const QSet<qint64>& licensedApps)
+{
+    std::vector<QByteArray> diskPaths;
+    diskPaths.reserve(std::size_t(paths.size()));
+    for (const QString& path : paths)
+        diskPaths.push_back(found.FileBytesPath(path));
+    std::vector<ProgramFinding> findings(diskPaths.size());
+    std::atomic<std::size_t> next {0};
+    const auto work = [&] {
+        for (std::size_t at = next++; at < findings.size(); at = next++)
+            findings[at] = ClassifyProgram(paths.at(qsizetype(at)), diskPaths[at], index, licensedApps);
+    };
+    constexpr std::size_t kFilesPerThread = 64;
+    const std::size_t threads = std::min<std::size_t>(
+        {std::max(1U, std::thread::hardware_concurrency()), 4, findings.size() / kFilesPerThread + 1});
+    std::vector<std::thread> workers;
+    for (std::size_t worker = 1; worker < threads; ++worker)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    return findings;
+}
+
 QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QString& clientCode,
               LicenceAuditResult& result)
 {
@@ -52,15 +84,18 @@ QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QS
     QList<ExecutableMatch> matches;
     // Every program is matched by its name, else by its version information; an empty catalogue
     // knows no name, so the .EXEs are not read for one.
-    for (const QString& path : ExecutablesIn(found.FoundFiles)) {
-        if (index.IsEmpty()) {
+    const QStringList executables = ExecutablesIn(found.FoundFiles);
+    if (index.IsEmpty()) {
+        for (const QString& path : executables)
             matches.append(MatchExecutable(path, index, licensedApps));
-            continue;
+    } else {
+        const std::vector<ProgramFinding> findings = ClassifyPrograms(executables, found, index, licensedApps);
+        for (qsizetype at = 0; at < executables.size(); ++at) {
+            const ProgramFinding& finding = findings[std::size_t(at)];
+            matches.append(finding.Match);
+            if (!finding.Note().isEmpty())
+                result.NotedPrograms.append(NoteOf(finding, false, ListedFileSizeText(found, executables.at(at))));
         }
-        const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
-        matches.append(finding.Match);
-        if (!finding.Note().isEmpty())
-            result.NotedPrograms.append(NoteOf(finding, false, ListedFileSizeText(found, path)));
     }
     if (!found.ProgramsByContent.IsEmpty()) {
         for (const QString& path : found.ProgramsByContent) {
