@@ -109,6 +109,22 @@ QString AuditVerdictName(AuditVerdict verdict)
     return {};
 }
 
+namespace {
+
+// The whole document in memory, for callers that want its bytes rather than a file.
+QByteArray InMemory(void (*write)(OutputStream&, const InventoryInput&), const InventoryInput& input)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    OutputStream out(buffer);
+    write(out, input);
+    out.Finish();
+    return bytes;
+}
+
+} // namespace
+
 void WriteInventoryJson(OutputStream& out, const InventoryInput& input)
 {
     const InventoryHeader& header = input.Header;
@@ -141,16 +157,7 @@ void WriteInventoryJson(OutputStream& out, const InventoryInput& input)
     root.Write(writer);
 }
 
-QByteArray InventoryJson(const InventoryInput& input)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    OutputStream out(buffer);
-    WriteInventoryJson(out, input);
-    out.Finish();
-    return bytes;
-}
+QByteArray InventoryJson(const InventoryInput& input) { return InMemory(WriteInventoryJson, input); }
 
 QStringList InventoryCsvColumns()
 {
@@ -188,15 +195,6 @@ void WriteInventoryCsv(OutputStream& out, const InventoryInput& input)
     }
 }
 
-QByteArray InventoryCsv(const InventoryInput& input)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    OutputStream out(buffer);
-    WriteInventoryCsv(out, input);
-    out.Finish();
-    return bytes;
-}
+QByteArray InventoryCsv(const InventoryInput& input) { return InMemory(WriteInventoryCsv, input); }
 
 } // namespace telva

@@ -152,6 +152,21 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
     }
 }
 
+void ContentProbePool::ProbeOldest(std::unique_lock<std::mutex>& lock)
+{
+    const Batch batch = std::move(batches_.front());
+    batches_.pop_front();
+    ++busy_;
+    lock.unlock();
+    spaceOrDone_.notify_all(); // room in the queue for the walk
+    std::vector<Ordered> kept;
+    Statuses statuses;
+    ProbeBatch(batch, kept, statuses);
+    lock.lock();
+    Keep(kept, statuses);
+    --busy_;
+}
+
 void ContentProbePool::Flush()
 {
     if (pendingFiles_ == 0)
@@ -159,18 +174,8 @@ void ContentProbePool::Flush()
     std::unique_lock lock(mutex_);
     // A full queue means the workers are behind (a busy machine): the walk probes the oldest
     // batch itself rather than wait, so that it never stands idle and the queue stays bounded.
-    while (batches_.size() >= MaxBatches) {
-        const Batch oldest = std::move(batches_.front());
-        batches_.pop_front();
-        ++busy_;
-        lock.unlock();
-        std::vector<Ordered> kept;
-        Statuses statuses;
-        ProbeBatch(oldest, kept, statuses);
-        lock.lock();
-        Keep(kept, statuses);
-        --busy_;
-    }
+    while (batches_.size() >= MaxBatches)
+        ProbeOldest(lock);
     batches_.push_back(std::move(pending_));
     pending_ = {};
     pendingFiles_ = 0;
@@ -218,17 +223,7 @@ void ContentProbePool::Work()
         workReady_.wait(lock, [this] { return stopping_ || !batches_.empty(); });
         if (batches_.empty())
             return; // stopping, and nothing left
-        const Batch batch = std::move(batches_.front());
-        batches_.pop_front();
-        ++busy_;
-        lock.unlock();
-        spaceOrDone_.notify_all();
-        std::vector<Ordered> kept;
-        Statuses statuses;
-        ProbeBatch(batch, kept, statuses);
-        lock.lock();
-        Keep(kept, statuses);
-        --busy_;
+        ProbeOldest(lock);
         if (batches_.empty() && busy_ == 0)
             spaceOrDone_.notify_all();
     }

@@ -88,6 +88,8 @@ private:
     using Statuses = std::vector<std::pair<qint64, ListedStatus>>;
     static void ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses);
     void Keep(std::vector<Ordered>& kept, Statuses& statuses); // under the lock
+    // Takes the oldest queued batch and probes it with the lock let go meanwhile.
+    void ProbeOldest(std::unique_lock<std::mutex>& lock);
     void Work();
     void Flush();
 
