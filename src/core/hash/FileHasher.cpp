@@ -15,8 +15,8 @@ namespace telva {
 
 namespace {
 
-// A batch a few dozen files long makes the lock and the wake-up cheap per file; one handed over
-// after a short while keeps the workers busy while the walk is slowed by an archive or a drive.
+// A batch a few dozen files long makes the lock and the wake-up cheap per file. A batch the walk
+// leaves unfilled for a while (it expands an archive, or it has ended) an idle reader takes.
 constexpr std::size_t BatchFiles = 64;
 constexpr std::chrono::milliseconds BatchAge(2);
 // A worker takes its share of what is queued, never so much that the others would wait at the
@@ -37,8 +37,7 @@ void UseOwnFileTable()
 
 } // namespace
 
-FileHasher::FileHasher(int workers)
-    : handedOver_(std::chrono::steady_clock::now()), workerCount_(static_cast<std::size_t>(std::max(1, workers)))
+FileHasher::FileHasher(int workers) : workerCount_(static_cast<std::size_t>(std::max(1, workers)))
 {
     batch_.reserve(BatchFiles);
     workers_.reserve(workerCount_);
@@ -61,23 +60,46 @@ FileHasher::~FileHasher()
 void FileHasher::Submit(std::uint64_t id, QByteArray path)
 {
     submitted_.fetch_add(1, std::memory_order_relaxed);
-    batch_.push_back({id, std::move(path)});
-    if (batch_.size() >= BatchFiles || std::chrono::steady_clock::now() - handedOver_ >= BatchAge)
+    std::size_t batched = 0;
+    {
+        const std::lock_guard lock(batchMutex_);
+        batch_.push_back({id, std::move(path)});
+        batched = batch_.size();
+        batched_.store(batched, std::memory_order_relaxed);
+    }
+    if (batched >= BatchFiles) {
         HandOver();
+    } else if (batched == 1) {
+        // A sleeping reader is told of a new batch, so that one looks after it if the walk does
+        // not fill it; taking the lock first means it cannot miss being told.
+        {
+            const std::lock_guard lock(mutex_);
+        }
+        jobReady_.notify_one();
+    }
+}
+
+std::vector<FileHasher::Job> FileHasher::TakeBatch()
+{
+    std::vector<Job> taken;
+    taken.reserve(BatchFiles);
+    const std::lock_guard lock(batchMutex_);
+    taken.swap(batch_);
+    batched_.store(0, std::memory_order_relaxed);
+    return taken;
 }
 
 void FileHasher::HandOver()
 {
-    handedOver_ = std::chrono::steady_clock::now();
-    if (batch_.empty())
+    std::vector<Job> batch = TakeBatch();
+    if (batch.empty())
         return;
     bool wake = false;
     {
         const std::lock_guard lock(mutex_);
-        std::move(batch_.begin(), batch_.end(), std::back_inserter(jobs_));
+        std::move(batch.begin(), batch.end(), std::back_inserter(jobs_));
         wake = idle_ > 0;
     }
-    batch_.clear();
     // One is woken; it wakes the next if it leaves jobs behind, so that no more readers run than
     // the jobs need and they do not all queue on the lock at once.
     if (wake)
@@ -86,7 +108,6 @@ void FileHasher::HandOver()
 
 std::vector<HashedFile> FileHasher::TakeFinished()
 {
-    HandOver();
     const std::lock_guard lock(mutex_);
     return std::exchange(finished_, {});
 }
@@ -138,7 +159,20 @@ void FileHasher::Work()
         {
             std::unique_lock lock(mutex_);
             ++idle_;
-            jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            const auto ready = [this] { return stopping_ || !jobs_.empty(); };
+            const auto batched = [this] { return batched_.load(std::memory_order_relaxed) > 0; };
+            // A batch left unfilled for a while is taken; with none, the reader sleeps until told.
+            while (!ready()) {
+                if (!batched()) {
+                    jobReady_.wait(lock, [&] { return ready() || batched(); });
+                } else if (!jobReady_.wait_for(lock, BatchAge, ready)) {
+                    lock.unlock();
+                    taken = TakeBatch();
+                    lock.lock();
+                    std::move(taken.begin(), taken.end(), std::back_inserter(jobs_));
+                    taken.clear();
+                }
+            }
             --idle_;
             if (stopping_)
                 return;

@@ -26,8 +26,8 @@ struct HashedFile {
 // Hashes files on a few worker threads while the caller goes on (walking, expanding), so that
 // the hashing overlaps the rest of the work. Submit, take and finish from one thread; results
 // come back in the order the files were finished, not the order they were submitted. Files are
-// handed over in small batches, so that a disc of many small files does not pay a lock and a
-// wake-up per file.
+// handed over in small batches, so that a disc of many small files does not pay a wake-up per
+// file.
 class FileHasher final {
 public:
     // A disk or the cache gives bytes faster than one core hashes them: eight readers hash a
@@ -43,8 +43,7 @@ public:
     FileHasher& operator=(const FileHasher&) = delete;
 
     void Submit(std::uint64_t id, QByteArray path);
-    // The files finished since the last call, without waiting; hands the files submitted since
-    // the last batch to the workers.
+    // The files finished since the last call, without waiting.
     std::vector<HashedFile> TakeFinished();
     // Waits until every file submitted so far is hashed and gives those not yet taken.
     std::vector<HashedFile> Finish();
@@ -61,13 +60,16 @@ private:
         std::uint64_t Id = 0;
         QByteArray Path;
     };
+    std::vector<Job> TakeBatch();
     void HandOver();
     std::vector<HashedFile> WaitFor(const std::chrono::milliseconds* timeout);
     void Work();
 
-    // Filled by the submitting thread alone and handed over when full or a little old.
+    // Filled by the submitting thread and handed over when full, or taken by an idle reader when
+    // it has waited a while; its own lock is almost never waited for.
+    std::mutex batchMutex_;
     std::vector<Job> batch_;
-    std::chrono::steady_clock::time_point handedOver_;
+    std::atomic<std::size_t> batched_ = 0;
 
     mutable std::mutex mutex_;
     std::condition_variable jobReady_;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -177,4 +178,20 @@ TEST(FileHasher, KeepsNoFileOfTheProcessOpen)
     char byte = 0;
     EXPECT_EQ(::read(pipe[0], &byte, 1), 0) << "errno " << errno;
     ::close(pipe[0]);
+}
+
+// The walk may stop giving files for a long while (an archive is expanded, or the scan has
+// ended and the operator reviews): the files it gave are hashed meanwhile, not when it is
+// finally asked for the results.
+TEST(FileHasher, HashesTheLastFilesGivenWithoutBeingAskedToFinish)
+{
+    const FixtureDisc disc;
+    FileHasher hasher(2);
+    hasher.Submit(1, disc.Drive() + "/README.TXT");
+    hasher.Submit(2, disc.Drive() + "/VIDEO/clip.mpg");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (hasher.FilesFinished() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(hasher.FilesFinished(), 2U);
+    EXPECT_EQ(hasher.TakeFinished().size(), 2U);
 }
