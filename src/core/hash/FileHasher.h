@@ -24,8 +24,10 @@ struct HashedFile {
 };
 
 // Hashes files on a few worker threads while the caller goes on (walking, expanding), so that
-// the hashing overlaps the rest of the work. Submit from one thread; results come back in the
-// order the files were finished, not the order they were submitted.
+// the hashing overlaps the rest of the work. Submit, take and finish from one thread; results
+// come back in the order the files were finished, not the order they were submitted. Files are
+// handed over in small batches, so that a disc of many small files does not pay a wake-up per
+// file.
 class FileHasher final {
 public:
     // A disk or the cache gives bytes faster than one core hashes them: eight readers hash a
@@ -58,18 +60,30 @@ private:
         std::uint64_t Id = 0;
         QByteArray Path;
     };
+    std::vector<Job> TakeBatch();
+    void HandOver();
+    std::vector<HashedFile> WaitFor(const std::chrono::milliseconds* timeout);
     void Work();
+
+    // Filled by the submitting thread and handed over when full, or taken by an idle reader when
+    // it has waited a while; its own lock is almost never waited for.
+    std::mutex batchMutex_;
+    std::vector<Job> batch_;
+    std::atomic<std::size_t> batched_ = 0;
 
     mutable std::mutex mutex_;
     std::condition_variable jobReady_;
     std::condition_variable jobDone_;
     std::deque<Job> jobs_;
     std::vector<HashedFile> finished_;
-    std::uint64_t submitted_ = 0;
+    std::atomic<std::uint64_t> submitted_ = 0; // counted as submitted, batched or not
     std::uint64_t done_ = 0;
+    int idle_ = 0; // workers waiting for a job
+    bool waiting_ = false; // the submitting thread waits for the workers
     std::atomic<bool> stopping_ = false; // also read by the workers between blocks
     std::atomic<qint64> bytesHashed_ = 0;
     std::vector<std::thread> workers_;
+    std::size_t workerCount_ = 1;
 };
 
 // How many readers suit the files below a folder: fewer on an optical disc.

@@ -67,21 +67,30 @@ bool StaysOnDrive(const QByteArray& path)
 
 QByteArray ManifestLine(const ManifestEntry& entry)
 {
-    if (!NeedsEscape(entry.Path))
-        return entry.Sha256 + "  " + entry.Path;
-    QByteArray line = '\\' + entry.Sha256 + "  ";
-    line.reserve(line.size() + entry.Path.size() + 8);
-    for (const char c : entry.Path) {
-        if (c == '\\')
-            line += "\\\\";
-        else if (c == '\n')
-            line += "\\n";
-        else if (c == '\r')
-            line += "\\r";
-        else
-            line += c;
-    }
+    QByteArray line;
+    AppendManifestLine(line, entry.Sha256, entry.Path);
+    line.chop(1);
     return line;
+}
+
+void AppendManifestLine(QByteArray& out, QByteArrayView sha256, QByteArrayView path)
+{
+    if (!NeedsEscape(path)) {
+        out.append(sha256).append("  ", 2).append(path).append('\n');
+        return;
+    }
+    out.append('\\').append(sha256).append("  ", 2);
+    for (const char c : path) {
+        if (c == '\\')
+            out.append("\\\\", 2);
+        else if (c == '\n')
+            out.append("\\n", 2);
+        else if (c == '\r')
+            out.append("\\r", 2);
+        else
+            out.append(c);
+    }
+    out.append('\n');
 }
 
 std::optional<ManifestEntry> ParseManifestLine(QByteArrayView line)
@@ -103,16 +112,23 @@ std::optional<ManifestEntry> ParseManifestLine(QByteArrayView line)
     return ManifestEntry {std::move(*path), hash};
 }
 
-std::optional<ManifestError> WriteManifest(const QString& file, const std::vector<ManifestEntry>& entries)
+namespace {
+
+// Lines are gathered into blocks of this size, so that a manifest of a hundred thousand files
+// is a few dozen writes.
+constexpr qsizetype WriteBlockBytes = qsizetype(1) << 20;
+
+template<typename Lines, typename Line>
+std::optional<ManifestError> WriteLines(const QString& file, const Lines& lines, Line line)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return ManifestError {QStringLiteral("cannot create ") + file + QStringLiteral(": ") + out.errorString(), 0, 0};
     QByteArray block;
-    for (const ManifestEntry& entry : entries) {
-        block += ManifestLine(entry);
-        block += '\n';
-        if (block.size() >= (qsizetype(1) << 16)) {
+    block.reserve(WriteBlockBytes + 1024);
+    for (const auto& each : lines) {
+        line(block, each);
+        if (block.size() >= WriteBlockBytes) {
             out.write(block);
             block.clear();
         }
@@ -121,6 +137,23 @@ std::optional<ManifestError> WriteManifest(const QString& file, const std::vecto
     if (!out.commit())
         return ManifestError {QStringLiteral("cannot write ") + file + QStringLiteral(": ") + out.errorString(), 0, 0};
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ManifestError> WriteManifest(const QString& file, const std::vector<ManifestEntry>& entries)
+{
+    return WriteLines(file, entries, [](QByteArray& block, const ManifestEntry& entry) {
+        AppendManifestLine(block, entry.Sha256, entry.Path);
+    });
+}
+
+std::optional<ManifestError> WriteManifestLines(const QString& file,
+                                                const std::vector<std::pair<QByteArrayView, QByteArrayView>>& lines)
+{
+    return WriteLines(file, lines, [](QByteArray& block, const std::pair<QByteArrayView, QByteArrayView>& line) {
+        AppendManifestLine(block, line.second, line.first);
+    });
 }
 
 ManifestContents ReadManifest(const QString& file)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace telva {
@@ -22,6 +23,9 @@ struct ManifestEntry {
 // a line feed or a carriage return is escaped as sha256sum escapes it: the line starts with a
 // backslash and those characters are written as \\, \n and \r.
 QByteArray ManifestLine(const ManifestEntry& entry);
+// The same line and its line feed, added to out: a manifest of many files is written without a
+// string per line.
+void AppendManifestLine(QByteArray& out, QByteArrayView sha256, QByteArrayView path);
 
 struct ManifestError {
     QString What;
@@ -31,6 +35,9 @@ struct ManifestError {
 
 // Writes the lines in the order given.
 std::optional<ManifestError> WriteManifest(const QString& file, const std::vector<ManifestEntry>& entries);
+// The same for lines held elsewhere, each a path and its hash.
+std::optional<ManifestError> WriteManifestLines(const QString& file,
+                                                const std::vector<std::pair<QByteArrayView, QByteArrayView>>& lines);
 
 struct ManifestContents {
     std::vector<ManifestEntry> Entries;

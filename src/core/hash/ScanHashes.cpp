@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace telva {
 
@@ -25,12 +27,38 @@ QByteArray AbsoluteFolder(const QString& folder)
     return QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
+using ManifestLines = std::vector<std::pair<QByteArrayView, QByteArrayView>>;
+
+// Path and hash of each disc file below root and not below skip, by path: views into the
+// hashes, which outlive them.
+ManifestLines DiscFileLines(const QHash<QByteArray, QByteArray>& hashes, const QByteArray& root, const QByteArray& skip)
+{
+    ManifestLines lines;
+    lines.reserve(static_cast<std::size_t>(hashes.size()));
+    for (auto file = hashes.cbegin(); file != hashes.cend(); ++file) {
+        const QByteArray& path = file.key();
+        if (!path.startsWith(root) || (!skip.isEmpty() && path.startsWith(skip)))
+            continue;
+        lines.emplace_back(QByteArrayView(path).sliced(root.size()), QByteArrayView(file.value()));
+    }
+    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return lines;
+}
+
 } // namespace
 
 void ScanHashes::Finish()
 {
-    for (HashedFile& file : hasher_.Finish())
-        Record(file.Path, file.Digest);
+    hashes_.reserve(static_cast<qsizetype>(hasher_.FilesSubmitted()) + hashes_.size());
+    // Recorded while the last files are hashed, not all at once after them.
+    constexpr std::chrono::milliseconds lookIn(5);
+    for (;;) {
+        const bool done = hasher_.FilesFinished() == hasher_.FilesSubmitted();
+        for (HashedFile& file : hasher_.FinishWithin(lookIn))
+            Record(file.Path, file.Digest);
+        if (done)
+            return;
+    }
 }
 
 void ScanHashes::Record(const QByteArray& path, const FileDigest& digest)
@@ -43,23 +71,19 @@ void ScanHashes::Record(const QByteArray& path, const FileDigest& digest)
 
 std::vector<ManifestEntry> ScanHashes::Manifest(const QByteArray& driveRoot, const QByteArray& excluded) const
 {
-    const QByteArray root = WithSeparator(driveRoot);
-    const QByteArray skip = WithSeparator(excluded);
     std::vector<ManifestEntry> entries;
-    for (auto file = hashes_.cbegin(); file != hashes_.cend(); ++file) {
-        const QByteArray& path = file.key();
-        if (!path.startsWith(root) || (!skip.isEmpty() && path.startsWith(skip)))
-            continue;
-        entries.push_back({path.mid(root.size()), file.value()});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const ManifestEntry& a, const ManifestEntry& b) { return a.Path < b.Path; });
+    const ManifestLines lines = DiscFileLines(hashes_, WithSeparator(driveRoot), WithSeparator(excluded));
+    entries.reserve(lines.size());
+    for (const auto& [path, sha256] : lines)
+        entries.push_back({path.toByteArray(), sha256.toByteArray()});
     return entries;
 }
 
 std::optional<ManifestError> WriteScanManifest(const QString& file, const ScanHashes& hashes, const QString& drive)
 {
-    return WriteManifest(file, hashes.Manifest(AbsoluteFolder(drive), AbsoluteFolder(ExtractFolder())));
+    return WriteManifestLines(file,
+                              DiscFileLines(hashes.hashes_, WithSeparator(AbsoluteFolder(drive)),
+                                            WithSeparator(AbsoluteFolder(ExtractFolder()))));
 }
 
 } // namespace telva

@@ -39,6 +39,10 @@ public:
                                                       const QByteArray& excluded = QByteArray()) const;
 
 private:
+    // Writes the lines straight from the table, without a copy of each path and hash.
+    friend std::optional<ManifestError> WriteScanManifest(const QString& file, const ScanHashes& hashes,
+                                                          const QString& drive);
+
     FileHasher hasher_;
     std::uint64_t next_ = 0;
     QHash<QByteArray, QByteArray> hashes_;

@@ -74,9 +74,13 @@ FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
         return Failed(EISDIR);
     if (!S_ISREG(status.st_mode))
         return Failed(EINVAL);
-    ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Only a file of several blocks gains from the advice; a small one is read in one call.
+    if (status.st_size > static_cast<off_t>(BlockBytes))
+        ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    // One context and one block per thread: a disc holds tens of thousands of small files, and
+    // making them anew for each costs more than hashing its bytes.
+    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     if (!context || Sha256Algorithm() == nullptr || EVP_DigestInit_ex(context.get(), Sha256Algorithm(), nullptr) != 1)
         return Failed(ENOMEM);
 
@@ -96,12 +100,24 @@ FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
             return Failed(ECANCELED);
         EVP_DigestUpdate(context.get(), block->data(), static_cast<std::size_t>(got));
         digest.Bytes += got;
+        // A short read that reaches the size the file had when opened is its end: asking again
+        // only to be told so would be one more system call per file. Files that state no size
+        // (or grew) are read to the end as before.
+        if (static_cast<std::size_t>(got) < BlockBytes && status.st_size > 0 && digest.Bytes == status.st_size)
+            break;
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> value {};
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context.get(), value.data(), &length) != 1)
         return Failed(EIO);
-    digest.Hex = QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(length)).toHex();
+    static constexpr std::array<char, 16> Digits
+        = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    digest.Hex = QByteArray(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
+    char* hex = digest.Hex.data();
+    for (unsigned int i = 0; i < length; ++i) {
+        *hex++ = Digits[value[i] >> 4];
+        *hex++ = Digits[value[i] & 0xF];
+    }
     return digest;
 }
 

@@ -3,9 +3,16 @@
 #include "FixtureDisc.h"
 #include "hash/Sha256.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+#include <array>
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -139,3 +146,52 @@ TEST(FileHasher, EndsWithFilesStillQueued)
 }
 
 } // namespace
+
+// A file that states no size (the system's own text files) is read to its end, not taken for
+// empty by the size it states.
+TEST(HashFile, ReadsAFileThatStatesNoSizeToItsEnd)
+{
+    QFile version(QStringLiteral("/proc/version"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    const QByteArray content = version.readAll();
+    ASSERT_FALSE(content.isEmpty());
+    ASSERT_EQ(QFileInfo(version).size(), 0);
+
+    const FileDigest digest = HashFile("/proc/version");
+    ASSERT_TRUE(digest.Succeeded()) << digest.Error;
+    EXPECT_EQ(digest.Bytes, content.size());
+    EXPECT_EQ(digest.Hex, QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+// The readers hold no copy of a file the process had open: a pipe the program closes while the
+// hasher lives is closed for its reader, which sees its end instead of waiting for ever.
+TEST(FileHasher, KeepsNoFileOfTheProcessOpen)
+{
+    const FixtureDisc disc;
+    std::array<int, 2> pipe {};
+    ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC | O_NONBLOCK), 0);
+    FileHasher hasher(3);
+    for (std::uint64_t i = 0; i < 10; ++i)
+        hasher.Submit(i, disc.Drive() + "/README.TXT");
+    ASSERT_EQ(hasher.Finish().size(), 10U);
+    ::close(pipe[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(pipe[0], &byte, 1), 0) << "errno " << errno;
+    ::close(pipe[0]);
+}
+
+// The walk may stop giving files for a long while (an archive is expanded, or the scan has
+// ended and the operator reviews): the files it gave are hashed meanwhile, not when it is
+// finally asked for the results.
+TEST(FileHasher, HashesTheLastFilesGivenWithoutBeingAskedToFinish)
+{
+    const FixtureDisc disc;
+    FileHasher hasher(2);
+    hasher.Submit(1, disc.Drive() + "/README.TXT");
+    hasher.Submit(2, disc.Drive() + "/VIDEO/clip.mpg");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (hasher.FilesFinished() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(hasher.FilesFinished(), 2U);
+    EXPECT_EQ(hasher.TakeFinished().size(), 2U);
+}

@@ -2,8 +2,12 @@
 
 #include "FixtureDisc.h"
 #include "hash/ManifestVerify.h"
+#include "hash/ScanHashes.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,3 +148,38 @@ TEST(ManifestFilePath, LiesBesideTheReportNamedAfterTheCatalogue)
 }
 
 } // namespace
+
+// A scan's manifest: its disc files only (not those below the extract folder on the drive, nor
+// any elsewhere, nor those that could not be read), by the bytes of their paths, escaped as
+// sha256sum escapes them.
+TEST(WriteScanManifest, WritesTheDiscFilesInPathOrderAsSha256sumDoes)
+{
+    const QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("TELVA_HOME");
+    qputenv("TELVA_HOME", QFile::encodeName(home.path()));
+    const QByteArray drive = QFile::encodeName(home.path());
+    const auto digest = [](char digit) { return telva::FileDigest {QByteArray(64, digit), 1, 0}; };
+
+    telva::ScanHashes hashes(2);
+    hashes.Record(drive + "/back\\slash", digest('3'));
+    hashes.Record(drive + "/b.txt", digest('2'));
+    hashes.Record(drive + "/extract/SETUP.EXE/member.txt", digest('4'));
+    hashes.Record(drive + "/a\nb\r", digest('1'));
+    hashes.Record("/elsewhere/file", digest('5'));
+    hashes.Record(drive + "/unreadable", telva::FileDigest {QByteArray(), 0, EACCES});
+    hashes.Finish();
+
+    const QString manifest = home.filePath(QStringLiteral("disc.sha256"));
+    ASSERT_FALSE(telva::WriteScanManifest(manifest, hashes, home.path()).has_value());
+    QFile written(manifest);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(),
+              "\\" + QByteArray(64, '1') + "  a\\nb\\r\n" + QByteArray(64, '2') + "  b.txt\n" + "\\"
+                  + QByteArray(64, '3') + "  back\\\\slash\n");
+    const std::vector<ManifestEntry> entries = hashes.Manifest(drive, drive + "/extract");
+    EXPECT_EQ(entries,
+              (std::vector<ManifestEntry> {{"a\nb\r", QByteArray(64, '1')},
+                                           {"b.txt", QByteArray(64, '2')},
+                                           {"back\\slash", QByteArray(64, '3')}}));
+    qputenv("TELVA_HOME", previousHome);
+}
