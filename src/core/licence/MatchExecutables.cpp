@@ -57,7 +57,7 @@ std::vector<ProgramFinding> ClassifyPrograms(const QStringList& paths, const Sca
             findings[at] = ClassifyProgram(paths.at(qsizetype(at)), diskPaths[at], index, licensedApps);
     };
     constexpr std::size_t kFilesPerThread = 64;
-    const std::size_t threads = std::min<std::size_t>(
+    const auto threads = std::min<std::size_t>(
         {std::max(1U, std::thread::hardware_concurrency()), 4, findings.size() / kFilesPerThread + 1});
     std::vector<std::thread> workers;
     for (std::size_t worker = 1; worker < threads; ++worker)
