@@ -209,7 +209,9 @@ void JsonWriter::String(QStringView text)
 
 void JsonWriter::StringUtf8(QByteArrayView first, QByteArrayView second)
 {
-    if (!first.isValidUtf8() || !second.isValidUtf8()) {
+    // QString::fromUtf8 drops a byte order mark at the very start.
+    const QByteArrayView start = first.isEmpty() ? second : first;
+    if (!first.isValidUtf8() || !second.isValidUtf8() || start.startsWith("\xEF\xBB\xBF")) {
         // Decoded whole, as the text shown is: a broken sequence may run from one part into the
         // other, and its replacement characters are QString's to choose.
         joined_.resize(0);
