@@ -211,8 +211,7 @@ JsonMembers::Writer ListToJson(const SessionList& list)
 }
 
 // One entry of "files", its members in the order of their names.
-void FileToJson(JsonWriter& writer, const SessionList& list, qsizetype index, QStringView listName,
-                QStringView kind)
+void FileToJson(JsonWriter& writer, const SessionList& list, qsizetype index, QStringView listName, QStringView kind)
 {
     writer.BeginObject();
     writer.Key(u"bytes");
