@@ -29,10 +29,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <dirent.h>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -106,14 +108,6 @@ QJsonValue FileBytes(const QString& listedPath)
     return length;
 }
 
-QJsonValue FileBytes(const SessionList& list, qsizetype index)
-{
-    const qint64 length = ListedFileLength(Session(), list, index);
-    if (length < 0)
-        return {};
-    return length;
-}
-
 // The kind a found file is reviewed or audited as; the tests of the endings are made on an
 // upper-case copy of the path.
 QString FoundKind(const QString& listedPath)
@@ -130,6 +124,47 @@ QString FoundKind(const QString& listedPath)
     if (IsImageFile(upper))
         return QStringLiteral("image");
     if (IsTextFile(upper))
+        return QStringLiteral("text");
+    return QStringLiteral("other");
+}
+
+// The tests of the endings reach this far back: a Video CD track's "MPEGAV/" and its name.
+constexpr qsizetype KindTailLength = 18;
+
+bool EndsWithAny(std::string_view upperTail, std::initializer_list<std::string_view> endings)
+{
+    return std::any_of(endings.begin(), endings.end(),
+                       [upperTail](std::string_view ending) { return upperTail.ends_with(ending); });
+}
+
+// FoundKind of a listed path, from the bytes of its end when they are ASCII: upper-casing then
+// changes nothing but the letters a-z, and nothing before them can reach into them. Other
+// paths take the text's own upper case, which can turn a letter outside ASCII into one inside.
+QString FoundKind(const SessionList& list, qsizetype index)
+{
+    const QByteArrayView folder = list.FolderBytesAt(index);
+    const QByteArrayView name = list.NameBytesAt(index);
+    const qsizetype fromName = std::min(name.size(), KindTailLength);
+    const qsizetype fromFolder = std::min(folder.size(), KindTailLength - fromName);
+    std::array<char, KindTailLength> tail {};
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    std::transform(folder.end() - fromFolder, folder.end(), tail.begin(), upper);
+    std::transform(name.end() - fromName, name.end(), tail.begin() + fromFolder, upper);
+    const std::string_view end(tail.data(), std::size_t(fromFolder + fromName));
+    if (std::any_of(end.begin(), end.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return FoundKind(list.At(index));
+    if (end.ends_with(".EXE"))
+        return QStringLiteral("exe");
+    if (end.ends_with(".ZIP"))
+        return QStringLiteral("archive");
+    if (EndsWithAny(end, {".AVI", ".MPG", ".MPE", ".ASF", ".WMV", ".MOV", ".MPEG"})
+        || (end.ends_with(".DAT") && end.size() == KindTailLength && end.starts_with("MPEGAV/")))
+        return QStringLiteral("video");
+    if (EndsWithAny(end, {".WAV", ".AIF", ".MP3"}))
+        return QStringLiteral("audio");
+    if (EndsWithAny(end, {".JPG", ".BMP", ".GIF", ".JPEG"}))
+        return QStringLiteral("image");
+    if (EndsWithAny(end, {".ME", ".TXT", ".NFO", ".INI", ".README"}))
         return QStringLiteral("text");
     return QStringLiteral("other");
 }
@@ -170,39 +205,38 @@ JsonMembers::Writer ListToJson(const SessionList& list)
     return [&list](JsonWriter& writer) {
         writer.BeginArray();
         for (qsizetype i = 0; i < list.Count(); ++i)
-            writer.String(list.At(i));
+            writer.StringUtf8(list.FolderBytesAt(i), list.NameBytesAt(i));
         writer.EndArray();
     };
 }
 
 // One entry of "files", its members in the order of their names.
-void FileToJson(JsonWriter& writer, const QString& path, const QString& list, const QString& kind,
-                const QJsonValue& bytes)
+void FileToJson(JsonWriter& writer, const SessionList& list, qsizetype index, QStringView listName, QStringView kind)
 {
     writer.BeginObject();
     writer.Key(u"bytes");
-    writer.Value(bytes);
+    // The size on disk by the exact bytes of the name; null when it cannot be read.
+    if (const qint64 length = ListedFileLength(Session(), list, index); length >= 0)
+        writer.Integer(length);
+    else
+        writer.Null();
     writer.Key(u"kind");
     writer.String(kind);
     writer.Key(u"list");
-    writer.String(list);
+    writer.String(listName);
     writer.Key(u"path");
-    writer.String(path);
+    writer.StringUtf8(list.FolderBytesAt(index), list.NameBytesAt(index));
     writer.EndObject();
 }
 
 // "files": every listed file once, found files first, with its list, kind and size in bytes.
 void FilesToJson(JsonWriter& writer, const ScanSession& session)
 {
-    const QString found = QStringLiteral("found");
-    const QString external = QStringLiteral("external");
     writer.BeginArray();
-    for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
-        const QString path = session.FoundFiles.At(i);
-        FileToJson(writer, path, found, FoundKind(path), FileBytes(session.FoundFiles, i));
-    }
+    for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i)
+        FileToJson(writer, session.FoundFiles, i, u"found", FoundKind(session.FoundFiles, i));
     for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
-        FileToJson(writer, session.ExternalFiles.At(i), external, external, FileBytes(session.ExternalFiles, i));
+        FileToJson(writer, session.ExternalFiles, i, u"external", u"external");
     writer.EndArray();
 }
 

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace telva {
 namespace {
@@ -14,6 +16,15 @@ unsigned HexDigit(unsigned value)
     value &= 0xFU;
     return value < 10 ? '0' + value : 'a' + value - 10;
 }
+
+// The bytes of valid UTF-8 that a JSON string holds as they are: all but control characters,
+// quote and backslash (delete and everything from 0x80 included, as QJsonDocument writes them).
+constexpr std::array<bool, 256> PlainBytes = [] {
+    std::array<bool, 256> plain {};
+    for (std::size_t byte = 0x20; byte < plain.size(); ++byte)
+        plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
 
 } // namespace
 
@@ -91,6 +102,23 @@ void JsonWriter::AppendEscaped(QByteArray& out, QStringView text)
         }
     }
     out.truncate(cursor - out.constData());
+}
+
+void JsonWriter::AppendEscapedUtf8(QByteArrayView bytes)
+{
+    // Runs of plain bytes are copied at once; a path seldom holds anything else.
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at != end) {
+        const char* const run = at;
+        while (at != end && PlainBytes[static_cast<unsigned char>(*at)])
+            ++at;
+        scratch_.append(run, at - run);
+        if (at == end)
+            break;
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(*at++));
+        AppendEscaped(scratch_, QStringView(&unit, 1));
+    }
 }
 
 void JsonWriter::Indent(qsizetype depth)
@@ -179,10 +207,36 @@ void JsonWriter::String(QStringView text)
     out_.Write(scratch_);
 }
 
+void JsonWriter::StringUtf8(QByteArrayView first, QByteArrayView second)
+{
+    // QString::fromUtf8 drops a byte order mark at the very start.
+    const QByteArrayView start = first.isEmpty() ? second : first;
+    if (!first.isValidUtf8() || !second.isValidUtf8() || start.startsWith("\xEF\xBB\xBF")) {
+        // Decoded whole, as the text shown is: a broken sequence may run from one part into the
+        // other, and its replacement characters are QString's to choose.
+        joined_.resize(0);
+        joined_.append(first);
+        joined_.append(second);
+        String(QString::fromUtf8(joined_));
+        return;
+    }
+    // Valid UTF-8 is what QString::fromUtf8 and AppendEscaped make of it again, byte for byte.
+    BeforeValue();
+    scratch_.resize(0);
+    scratch_.append('"');
+    AppendEscapedUtf8(first);
+    AppendEscapedUtf8(second);
+    scratch_.append('"');
+    out_.Write(scratch_);
+}
+
 void JsonWriter::Integer(qint64 value)
 {
     BeforeValue();
-    out_.Write(QByteArray::number(value));
+    // QByteArray::number's digits, without a new array for each of a million sizes.
+    std::array<char, 24> digits {};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out_.Write(QByteArrayView(digits.data(), written.ptr - digits.data()));
 }
 
 void JsonWriter::Bool(bool value)

@@ -29,6 +29,10 @@ public:
     void Key(QStringView key);
 
     void String(QStringView text);
+    // The text whose UTF-8 bytes are first followed by second, exactly as String writes
+    // QString::fromUtf8 of them (bytes that are not valid UTF-8 become replacement characters),
+    // without making that text: a path as a list holds it, folder and name.
+    void StringUtf8(QByteArrayView first, QByteArrayView second = {});
     void Integer(qint64 value);
     void Bool(bool value);
     void Null();
@@ -48,12 +52,15 @@ private:
     void Open(char bracket, bool object);
     void Close(char bracket);
     void Indent(qsizetype depth);
+    // Appends the escaped form of bytes known to be valid UTF-8 to scratch_.
+    void AppendEscapedUtf8(QByteArrayView bytes);
 
     OutputStream& out_;
     bool indented_ = false;
     bool afterKey_ = false;
     std::vector<Level> levels_;
     QByteArray scratch_;
+    QByteArray joined_; // the bytes of a string that is not valid UTF-8, to decode them whole
 };
 
 // The members of one object, each written when the object is: a small value given whole or a

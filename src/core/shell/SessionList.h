@@ -54,6 +54,13 @@ public:
     [[nodiscard]] QString At(qsizetype index) const;
     // The path's bytes as listed: the exact bytes on disk for a file the walk listed.
     [[nodiscard]] QByteArray BytesAt(qsizetype index) const;
+    // The same bytes in the two parts the list keeps them in, valid until the list changes:
+    // the folder with its trailing separator, then the name.
+    [[nodiscard]] QByteArrayView FolderBytesAt(qsizetype index) const
+    {
+        return FolderOf(entries_.at(static_cast<std::size_t>(index)));
+    }
+    [[nodiscard]] QByteArrayView NameBytesAt(qsizetype index) const { return NameOf(index); }
     // What the walk read of the entry; nothing for a path appended as text alone.
     [[nodiscard]] std::optional<ListedStatus> StatusAt(qsizetype index) const;
     // The index of the entry whose bytes are `path`, or -1.

@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace telva::cli {
 namespace {
@@ -306,6 +308,47 @@ TEST_F(ScanOutput, ListsEveryFileWithItsKindAndSizeTheSameFromRunToRun)
 
     const CliResult second = Scan({QStringLiteral("--json")});
     EXPECT_EQ(second.Out, first.Out);
+}
+
+// The kind of a found file follows the upper case of its whole name as text, also where that
+// is not a byte-wise upper case: a letter outside ASCII that becomes one inside, a name that is
+// not valid UTF-8, a Video CD track in a lower-case folder. Each is listed as found, under the
+// name as shown, and the document is the one QJsonDocument writes.
+TEST_F(ScanOutput, KindsFollowTheUpperCaseOfTheNameAsText)
+{
+    const struct {
+        const char* Case;
+        QByteArray Bytes; // below the drive
+        const char* Kind;
+    } cases[] = {
+        {"dotless i upper-cases to I", "/NOTES.\xc4\xb1n\xc4\xb1", "text"},
+        {"long s upper-cases to S", "/CLIP.a\xc5\xbf\x66", "video"},
+        {"not valid UTF-8", "/PIC\xff\xfe.jpg", "image"},
+        {"encoded surrogate", "/CLIP\xed\xa0\x80.wmv", "video"},
+        {"Video CD track", "/vcd/mpegav/avseq01.dat", "video"},
+        {"short name", "/a.me", "text"},
+        {"quote and backslash", "/Q\"B\\S.jpeg", "image"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray path = QFile::encodeName(drive) + c.Bytes;
+        QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/'))));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << c.Case;
+        ::close(fd);
+    }
+    const CliResult run = Scan({QStringLiteral("--json")});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QJsonDocument(run.Json).toJson(QJsonDocument::Compact) + "\n");
+    QMap<QString, QString> kinds;
+    for (const QJsonValue& value : run.Json.value(QStringLiteral("files")).toArray())
+        kinds.insert(BelowDrive(value.toObject().value(QStringLiteral("path")).toString()),
+                     value.toObject().value(QStringLiteral("kind")).toString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const QString shown = QString::fromUtf8(c.Bytes);
+        EXPECT_EQ(kinds.value(shown, QStringLiteral("missing")), QLatin1String(c.Kind));
+        EXPECT_TRUE(run.Json.value(QStringLiteral("found")).toArray().contains(QString(drive + shown)));
+    }
 }
 
 // An encrypted entry cannot be expanded: the scan says so in every form and ends with its own status.

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace telva {
@@ -81,6 +82,74 @@ TEST(JsonWriter, WritesEveryTextAsQJsonDocumentDoes)
                 Streamed(document,
                          layout == QJsonDocument::Compact ? JsonWriter::Layout::Compact : JsonWriter::Layout::Indented),
                 expected);
+        }
+    }
+}
+
+QByteArray Utf8(char32_t point)
+{
+    QByteArray bytes;
+    if (point < 0x80) {
+        bytes.append(char(point));
+    } else if (point < 0x800) {
+        bytes.append(char(0xC0 | (point >> 6))).append(char(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+        bytes.append(char(0xE0 | (point >> 12))).append(char(0x80 | ((point >> 6) & 0x3F)));
+        bytes.append(char(0x80 | (point & 0x3F)));
+    } else {
+        bytes.append(char(0xF0 | (point >> 18))).append(char(0x80 | ((point >> 12) & 0x3F)));
+        bytes.append(char(0x80 | ((point >> 6) & 0x3F))).append(char(0x80 | (point & 0x3F)));
+    }
+    return bytes;
+}
+
+// A path given as the bytes a list keeps, folder and name, is written as the text shown for it:
+// QString::fromUtf8 of the whole, replacement characters and all.
+TEST(JsonWriter, WritesBytesAsTheTextTheyDecodeTo)
+{
+    QByteArray everyPoint;
+    QByteArray everySurrogate;
+    for (char32_t point = 1; point <= 0x10FFFF; ++point)
+        (point >= 0xD800 && point <= 0xDFFF ? everySurrogate : everyPoint).append(Utf8(point));
+    const struct {
+        const char* Case;
+        QByteArray First;
+        QByteArray Second;
+    } cases[] = {
+        {"plain path", "/media/disc/", "SETUP.EXE"},
+        {"empty", "", ""},
+        {"quote, backslash, tab, line end and delete", "/a\"b\\/", "c\td\ne\x7f\x01"},
+        {"every code point", everyPoint, "/"},
+        {"every surrogate, encoded", "/", everySurrogate},
+        {"byte order mark first", "\xef\xbb\xbf/", "x"},
+        {"noncharacters", "/\xef\xbf\xbe", "\xef\xbf\xbf\xf4\x8f\xbf\xbf"},
+        {"replacement character", "/", "\xef\xbf\xbd"},
+        {"byte that is never UTF-8", "/pic", "\xff\xfe.jpg"},
+        {"overlong slash", "/", "a\xc0\xaf"},
+        {"beyond U+10FFFF", "/", "\xf4\x90\x80\x80"},
+        {"sequence cut short", "/caf\xc3", ""},
+        {"sequence split between the parts", "/\xe6\x9d", "\xb1\xe4\xba\xac"},
+        {"Latin-1 name", "/", "caf\xe9.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        for (const auto layout : {JsonWriter::Layout::Compact, JsonWriter::Layout::Indented}) {
+            const auto written = [layout](const std::function<void(JsonWriter&)>& write) {
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                OutputStream out(buffer);
+                JsonWriter writer(out, layout);
+                writer.BeginArray();
+                write(writer);
+                writer.Integer(0);
+                writer.EndArray();
+                EXPECT_TRUE(out.Finish());
+                return bytes;
+            };
+            const QString text = QString::fromUtf8(c.First + c.Second);
+            EXPECT_EQ(written([&c](JsonWriter& writer) { writer.StringUtf8(c.First, c.Second); }),
+                      written([&text](JsonWriter& writer) { writer.String(text); }));
         }
     }
 }
