@@ -54,11 +54,25 @@ void ScanHashes::Finish()
     constexpr std::chrono::milliseconds lookIn(5);
     for (;;) {
         const bool done = hasher_.FilesFinished() == hasher_.FilesSubmitted();
-        for (HashedFile& file : hasher_.FinishWithin(lookIn))
-            Record(file.Path, file.Digest);
+        for (HashedFile& file : hasher_.FinishWithin(lookIn)) {
+            if (!overwritten_.contains(file.Id))
+                Record(file.Path, file.Digest);
+        }
         if (done)
             return;
     }
+}
+
+void ScanHashes::SubmitAhead(const QByteArray& realPath)
+{
+    const auto known = early_.find(realPath);
+    if (known != early_.end()) {
+        overwritten_.insert(known.value());
+        known.value() = next_;
+    } else {
+        early_.insert(realPath, next_);
+    }
+    hasher_.Submit(next_++, realPath);
 }
 
 void ScanHashes::Record(const QByteArray& path, const FileDigest& digest)

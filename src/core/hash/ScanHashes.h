@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -18,7 +19,15 @@ class ScanHashes final {
 public:
     explicit ScanHashes(int workers = FileHasher::DefaultWorkers) : hasher_(workers) {}
 
-    void Submit(const QByteArray& realPath) { hasher_.Submit(next_++, realPath); }
+    // A file hashed ahead of the walk is not hashed again when the walk lists it.
+    void Submit(const QByteArray& realPath)
+    {
+        if (!early_.contains(realPath))
+            hasher_.Submit(next_++, realPath);
+    }
+    // A file hashed before the walk reaches it: an archive member, as soon as it is written. A
+    // file written again under the same name counts as its last copy only.
+    void SubmitAhead(const QByteArray& realPath);
     // A file hashed by its reader (a disc image's file, read as the image is read through).
     void Record(const QByteArray& path, const FileDigest& digest);
     [[nodiscard]] const FileHasher& Hasher() const { return hasher_; }
@@ -47,6 +56,8 @@ private:
     std::uint64_t next_ = 0;
     QHash<QByteArray, QByteArray> hashes_;
     QHash<QByteArray, int> failures_;
+    QHash<QByteArray, std::uint64_t> early_; // by path, the job of its last copy
+    QSet<std::uint64_t> overwritten_;       // jobs of copies replaced since, whose results are dropped
 };
 
 // Writes the manifest of the disc files of a scan of drive (as given to the scan); the extract
