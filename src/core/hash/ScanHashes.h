@@ -57,7 +57,7 @@ private:
     QHash<QByteArray, QByteArray> hashes_;
     QHash<QByteArray, int> failures_;
     QHash<QByteArray, std::uint64_t> early_; // by path, the job of its last copy
-    QSet<std::uint64_t> overwritten_;       // jobs of copies replaced since, whose results are dropped
+    QSet<std::uint64_t> overwritten_; // jobs of copies replaced since, whose results are dropped
 };
 
 // Writes the manifest of the disc files of a scan of drive (as given to the scan); the extract
