@@ -55,7 +55,8 @@ void ScanHashes::Finish()
     for (;;) {
         const bool done = hasher_.FilesFinished() == hasher_.FilesSubmitted();
         for (HashedFile& file : hasher_.FinishWithin(lookIn)) {
-            if (!overwritten_.contains(file.Id))
+            const auto ahead = early_.constFind(file.Path);
+            if (ahead == early_.cend() || (ahead->Job == file.Id && ahead->Listed))
                 Record(file.Path, file.Digest);
         }
         if (done)
@@ -65,13 +66,7 @@ void ScanHashes::Finish()
 
 void ScanHashes::SubmitAhead(const QByteArray& realPath)
 {
-    const auto known = early_.find(realPath);
-    if (known != early_.end()) {
-        overwritten_.insert(known.value());
-        known.value() = next_;
-    } else {
-        early_.insert(realPath, next_);
-    }
+    early_[realPath] = {next_, false};
     hasher_.Submit(next_++, realPath);
 }
 
