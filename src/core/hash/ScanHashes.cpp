@@ -54,11 +54,20 @@ void ScanHashes::Finish()
     constexpr std::chrono::milliseconds lookIn(5);
     for (;;) {
         const bool done = hasher_.FilesFinished() == hasher_.FilesSubmitted();
-        for (HashedFile& file : hasher_.FinishWithin(lookIn))
-            Record(file.Path, file.Digest);
+        for (HashedFile& file : hasher_.FinishWithin(lookIn)) {
+            const auto ahead = early_.constFind(file.Path);
+            if (ahead == early_.cend() || (ahead->Job == file.Id && ahead->Listed))
+                Record(file.Path, file.Digest);
+        }
         if (done)
             return;
     }
+}
+
+void ScanHashes::SubmitAhead(const QByteArray& realPath)
+{
+    early_[realPath] = {next_, false};
+    hasher_.Submit(next_++, realPath);
 }
 
 void ScanHashes::Record(const QByteArray& path, const FileDigest& digest)

@@ -18,7 +18,18 @@ class ScanHashes final {
 public:
     explicit ScanHashes(int workers = FileHasher::DefaultWorkers) : hasher_(workers) {}
 
-    void Submit(const QByteArray& realPath) { hasher_.Submit(next_++, realPath); }
+    // A file hashed ahead of the walk is not hashed again when the walk lists it.
+    void Submit(const QByteArray& realPath)
+    {
+        if (const auto ahead = early_.find(realPath); ahead != early_.end())
+            ahead->Listed = true;
+        else
+            hasher_.Submit(next_++, realPath);
+    }
+    // A file hashed before the walk reaches it: an archive member, as soon as it is written. Its
+    // hash counts only once the walk lists it, and only that of its last copy where a name was
+    // written more than once.
+    void SubmitAhead(const QByteArray& realPath);
     // A file hashed by its reader (a disc image's file, read as the image is read through).
     void Record(const QByteArray& path, const FileDigest& digest);
     [[nodiscard]] const FileHasher& Hasher() const { return hasher_; }
@@ -47,6 +58,11 @@ private:
     std::uint64_t next_ = 0;
     QHash<QByteArray, QByteArray> hashes_;
     QHash<QByteArray, int> failures_;
+    struct Ahead {
+        std::uint64_t Job = 0; // that of the last copy
+        bool Listed = false;
+    };
+    QHash<QByteArray, Ahead> early_;
 };
 
 // Writes the manifest of the disc files of a scan of drive (as given to the scan); the extract

@@ -754,6 +754,8 @@ Expansion::Entry Expansion::WriteData(archive* reader, const QByteArray& name, q
     diskUsed_ = SaturatingAdd(diskUsed_, SaturatingAdd(BlocksFor(entryBytes, block), block));
     ++result_.EntriesWritten;
     ++result_.FilesWritten;
+    if (request_.FileWritten)
+        request_.FileWritten(name);
     return Entry::Written;
 }
 

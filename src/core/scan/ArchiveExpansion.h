@@ -70,6 +70,8 @@ struct ExpansionRequest {
     qint64 DeclaredEntries = 0;
     qint64 DeclaredFiles = 0;
     std::function<bool(int)> Progress; // called when the percentage changes; false aborts
+    // Told of each file once it is written in full and closed, by its path in the target folder.
+    std::function<void(const QByteArray&)> FileWritten;
     // Containers other than ZIP (Cabinet, 7-Zip, RAR, TAR, ISO 9660), read from this offset in
     // the file (a self-extractor's stub lies before it). Their sizes are not declared ahead (a
     // compressed TAR would have to be read twice); the limits apply as the entries come, and

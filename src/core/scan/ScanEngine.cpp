@@ -626,6 +626,14 @@ void ScanEngine::ExpandArchive(const ListedFile& file, const ArchiveTest& test, 
         ProcessEvents();
         return !cancelRequested_;
     };
+    // Members are hashed while the rest of the archive is expanded, not once it is walked. Only
+    // names in the form the walk gives them: any other would be hashed twice.
+    if (hashes_ != nullptr) {
+        request.FileWritten = [this, folder = WithSeparator(target)](const QByteArray& name) {
+            if (!name.contains("//") && !name.startsWith("./") && !name.contains("/./"))
+                hashes_->SubmitAhead(folder + name);
+        };
+    }
     const ExpansionResult result = ExpandArchiveInto(request);
     archiveRoots_[root].ExpandedBytes += result.BytesWritten;
     expandedBytes_ += result.BytesWritten;
