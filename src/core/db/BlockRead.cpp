@@ -1,5 +1,7 @@
 #include "db/BlockRead.h"
 
+#include "db/OdbcHandle.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -19,16 +21,6 @@ constexpr SQLLEN kSlotCharacters = kBlockValueCharacters + 1; // with the driver
 constexpr SQLLEN kSlotBytes = kSlotCharacters * SQLLEN(sizeof(SQLWCHAR));
 // Each part of a long value read with SQLGetData; the driver terminates every part.
 constexpr SQLLEN kPartCharacters = 4096;
-
-SQLHANDLE ConnectionHandle(const QSqlDatabase& connection)
-{
-    if (!connection.isOpen() || connection.driver() == nullptr)
-        return nullptr;
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
-        return nullptr;
-    return *static_cast<const SQLHANDLE*>(handle.constData());
-}
 
 QStringView WideText(const SQLWCHAR* text, SQLLEN characters)
 {
@@ -280,7 +272,7 @@ std::optional<BlockReadFailure> ReadRows(const QSqlDatabase& connection, const Q
                                          const QStringList& parameters, const std::function<void(FetchedRow)>& visit,
                                          const std::function<void()>& restart)
 {
-    SQLHANDLE connectionHandle = ConnectionHandle(connection);
+    SQLHANDLE connectionHandle = ConnectionHandleOf(connection);
     if (connectionHandle == nullptr)
         return BlockReadFailure {ReadStep::Prepare, QStringLiteral("Driver not loaded")};
     const Statement statement(connectionHandle);

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/Engine.h"
+#include "db/OdbcHandle.h"
 #include "shell/Services.h"
 #include "shell/Settings.h"
 
@@ -33,10 +34,7 @@ void EndWith(const QString& message)
 // QODBC turns autocommit off for a transaction and back on when it ends.
 bool HasOpenTransaction(const QSqlDatabase& connection)
 {
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
-        return false;
-    SQLHANDLE dbc = *static_cast<const SQLHANDLE*>(handle.constData());
+    SQLHANDLE dbc = ConnectionHandleOf(connection);
     if (dbc == nullptr)
         return false;
     SQLULEN autocommit = SQL_AUTOCOMMIT_ON;

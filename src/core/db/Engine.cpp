@@ -1,5 +1,7 @@
 #include "db/Engine.h"
 
+#include "db/OdbcHandle.h"
+
 #include <QSqlDriver>
 #include <QSqlResult>
 
@@ -11,14 +13,6 @@
 namespace telva::db {
 namespace {
 
-// QODBC hands out its ODBC handles as QVariants holding an SQLHANDLE.
-SQLHANDLE HandleOf(const QVariant& handle)
-{
-    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
-        return nullptr;
-    return *static_cast<const SQLHANDLE*>(handle.constData());
-}
-
 bool IsOdbcDriver(const QSqlDriver* driver)
 {
     return driver != nullptr && qstrcmp(driver->metaObject()->className(), "QODBCDriver") == 0;
@@ -28,7 +22,7 @@ QString DbmsName(const QSqlDriver* driver)
 {
     if (!IsOdbcDriver(driver) || !driver->isOpen())
         return {};
-    SQLHANDLE connection = HandleOf(driver->handle());
+    SQLHANDLE connection = OdbcHandleOf(driver->handle());
     if (connection == nullptr)
         return {};
     std::array<SQLCHAR, 256> name{};
@@ -68,7 +62,7 @@ QString SqlStateOf(const QSqlQuery& query)
 {
     if (!IsOdbcDriver(query.driver()) || query.result() == nullptr)
         return {};
-    SQLHANDLE statement = HandleOf(query.result()->handle());
+    SQLHANDLE statement = OdbcHandleOf(query.result()->handle());
     if (statement == nullptr)
         return {};
     std::array<SQLCHAR, 6> state{};

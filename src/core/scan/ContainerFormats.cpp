@@ -394,7 +394,7 @@ ContainerChoice ChooseContainer(int fd, const ContentProbeResult& probe)
 
 QString UnreadableContainerText(const QString& path, ContentKind kind)
 {
-    if (kind != ContentKind::WindowsInstaller && kind != ContentKind::InstallShieldCabinet)
+    if (!IsUnopenableInstaller(kind))
         return {};
     return QStringLiteral("%1 is an %2, which cannot be opened; the programs inside it are not audited.")
         .arg(path, ContentKindName(kind));

@@ -25,8 +25,7 @@ struct ContainerChoice {
     // A format libarchive cannot read but that holds programs, to be named in a warning.
     [[nodiscard]] bool Unreadable() const
     {
-        return Kind == ContentKind::WindowsInstaller || Kind == ContentKind::InstallShieldCabinet
-            || Kind == ContentKind::UdfImage;
+        return IsUnopenableInstaller(Kind) || Kind == ContentKind::UdfImage;
     }
 };
 

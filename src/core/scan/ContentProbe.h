@@ -62,6 +62,19 @@ inline bool IsProgramByContent(const ContentProbeResult& probe)
     return probe.Kind == ContentKind::Executable && !probe.Library;
 }
 
+// An installer format that holds programs but cannot be opened: the scan names it in a warning.
+inline bool IsUnopenableInstaller(ContentKind kind)
+{
+    return kind == ContentKind::WindowsInstaller || kind == ContentKind::InstallShieldCabinet;
+}
+
+// What the scan acts on of a file's content once the walk is done: a program found by its
+// content, or an installer it cannot open.
+inline bool IsNotedAtScanEnd(const ContentProbeResult& probe)
+{
+    return IsProgramByContent(probe) || IsUnopenableInstaller(probe.Kind);
+}
+
 // True for the kinds libarchive reads and the scan expands.
 bool IsReadableContainer(ContentKind kind);
 // The format's name for a warning about a container that cannot be opened ("MSI database").

@@ -21,12 +21,6 @@ constexpr std::size_t MaxBatches = 16;
 // Programs and the containers worth a warning are never this small: such files are not read.
 constexpr qint64 SmallestRead = 64;
 
-bool WorthKeeping(const ContentProbeResult& result)
-{
-    return IsProgramByContent(result) || result.Kind == ContentKind::WindowsInstaller
-        || result.Kind == ContentKind::InstallShieldCabinet;
-}
-
 // The container to expand in a probed file: one at its start, or the 7-Zip, RAR or Cabinet
 // archive a program carries. A ZIP archive, or a program ending with a ZIP directory, is left to
 // the test by name that has always opened those.
@@ -142,7 +136,7 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
                 continue;
             const auto [depth, containersOnly] = batch.Nesting[std::size_t(order - batch.FirstOrder)];
             const ContainerChoice container = ContainerToExpand(at, target, result);
-            if (container.Readable() || (!containersOnly && WorthKeeping(result)))
+            if (container.Readable() || (!containersOnly && IsNotedAtScanEnd(result)))
                 kept.push_back({order, QByteArray(folder.toByteArray() + name),
                                 listed != batch.Listed.cend() && listed->first == order ? listed->second : QString(),
                                 result, container, depth, containersOnly});

@@ -30,13 +30,6 @@ QString UpperName(const QByteArray& member)
     return QString::fromUtf8(member.mid(member.lastIndexOf('/') + 1)).toUpper();
 }
 
-// What the scan acts on of a file's content, as the probes beside the folder walk keep it.
-bool WorthKeeping(const ContentProbeResult& result)
-{
-    return IsProgramByContent(result) || result.Kind == ContentKind::WindowsInstaller
-        || result.Kind == ContentKind::InstallShieldCabinet;
-}
-
 } // namespace
 
 ScanOutcome ScanEngine::ScanDiscImage(const QByteArray& imagePath)
@@ -189,7 +182,7 @@ void ScanEngine::ClassifyImageFile(const ListedFile& file, const ImageFile& read
 {
     ScanSession& session = session_;
     const auto keepFinding = [&] {
-        if (read.Read && WorthKeeping(read.Probe))
+        if (read.Read && IsNotedAtScanEnd(read.Probe))
             imageFindings_.push_back({file.Listed, read.Probe, QByteArray(), ContainerChoice(), 0, false});
         // A container kept from the read-through is expanded like one on a disc: the pool
         // names what it holds, and the archive pass expands it.

@@ -244,10 +244,7 @@ ScanOutcome ScanEngine::ScanArchivesAndFinish()
 
 void ScanEngine::KeepForTheEnd(ContentProbePool::Finding& found)
 {
-    const ContentKind kind = found.Result.Kind;
-    if (!found.ContainersOnly
-        && (IsProgramByContent(found.Result) || kind == ContentKind::WindowsInstaller
-            || kind == ContentKind::InstallShieldCabinet))
+    if (!found.ContainersOnly && IsNotedAtScanEnd(found.Result))
         probeFindings_.push_back(std::move(found));
 }
 
