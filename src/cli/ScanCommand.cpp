@@ -108,65 +108,38 @@ QJsonValue FileBytes(const QString& listedPath)
     return length;
 }
 
-// The kind a found file is reviewed or audited as; the tests of the endings are made on an
-// upper-case copy of the path.
+// The JSON's name of the kind a found file is reviewed or audited as.
+QString KindName(NameKind kind)
+{
+    switch (kind) {
+    case NameKind::Program:
+        return QStringLiteral("exe");
+    case NameKind::Archive:
+        return QStringLiteral("archive");
+    case NameKind::Video:
+        return QStringLiteral("video");
+    case NameKind::Audio:
+        return QStringLiteral("audio");
+    case NameKind::Image:
+        return QStringLiteral("image");
+    case NameKind::Text:
+        return QStringLiteral("text");
+    case NameKind::Other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
 QString FoundKind(const QString& listedPath)
 {
-    const QString upper = listedPath.toUpper();
-    if (upper.endsWith(QLatin1String(".EXE")))
-        return QStringLiteral("exe");
-    if (upper.endsWith(QLatin1String(".ZIP")))
-        return QStringLiteral("archive");
-    if (IsVideoFile(upper))
-        return QStringLiteral("video");
-    if (IsAudioFile(upper))
-        return QStringLiteral("audio");
-    if (IsImageFile(upper))
-        return QStringLiteral("image");
-    if (IsTextFile(upper))
-        return QStringLiteral("text");
-    return QStringLiteral("other");
+    return KindName(NameKindOf(listedPath));
 }
 
-// The tests of the endings reach this far back: a Video CD track's "MPEGAV/" and its name.
-constexpr qsizetype KindTailLength = 18;
-
-bool EndsWithAny(std::string_view upperTail, std::initializer_list<std::string_view> endings)
-{
-    return std::any_of(endings.begin(), endings.end(),
-                       [upperTail](std::string_view ending) { return upperTail.ends_with(ending); });
-}
-
-// FoundKind of a listed path, from the bytes of its end when they are ASCII: upper-casing then
-// changes nothing but the letters a-z, and nothing before them can reach into them. Other
-// paths take the text's own upper case, which can turn a letter outside ASCII into one inside.
+// The same from the list's bytes when they are ASCII, without making the path's text.
 QString FoundKind(const SessionList& list, qsizetype index)
 {
-    const QByteArrayView folder = list.FolderBytesAt(index);
-    const QByteArrayView name = list.NameBytesAt(index);
-    const qsizetype fromName = std::min(name.size(), KindTailLength);
-    const qsizetype fromFolder = std::min(folder.size(), KindTailLength - fromName);
-    std::array<char, KindTailLength> tail {};
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    std::transform(folder.end() - fromFolder, folder.end(), tail.begin(), upper);
-    std::transform(name.end() - fromName, name.end(), tail.begin() + fromFolder, upper);
-    const std::string_view end(tail.data(), std::size_t(fromFolder + fromName));
-    if (std::any_of(end.begin(), end.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return FoundKind(list.At(index));
-    if (end.ends_with(".EXE"))
-        return QStringLiteral("exe");
-    if (end.ends_with(".ZIP"))
-        return QStringLiteral("archive");
-    if (EndsWithAny(end, {".AVI", ".MPG", ".MPE", ".ASF", ".WMV", ".MOV", ".MPEG"})
-        || (end.ends_with(".DAT") && end.size() == KindTailLength && end.starts_with("MPEGAV/")))
-        return QStringLiteral("video");
-    if (EndsWithAny(end, {".WAV", ".AIF", ".MP3"}))
-        return QStringLiteral("audio");
-    if (EndsWithAny(end, {".JPG", ".BMP", ".GIF", ".JPEG"}))
-        return QStringLiteral("image");
-    if (EndsWithAny(end, {".ME", ".TXT", ".NFO", ".INI", ".README"}))
-        return QStringLiteral("text");
-    return QStringLiteral("other");
+    const std::optional<NameKind> kind = NameKindOfAscii(list.FolderBytesAt(index), list.NameBytesAt(index));
+    return kind ? KindName(*kind) : FoundKind(list.At(index));
 }
 
 // An executable the matching noted (found by content, identified by or disagreeing with its

@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -30,15 +31,6 @@ namespace {
 QChar Separator()
 {
     return QDir::separator();
-}
-
-bool EndsWithAny(const QString& path, std::initializer_list<QLatin1String> endings)
-{
-    for (const QLatin1String ending : endings) {
-        if (path.endsWith(ending))
-            return true;
-    }
-    return false;
 }
 
 #ifdef Q_OS_UNIX
@@ -447,41 +439,87 @@ QString NullToEmpty(const QVariant& value)
 namespace {
 
 // An upper-case copy of a path's end, long enough for every test on it.
-QString UpperEnd(const QString& path)
+// The tests of the endings reach this far back: a Video CD track's "MPEGAV/" and its name.
+constexpr qsizetype KindTailLength = 18;
+
+char UpperAscii(char c)
 {
-    return path.right(18).toUpper();
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// The kind by the upper-case end of a path, at most its last KindTailLength characters.
+NameKind KindOfUpperEnd(std::string_view end)
+{
+    const auto endsWithAny = [end](std::initializer_list<std::string_view> endings) {
+        return std::any_of(endings.begin(), endings.end(),
+                           [end](std::string_view ending) { return end.ends_with(ending); });
+    };
+    if (end.ends_with(".EXE"))
+        return NameKind::Program;
+    if (end.ends_with(".ZIP"))
+        return NameKind::Archive;
+    // Video CD tracks: an eleven-character name ending in .DAT right inside MPEGAV.
+    if (endsWithAny({".AVI", ".MPG", ".MPE", ".ASF", ".WMV", ".MOV", ".MPEG"})
+        || (end.ends_with(".DAT") && end.size() == std::size_t(KindTailLength) && end.starts_with("MPEGAV/")))
+        return NameKind::Video;
+    if (endsWithAny({".WAV", ".AIF", ".MP3"}))
+        return NameKind::Audio;
+    if (endsWithAny({".JPG", ".BMP", ".GIF", ".JPEG"}))
+        return NameKind::Image;
+    if (endsWithAny({".ME", ".TXT", ".NFO", ".INI", ".README"}))
+        return NameKind::Text;
+    return NameKind::Other;
 }
 
 } // namespace
 
+NameKind NameKindOf(const QString& path)
+{
+    // An ASCII end is upper-cased in place; any other takes the text's own upper case, which
+    // can turn a letter outside ASCII into one inside (and change the length).
+    QString upper;
+    QStringView end = QStringView(path).right(KindTailLength);
+    if (std::any_of(end.begin(), end.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        upper = end.toString().toUpper();
+        end = QStringView(upper).right(KindTailLength);
+    }
+    std::array<char, KindTailLength> bytes {};
+    std::transform(end.begin(), end.end(), bytes.begin(),
+                   [](QChar c) { return c.unicode() < 0x80 ? UpperAscii(char(c.unicode())) : '\x80'; });
+    return KindOfUpperEnd(std::string_view(bytes.data(), std::size_t(end.size())));
+}
+
+std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView name)
+{
+    const qsizetype fromName = std::min(name.size(), KindTailLength);
+    const qsizetype fromFolder = std::min(folder.size(), KindTailLength - fromName);
+    std::array<char, KindTailLength> bytes {};
+    std::transform(folder.end() - fromFolder, folder.end(), bytes.begin(), UpperAscii);
+    std::transform(name.end() - fromName, name.end(), bytes.begin() + fromFolder, UpperAscii);
+    const std::string_view end(bytes.data(), std::size_t(fromFolder + fromName));
+    if (std::any_of(end.begin(), end.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    return KindOfUpperEnd(end);
+}
+
 bool IsVideoFile(const QString& path)
 {
-    const QString end = UpperEnd(path);
-    if (EndsWithAny(end,
-                    {QLatin1String(".AVI"), QLatin1String(".MPG"), QLatin1String(".MPE"), QLatin1String(".ASF"),
-                     QLatin1String(".WMV"), QLatin1String(".MOV"), QLatin1String(".MPEG")}))
-        return true;
-    // Video CD tracks: an eleven-character name ending in .DAT right inside MPEGAV.
-    return end.endsWith(QLatin1String(".DAT")) && end.size() >= 18
-        && end.mid(end.size() - 18, 7) == QStringLiteral("MPEGAV") + Separator();
+    return NameKindOf(path) == NameKind::Video;
 }
 
 bool IsAudioFile(const QString& path)
 {
-    return EndsWithAny(UpperEnd(path), {QLatin1String(".WAV"), QLatin1String(".AIF"), QLatin1String(".MP3")});
+    return NameKindOf(path) == NameKind::Audio;
 }
 
 bool IsImageFile(const QString& path)
 {
-    return EndsWithAny(UpperEnd(path),
-                       {QLatin1String(".JPG"), QLatin1String(".BMP"), QLatin1String(".GIF"), QLatin1String(".JPEG")});
+    return NameKindOf(path) == NameKind::Image;
 }
 
 bool IsTextFile(const QString& path)
 {
-    return EndsWithAny(UpperEnd(path),
-                       {QLatin1String(".ME"), QLatin1String(".TXT"), QLatin1String(".NFO"), QLatin1String(".INI"),
-                        QLatin1String(".README")});
+    return NameKindOf(path) == NameKind::Text;
 }
 
 ShellCommand SplitCommandLine(const QString& commandLine, const QString& workingFolder)

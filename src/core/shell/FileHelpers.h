@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 #include <QVariant>
 
 namespace telva {
@@ -79,6 +81,12 @@ bool IsVideoFile(const QString& path);
 bool IsAudioFile(const QString& path);
 bool IsImageFile(const QString& path);
 bool IsTextFile(const QString& path);
+// What the end of a path makes it, as the tests above and the ".EXE" and ".ZIP" endings have it.
+enum class NameKind { Program, Archive, Video, Audio, Image, Text, Other };
+NameKind NameKindOf(const QString& path);
+// The same for a path kept as the bytes of its folder and its name, when the bytes the tests
+// reach are ASCII; nothing otherwise (the text's own upper case decides then).
+std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView name);
 
 enum class ShowMode { Hidden, Normal, NormalNoActivate, Minimized, Maximized };
 
