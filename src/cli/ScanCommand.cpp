@@ -10,6 +10,7 @@
 #include "licence/VersionIdentification.h"
 #include "report/InventoryFromScan.h"
 #include "report/JsonWriter.h"
+#include "report/OutputStream.h"
 #include "report/ReportWriter.h"
 #include "report/SummaryLabels.h"
 #include "scan/DiscImage.h"
@@ -606,21 +607,38 @@ std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes)
     return failed;
 }
 
-void PrintText(const ScanRun& run)
+// The lists as lines; like the JSON, a list cut short by a full disc is no result.
+std::optional<Failure> PrintText(const ScanRun& run)
 {
-    QTextStream out(stdout);
-    const ScanSession& session = Session();
-    out << "Drive: " << EscapeControlCharacters(session.ScanDrive) << '\n' << "Files Scanned: " << session.FilesScanned << '\n';
-    for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i)
-        out << "found\t" << EscapeControlCharacters(session.FoundFiles.At(i)) << '\n';
-    for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
-        out << "external\t" << EscapeControlCharacters(session.ExternalFiles.At(i)) << '\n';
-    if (run.Report)
-        out << "Report: " << EscapeControlCharacters(run.Report->Path) << '\n';
-    out.flush();
+    std::optional<Failure> failure;
+    QFile output;
+    if (!output.open(stdout, QIODevice::WriteOnly)) {
+        failure = Failure {ExitIoError, {}, QStringLiteral("standard output"), output.errorString()};
+    } else {
+        OutputStream out(output);
+        const auto line = [&out](QLatin1StringView label, const QString& text) {
+            out.Write(QByteArrayView(label.data(), label.size()));
+            out.WriteUtf8(EscapeControlCharacters(text));
+            out.Write('\n');
+        };
+        const ScanSession& session = Session();
+        line(QLatin1StringView("Drive: "), session.ScanDrive);
+        out.Write("Files Scanned: ");
+        out.Write(QByteArray::number(session.FilesScanned));
+        out.Write('\n');
+        for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i)
+            line(QLatin1StringView("found\t"), session.FoundFiles.At(i));
+        for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
+            line(QLatin1StringView("external\t"), session.ExternalFiles.At(i));
+        if (run.Report)
+            line(QLatin1StringView("Report: "), run.Report->Path);
+        if (!out.Finish())
+            failure = Failure {ExitIoError, {}, QStringLiteral("standard output"), out.ErrorString()};
+    }
     QTextStream err(stderr);
-    for (const ScanWarning& warning : session.ScanWarnings)
+    for (const ScanWarning& warning : Session().ScanWarnings)
         err << "warning: " << EscapeControlCharacters(warning.Text) << '\n';
+    return failure;
 }
 
 int Finish(ScanRun& run)
@@ -637,7 +655,7 @@ int Finish(ScanRun& run)
             section(run, out);
         outputFailure = PrintJson(std::move(out));
     } else {
-        PrintText(run);
+        outputFailure = PrintText(run);
     }
     // A document cut short is no result, whatever the scan found.
     if (outputFailure) {

@@ -117,21 +117,25 @@ TEST_F(ScanCommand, JsonIsTheDocumentQJsonDocumentWritesForTheSameObject)
     EXPECT_EQ(document.object().value(QStringLiteral("files")).toArray().size(), 10);
 }
 
-// Standard output on a full disc: the document is cut short, so the scan is no success, whether
-// the failure comes part-way through the files or only with the last piece.
-TEST_F(ScanCommand, JsonCutShortByAFullDiscIsAnOutputFailure)
+// Standard output on a full disc: the lists are cut short, so the scan is no success, whether
+// the failure comes part-way through the files or only with the last piece, as JSON or as lines.
+TEST_F(ScanCommand, ListsCutShortByAFullDiscAreAnOutputFailure)
 {
     const struct {
         const char* Case;
         int Files;
-    } cases[] = {{"a few files", 3}, {"more than one piece of output", 3000}};
+        QStringList Format;
+    } cases[] = {{"JSON, a few files", 3, {QStringLiteral("--json")}},
+                 {"JSON, more than one piece of output", 3000, {QStringLiteral("--json")}},
+                 {"lines, a few files", 3, {}},
+                 {"lines, more than one piece of output", 3000, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         QDir(drive).removeRecursively();
         for (int i = 0; i < c.Files; ++i)
             Write(drive + QStringLiteral("/a folder name long enough to fill the output/file %1.doc").arg(i));
         outputFile = QStringLiteral("/dev/full");
-        const CliRun run = Run({QStringLiteral("--drive"), drive, QStringLiteral("--json")});
+        const CliRun run = Run(QStringList {QStringLiteral("--drive"), drive} + c.Format);
         outputFile.clear();
         EXPECT_EQ(run.exitCode, 74);
         EXPECT_TRUE(run.err.contains("standard output: No space left on device")) << run.err.toStdString();
