@@ -15,6 +15,11 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
 
 namespace telva {
 
@@ -78,13 +83,12 @@ QSet<QString> CheckedPaths(const CheckedFilesList& log)
 // the extract folder. The nearest such folder above a file names the archive it came from.
 class ArchiveOrigins {
 public:
-    ArchiveOrigins(const ScanSession& session, const QStringList& found)
-        : extract_(QDir::cleanPath(QFileInfo(ExtractFolder()).absoluteFilePath()) + QDir::separator()),
+    explicit ArchiveOrigins(const ScanSession& session)
+        : found_(session.FoundFiles),
+          extract_(QDir::cleanPath(QFileInfo(ExtractFolder()).absoluteFilePath()) + QDir::separator()),
           drive_(session.ScanDrive.endsWith(QDir::separator()) ? session.ScanDrive
                                                                : session.ScanDrive + QDir::separator())
     {
-        for (const QString& listed : found)
-            archives_.insert(listed);
     }
 
     [[nodiscard]] QString ArchiveOf(const QString& real) const
@@ -96,19 +100,41 @@ public:
              end = below.lastIndexOf(QDir::separator(), end - 1)) {
             const QString folder = below.left(end);
             QString onDrive = drive_ + folder;
-            if (archives_.contains(onDrive))
+            if (IsFound(onDrive))
                 return onDrive;
             QString inExtract = QDir::separator() + folder;
-            if (archives_.contains(inExtract))
+            if (IsFound(inExtract))
                 return inExtract;
         }
         return {};
     }
 
 private:
+    // The found files' texts by their hashes, made on the first look-up: a hash and an index a
+    // file rather than a second copy of every path.
+    [[nodiscard]] bool IsFound(const QString& text) const
+    {
+        if (!indexed_) {
+            byHash_.reserve(std::size_t(found_.Count()));
+            for (qsizetype i = 0; i < found_.Count(); ++i)
+                byHash_.emplace_back(qHash(found_.At(i)), i);
+            std::sort(byHash_.begin(), byHash_.end());
+            indexed_ = true;
+        }
+        const std::size_t hash = qHash(text);
+        auto at = std::lower_bound(byHash_.begin(), byHash_.end(), std::pair<std::size_t, qsizetype>(hash, -1));
+        for (; at != byHash_.end() && at->first == hash; ++at) {
+            if (found_.At(at->second) == text)
+                return true;
+        }
+        return false;
+    }
+
+    const SessionList& found_;
     QString extract_;
     QString drive_;
-    QSet<QString> archives_;
+    mutable bool indexed_ = false;
+    mutable std::vector<std::pair<std::size_t, qsizetype>> byHash_;
 };
 
 QHash<QString, QStringList> WarningsByPath(const std::vector<ScanWarning>& warnings)
@@ -142,34 +168,39 @@ InventoryInput InventoryFromScan(const ScanSession& session, const InventoryScan
     for (const ScanWarning& warning : session.ScanWarnings)
         input.Warnings.push_back({warning.Path, warning.Reason, warning.Text});
 
-    const QStringList found = session.FoundFiles.IsEmpty() ? QStringList() : session.FoundFiles.Entries();
-    const QStringList external = session.ExternalFiles.IsEmpty() ? QStringList() : session.ExternalFiles.Entries();
-    const QHash<QString, AuditVerdict> verdicts = Verdicts(scan.Audit);
-    const QSet<QString> checked = CheckedPaths(session.CheckedFilesLog);
-    const QHash<QString, QStringList> warnings = WarningsByPath(session.ScanWarnings);
-    const ArchiveOrigins origins(session, found);
-
-    const auto add = [&](const QString& listed, InventoryKind kind) {
-        InventoryFile file;
-        file.Path = listed;
-        file.Kind = kind;
-        const QByteArray bytes = session.HashedPath(listed);
-        if (const qint64 length = ListedFileLength(session, listed); length >= 0)
-            file.Bytes = length;
-        file.SizeText = ListedFileSizeText(session, listed);
-        file.FromArchive = origins.ArchiveOf(file.Path);
-        if (scan.Hashes != nullptr)
-            file.Sha256 = QString::fromLatin1(scan.Hashes->Sha256(bytes));
-        file.Checked = checked.contains(listed);
-        file.Verdict = verdicts.value(listed, AuditVerdict::None);
-        file.Warnings = warnings.value(listed);
-        input.Files.push_back(std::move(file));
+    // The lists are read again, one file at a time, as the writer asks for the files.
+    struct Lookups {
+        QHash<QString, AuditVerdict> Verdicts;
+        QSet<QString> Checked;
+        QHash<QString, QStringList> Warnings;
+        ArchiveOrigins Origins;
     };
-    input.Files.reserve(std::size_t(found.size() + external.size()));
-    for (const QString& listed : found)
-        add(listed, KindOfFound(listed));
-    for (const QString& listed : external)
-        add(listed, InventoryKind::External);
+    auto lookups = std::make_shared<const Lookups>(Lookups {Verdicts(scan.Audit), CheckedPaths(session.CheckedFilesLog),
+                                                            WarningsByPath(session.ScanWarnings),
+                                                            ArchiveOrigins(session)});
+    const ScanHashes* hashes = scan.Hashes;
+    input.MakeFiles = [&session, lookups, hashes](const InventoryInput::FileVisitor& visit) {
+        InventoryFile file;
+        const auto add = [&](const QString& listed, InventoryKind kind) {
+            file.Path = listed;
+            file.Kind = kind;
+            const qint64 length = ListedFileLength(session, listed);
+            file.Bytes = length >= 0 ? length : 0;
+            file.SizeText = ListedFileSizeText(session, listed);
+            file.FromArchive = lookups->Origins.ArchiveOf(file.Path);
+            file.Sha256 = hashes != nullptr ? QString::fromLatin1(hashes->Sha256(session.HashedPath(listed))) : QString();
+            file.Checked = lookups->Checked.contains(listed);
+            file.Verdict = lookups->Verdicts.value(listed, AuditVerdict::None);
+            file.Warnings = lookups->Warnings.value(listed);
+            visit(file);
+        };
+        for (qsizetype i = 0; i < session.FoundFiles.Count(); ++i) {
+            const QString listed = session.FoundFiles.At(i);
+            add(listed, KindOfFound(listed));
+        }
+        for (qsizetype i = 0; i < session.ExternalFiles.Count(); ++i)
+            add(session.ExternalFiles.At(i), InventoryKind::External);
+    };
     return input;
 }
 

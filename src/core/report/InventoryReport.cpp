@@ -67,6 +67,16 @@ QString Flag(bool value)
 
 } // namespace
 
+void InventoryInput::EachFile(const FileVisitor& visit) const
+{
+    if (MakeFiles) {
+        MakeFiles(visit);
+        return;
+    }
+    for (const InventoryFile& file : Files)
+        visit(file);
+}
+
 QString InventoryKindName(InventoryKind kind)
 {
     switch (kind) {
@@ -141,8 +151,7 @@ void WriteInventoryJson(OutputStream& out, const InventoryInput& input)
     root.Set(QStringLiteral("complete"), header.Complete);
     root.Set(QStringLiteral("files"), [&input](JsonWriter& writer) {
         writer.BeginArray();
-        for (const InventoryFile& file : input.Files)
-            writer.Value(FileObject(file));
+        input.EachFile([&writer](const InventoryFile& file) { writer.Value(FileObject(file)); });
         writer.EndArray();
     });
     root.Set(QStringLiteral("warnings"), [&input](JsonWriter& writer) {
@@ -178,7 +187,7 @@ void WriteInventoryCsv(OutputStream& out, const InventoryInput& input)
     QString record;
     AppendRecord(record, InventoryCsvColumns());
     out.WriteUtf8(record);
-    for (const InventoryFile& file : input.Files) {
+    input.EachFile([&](const InventoryFile& file) {
         QStringList fields {file.Path,
                             InventoryKindName(file.Kind),
                             QString::number(file.Bytes),
@@ -192,7 +201,7 @@ void WriteInventoryCsv(OutputStream& out, const InventoryInput& input)
         record.resize(0);
         AppendRecord(record, fields);
         out.WriteUtf8(record);
-    }
+    });
 }
 
 QByteArray InventoryCsv(const InventoryInput& input) { return InMemory(WriteInventoryCsv, input); }

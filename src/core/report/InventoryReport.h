@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace telva {
@@ -48,9 +49,16 @@ struct InventoryWarning {
 
 // Everything the inventory holds, gathered by the caller; the writers read nothing else.
 struct InventoryInput {
+    using FileVisitor = std::function<void(const InventoryFile&)>;
+
     InventoryHeader Header;
     std::vector<InventoryFile> Files;
+    // Made one after the other as the writer asks, when set (then Files is not used): a disc of a
+    // million files is never held whole.
+    std::function<void(const FileVisitor&)> MakeFiles;
     std::vector<InventoryWarning> Warnings; // every warning of the scan, in the order they arose
+
+    void EachFile(const FileVisitor& visit) const;
 };
 
 QString InventoryKindName(InventoryKind kind);

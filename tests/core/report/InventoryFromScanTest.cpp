@@ -53,8 +53,7 @@ protected:
         scan.Hashes = &hashes;
         const telva::InventoryInput input = telva::InventoryFromScan(session, scan);
         header = input.Header;
-        for (const InventoryFile& file : input.Files)
-            files[file.Path] = file;
+        input.EachFile([this](const InventoryFile& file) { files[file.Path] = file; });
     }
 
     QString Member(const QString& below) const
