@@ -89,18 +89,29 @@ void PrintJson(QJsonObject out)
 std::optional<Failure> PrintJson(JsonMembers out)
 {
     out.Set(QStringLiteral("schema"), JsonSchemaVersion);
+    return PrintJsonObject(out);
+}
+
+std::optional<Failure> PrintJsonObject(const JsonMembers& out)
+{
+    return PrintOutput([&out](OutputStream& stream) {
+        JsonWriter writer(stream, JsonWriter::Layout::Compact);
+        out.Write(writer);
+        stream.Write('\n');
+    });
+}
+
+std::optional<Failure> PrintOutput(const std::function<void(OutputStream&)>& write)
+{
     // Through the same stdio stream as every other line of standard output, in order.
     QFile output;
-    std::optional<Failure> failure;
     if (!output.open(stdout, QIODevice::WriteOnly))
         return Failure {ExitIoError, {}, QStringLiteral("standard output"), output.errorString()};
     OutputStream stream(output);
-    JsonWriter writer(stream, JsonWriter::Layout::Compact);
-    out.Write(writer);
-    stream.Write('\n');
+    write(stream);
     if (!stream.Finish())
-        failure = Failure {ExitIoError, {}, QStringLiteral("standard output"), stream.ErrorString()};
-    return failure;
+        return Failure {ExitIoError, {}, QStringLiteral("standard output"), stream.ErrorString()};
+    return std::nullopt;
 }
 
 int ReportJson(const QString& command, const Failure& failure)

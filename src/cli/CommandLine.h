@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace telva::cli {
@@ -35,6 +36,11 @@ void PrintJson(QJsonObject out);
 // The same written member by member as it is made; the failure (status 74) when standard
 // output took less than the whole document.
 std::optional<Failure> PrintJson(JsonMembers out);
+// The same for an object of its own, without the schema member.
+std::optional<Failure> PrintJsonObject(const JsonMembers& out);
+// Whatever write puts into the stream, on standard output; the failure (status 74) when
+// standard output took less than all of it.
+std::optional<Failure> PrintOutput(const std::function<void(OutputStream&)>& write);
 
 // An option or value the command does not take: named on standard error with the way to help, 64.
 int UsageError(const QString& command, const QString& error, bool json);

@@ -610,18 +610,13 @@ std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes)
 // The lists as lines; like the JSON, a list cut short by a full disc is no result.
 std::optional<Failure> PrintText(const ScanRun& run)
 {
-    std::optional<Failure> failure;
-    QFile output;
-    if (!output.open(stdout, QIODevice::WriteOnly)) {
-        failure = Failure {ExitIoError, {}, QStringLiteral("standard output"), output.errorString()};
-    } else {
-        OutputStream out(output);
+    const ScanSession& session = Session();
+    std::optional<Failure> failure = PrintOutput([&run, &session](OutputStream& out) {
         const auto line = [&out](QLatin1StringView label, const QString& text) {
             out.Write(QByteArrayView(label.data(), label.size()));
             out.WriteUtf8(EscapeControlCharacters(text));
             out.Write('\n');
         };
-        const ScanSession& session = Session();
         line(QLatin1StringView("Drive: "), session.ScanDrive);
         out.Write("Files Scanned: ");
         out.Write(QByteArray::number(session.FilesScanned));
@@ -632,11 +627,9 @@ std::optional<Failure> PrintText(const ScanRun& run)
             line(QLatin1StringView("external\t"), session.ExternalFiles.At(i));
         if (run.Report)
             line(QLatin1StringView("Report: "), run.Report->Path);
-        if (!out.Finish())
-            failure = Failure {ExitIoError, {}, QStringLiteral("standard output"), out.ErrorString()};
-    }
+    });
     QTextStream err(stderr);
-    for (const ScanWarning& warning : Session().ScanWarnings)
+    for (const ScanWarning& warning : session.ScanWarnings)
         err << "warning: " << EscapeControlCharacters(warning.Text) << '\n';
     return failure;
 }

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Commands.h"
 #include "hash/Manifest.h"
 #include "hash/ManifestVerify.h"
@@ -6,12 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace telva::cli {
 
@@ -61,53 +58,63 @@ bool ParseOptions(const QStringList& arguments, VerifyOptions& options, QString&
 
 // Paths are the replica's own bytes; JSON needs text, so names that are not UTF-8 are shown
 // with replacement characters there.
-QJsonArray PathsToJson(const std::vector<QByteArray>& paths)
+JsonMembers::Writer PathsToJson(const std::vector<QByteArray>& paths)
 {
-    QJsonArray array;
-    for (const QByteArray& path : paths)
-        array.append(QString::fromUtf8(path));
-    return array;
+    return [&paths](JsonWriter& writer) {
+        writer.BeginArray();
+        for (const QByteArray& path : paths)
+            writer.StringUtf8(path);
+        writer.EndArray();
+    };
 }
 
-void PrintJson(const VerifyOptions& options, const ReplicaComparison& result)
+// Written as it is made: a replica that differs everywhere lists every file of the disc.
+std::optional<Failure> PrintJson(const VerifyOptions& options, const ReplicaComparison& result)
 {
-    QJsonArray unreadable;
-    for (const UnreadablePath& path : result.Unreadable)
-        unreadable.append(QJsonObject {{QStringLiteral("path"), QString::fromUtf8(path.Path)},
-                                       {QStringLiteral("error"), SystemErrorText(path.Error)}});
-    const QJsonObject out {
-        {QStringLiteral("drive"), QDir::cleanPath(QFileInfo(options.Drive).absoluteFilePath())},
-        {QStringLiteral("manifest"), QFileInfo(options.Manifest).absoluteFilePath()},
-        {QStringLiteral("identical"), result.Same()},
-        {QStringLiteral("files_identical"), QJsonValue(qint64(result.Identical))},
-        {QStringLiteral("changed"), PathsToJson(result.Changed)},
-        {QStringLiteral("missing"), PathsToJson(result.Missing)},
-        {QStringLiteral("extra"), PathsToJson(result.Extra)},
-        {QStringLiteral("unreadable"), unreadable},
-        {QStringLiteral("summary"), ReplicaSummaryLine(result)},
-    };
-    QTextStream(stdout) << QJsonDocument(out).toJson(QJsonDocument::Compact) << '\n';
+    JsonMembers out;
+    out.Set(QStringLiteral("drive"), QDir::cleanPath(QFileInfo(options.Drive).absoluteFilePath()));
+    out.Set(QStringLiteral("manifest"), QFileInfo(options.Manifest).absoluteFilePath());
+    out.Set(QStringLiteral("identical"), result.Same());
+    out.Set(QStringLiteral("files_identical"), QJsonValue(qint64(result.Identical)));
+    out.Set(QStringLiteral("changed"), PathsToJson(result.Changed));
+    out.Set(QStringLiteral("missing"), PathsToJson(result.Missing));
+    out.Set(QStringLiteral("extra"), PathsToJson(result.Extra));
+    out.Set(QStringLiteral("unreadable"), [&result](JsonWriter& writer) {
+        writer.BeginArray();
+        for (const UnreadablePath& path : result.Unreadable)
+            writer.Value(QJsonObject {{QStringLiteral("path"), QString::fromUtf8(path.Path)},
+                                      {QStringLiteral("error"), SystemErrorText(path.Error)}});
+        writer.EndArray();
+    });
+    out.Set(QStringLiteral("summary"), ReplicaSummaryLine(result));
+    return PrintJsonObject(out);
 }
 
 // One line per difference, the path written as its bytes so that any name can be copied back.
-void PrintText(const ReplicaComparison& result)
+std::optional<Failure> PrintText(const ReplicaComparison& result)
 {
-    std::fflush(stdout);
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        return;
-    const auto print = [&out](const char* what, const QByteArray& path, const QByteArray& detail = {}) {
-        out.write(QByteArray(what) + '\t' + path + (detail.isEmpty() ? QByteArray() : '\t' + detail) + '\n');
-    };
-    for (const QByteArray& path : result.Changed)
-        print("changed", path);
-    for (const QByteArray& path : result.Missing)
-        print("missing", path);
-    for (const QByteArray& path : result.Extra)
-        print("extra", path);
-    for (const UnreadablePath& path : result.Unreadable)
-        print("unreadable", path.Path, SystemErrorText(path.Error).toUtf8());
-    out.write(ReplicaSummaryLine(result).toUtf8() + '\n');
+    return PrintOutput([&result](OutputStream& out) {
+        const auto print = [&out](const char* what, const QByteArray& path, const QByteArray& detail = {}) {
+            out.Write(what);
+            out.Write('\t');
+            out.Write(path);
+            if (!detail.isEmpty()) {
+                out.Write('\t');
+                out.Write(detail);
+            }
+            out.Write('\n');
+        };
+        for (const QByteArray& path : result.Changed)
+            print("changed", path);
+        for (const QByteArray& path : result.Missing)
+            print("missing", path);
+        for (const QByteArray& path : result.Extra)
+            print("extra", path);
+        for (const UnreadablePath& path : result.Unreadable)
+            print("unreadable", path.Path, SystemErrorText(path.Error).toUtf8());
+        out.WriteUtf8(ReplicaSummaryLine(result));
+        out.Write('\n');
+    });
 }
 
 } // namespace
@@ -131,10 +138,9 @@ int RunVerifyCommand(const QStringList& arguments)
         QTextStream(stderr) << "telva-cli verify: cannot read the replica " << options.Drive << '\n';
         return ExitNoInput;
     }
-    if (options.Json)
-        PrintJson(options, result);
-    else
-        PrintText(result);
+    // A list cut short by a full disc is no answer, whatever the replica holds.
+    if (const std::optional<Failure> failure = options.Json ? PrintJson(options, result) : PrintText(result))
+        return Report(QStringLiteral("telva-cli verify"), *failure);
     if (!result.Unreadable.empty())
         return ExitIoError;
     return result.Same() ? ExitIdentical : ExitDifferent;

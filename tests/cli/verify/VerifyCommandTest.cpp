@@ -19,9 +19,11 @@ struct CliRun {
     QByteArray Err;
 };
 
-CliRun Verify(const QStringList& arguments)
+CliRun Verify(const QStringList& arguments, const QString& outputFile = {})
 {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(qEnvironmentVariable("TELVA_CLI"), QStringList {QStringLiteral("verify")} + arguments);
     CliRun run;
     if (!process.waitForFinished(60000))
@@ -40,13 +42,13 @@ protected:
         ASSERT_FALSE(telva::WriteManifest(manifest, telva::HashFolder(disc.Drive()).Entries).has_value());
         replica = disc.Copy("replica");
     }
-    CliRun Run(bool json = false) const
+    CliRun Run(bool json = false, const QString& outputFile = {}) const
     {
         QStringList arguments {QStringLiteral("--drive"), QFile::decodeName(replica), QStringLiteral("--manifest"),
                                manifest};
         if (json)
             arguments << QStringLiteral("--json");
-        return Verify(arguments);
+        return Verify(arguments, outputFile);
     }
 
     FixtureDisc disc;
@@ -86,6 +88,19 @@ TEST_F(VerifyCommand, ListsEachDifferenceAndEndsWithOne)
     EXPECT_EQ(out.value(QStringLiteral("missing")).toArray().size(), 1);
     EXPECT_EQ(out.value(QStringLiteral("extra")).toArray(), QJsonArray {QStringLiteral("VIDEO/extra.mpg")});
     EXPECT_TRUE(out.value(QStringLiteral("unreadable")).toArray().isEmpty());
+    EXPECT_EQ(json.Out, QJsonDocument(out).toJson(QJsonDocument::Compact) + '\n');
+}
+
+// An answer cut short by a full disc is no answer: the replica's verdict is not given.
+TEST_F(VerifyCommand, EndsWith74WhenStandardOutputIsFull)
+{
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "JSON" : "lines");
+        const CliRun run = Run(json, QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.ExitCode, 74);
+        EXPECT_TRUE(run.Err.contains("telva-cli verify: standard output: No space left on device"))
+            << run.Err.toStdString();
+    }
 }
 
 TEST_F(VerifyCommand, EndsWith74WhenAFileOfTheReplicaCannotBeRead)
