@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <array>
@@ -110,8 +109,11 @@ constexpr std::array<std::array<char, 2>, 3> SignaturePairs {{{'7', 'z'}, {'R', 
 
 bool StartsSignaturePair(const char* p)
 {
-    return std::any_of(SignaturePairs.begin(), SignaturePairs.end(),
-                       [p](const std::array<char, 2>& pair) { return p[0] == pair[0] && p[1] == pair[1]; });
+    for (const std::array<char, 2>& pair : SignaturePairs) {
+        if (p[0] == pair[0] && p[1] == pair[1])
+            return true;
+    }
+    return false;
 }
 
 // The vector steps below test 32 or 16 places at a time, as long as the byte after the last of
