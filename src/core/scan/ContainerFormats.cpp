@@ -7,7 +7,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#ifdef __SSE2__
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
@@ -27,6 +29,7 @@ using ReadArchive = std::unique_ptr<archive, ReadArchiveDeleter>;
 constexpr qint64 ReadBlockSize = qint64(64) * 1024;
 constexpr qint64 SearchChunk = qint64(1024) * 1024;
 constexpr qint64 LongestCheckedHeader = 64; // the signature and header bytes a candidate is checked with
+constexpr qint64 FirstPossibleStart = 2; // the program's own headers come first; an archive never starts inside them
 
 quint32 Crc32(const char* data, qint64 length)
 {
@@ -99,9 +102,98 @@ ContentKind EmbeddedKindAt(const char* p, qint64 available, qint64 remaining)
     return ContentKind::Unknown;
 }
 
-bool MayStartSignature(char c)
+// Every signature EmbeddedKindAt knows begins with one of these pairs, and a header is checked
+// only where one lies: in random bytes a pair turns up once in about 22,000 places, a signature's
+// first byte alone once in 85.
+constexpr std::array<std::array<char, 2>, 3> SignaturePairs {{{'7', 'z'}, {'R', 'a'}, {'M', 'S'}}};
+
+bool StartsSignaturePair(const char* p)
 {
-    return c == '7' || c == 'R' || c == 'M';
+    for (const std::array<char, 2>& pair : SignaturePairs) {
+        if (p[0] == pair[0] && p[1] == pair[1])
+            return true;
+    }
+    return false;
+}
+
+// The vector steps below test 32 or 16 places at a time, as long as the byte after the last of
+// them is at hand (`last` is one less than the bytes at hand): true with `at` on the first pair
+// found, false with `at` where a narrower step is to go on.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TELVA_PAIR_SEARCH_AVX2 1
+__attribute__((target("avx2"))) bool FindSignaturePairAvx2(const char* bytes, qint64& at, qint64 last)
+{
+    const __m256i first0 = _mm256_set1_epi8(SignaturePairs[0][0]);
+    const __m256i second0 = _mm256_set1_epi8(SignaturePairs[0][1]);
+    const __m256i first1 = _mm256_set1_epi8(SignaturePairs[1][0]);
+    const __m256i second1 = _mm256_set1_epi8(SignaturePairs[1][1]);
+    const __m256i first2 = _mm256_set1_epi8(SignaturePairs[2][0]);
+    const __m256i second2 = _mm256_set1_epi8(SignaturePairs[2][1]);
+    for (; at + 32 <= last; at += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+        const __m256i pairs = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, first0), _mm256_cmpeq_epi8(next, second0)),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(here, first1), _mm256_cmpeq_epi8(next, second1))),
+            _mm256_and_si256(_mm256_cmpeq_epi8(here, first2), _mm256_cmpeq_epi8(next, second2)));
+        if (const auto found = static_cast<unsigned>(_mm256_movemask_epi8(pairs)); found != 0) {
+            at += __builtin_ctz(found);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
+#ifdef __SSE2__
+bool FindSignaturePairSse2(const char* bytes, qint64& at, qint64 last)
+{
+    const __m128i first0 = _mm_set1_epi8(SignaturePairs[0][0]);
+    const __m128i second0 = _mm_set1_epi8(SignaturePairs[0][1]);
+    const __m128i first1 = _mm_set1_epi8(SignaturePairs[1][0]);
+    const __m128i second1 = _mm_set1_epi8(SignaturePairs[1][1]);
+    const __m128i first2 = _mm_set1_epi8(SignaturePairs[2][0]);
+    const __m128i second2 = _mm_set1_epi8(SignaturePairs[2][1]);
+    for (; at + 16 <= last; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        const __m128i pairs
+            = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(here, first0), _mm_cmpeq_epi8(next, second0)),
+                                        _mm_and_si128(_mm_cmpeq_epi8(here, first1), _mm_cmpeq_epi8(next, second1))),
+                           _mm_and_si128(_mm_cmpeq_epi8(here, first2), _mm_cmpeq_epi8(next, second2)));
+        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(pairs)); found != 0) {
+            at += __builtin_ctz(found);
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
+// The first place in [at, scan) where a signature pair starts, or `scan` when there is none;
+// `got` bytes are at hand (at least `scan`), so a pair's second byte is read only where it exists.
+qint64 NextSignaturePair(const char* bytes, qint64 at, qint64 scan, qint64 got)
+{
+    const qint64 last = qMin(scan, got - 1);
+#ifdef TELVA_PAIR_SEARCH_AVX2
+    if (HasAvx2() && FindSignaturePairAvx2(bytes, at, last))
+        return at;
+#endif
+#ifdef __SSE2__
+    if (FindSignaturePairSse2(bytes, at, last))
+        return at;
+#endif
+    for (; at < last; ++at) {
+        if (StartsSignaturePair(bytes + at))
+            return at;
+    }
+    return scan;
 }
 
 // Reads the container's bytes through the file descriptor, shifted by the container's offset.
@@ -341,43 +433,22 @@ WriteOutcome WriteEntry(archive* reader, archive_entry* entry, const QByteArray&
 ContainerChoice FindEmbeddedArchive(int fd, qint64 size)
 {
     const qint64 limit = qMin(size, SelfExtractorSearchLimit);
-    QByteArray chunk(SearchChunk + LongestCheckedHeader, Qt::Uninitialized);
-    // The program's own headers come first; an archive never starts inside them.
-    for (qint64 start = 2; start < limit; start += SearchChunk) {
+    if (limit <= FirstPossibleStart)
+        return {};
+    // Sized to the program where it is shorter than a chunk: most are, and they are read in one call.
+    QByteArray chunk(qMin(SearchChunk + LongestCheckedHeader, size - FirstPossibleStart), Qt::Uninitialized);
+    for (qint64 start = FirstPossibleStart; start < limit; start += SearchChunk) {
         const qint64 wanted = qMin<qint64>(chunk.size(), size - start);
         const ssize_t got = ::pread(fd, chunk.data(), static_cast<size_t>(wanted), start);
         if (got <= 0)
             break;
         const qint64 scan = qMin<qint64>(got, qMin(SearchChunk, limit - start));
         const char* bytes = chunk.constData();
-        qint64 i = 0;
-        const auto check = [&](qint64 at) -> ContainerChoice {
+        for (qint64 at = NextSignaturePair(bytes, 0, scan, got); at < scan;
+             at = NextSignaturePair(bytes, at + 1, scan, got)) {
             const ContentKind kind = EmbeddedKindAt(bytes + at, got - at, size - start - at);
-            return kind != ContentKind::Unknown ? ContainerChoice {kind, start + at, true} : ContainerChoice {};
-        };
-#ifdef __SSE2__
-        // Sixteen bytes at a time for the signatures' first bytes: a program is read this way
-        // up to the search limit, and most of it holds none.
-        const __m128i seven = _mm_set1_epi8('7');
-        const __m128i rar = _mm_set1_epi8('R');
-        const __m128i cabinet = _mm_set1_epi8('M');
-        for (; i + 16 <= scan; i += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(block, seven), _mm_cmpeq_epi8(block, rar)), _mm_cmpeq_epi8(block, cabinet))));
-            while (starts != 0) {
-                const int first = __builtin_ctz(starts);
-                if (const ContainerChoice found = check(i + first); found.Kind != ContentKind::Unknown)
-                    return found;
-                starts &= starts - 1;
-            }
-        }
-#endif
-        for (; i < scan; ++i) {
-            if (!MayStartSignature(bytes[i]))
-                continue;
-            if (const ContainerChoice found = check(i); found.Kind != ContentKind::Unknown)
-                return found;
+            if (kind != ContentKind::Unknown)
+                return {kind, start + at, true};
         }
     }
     return {};

@@ -189,7 +189,7 @@ ContentProbeResult ProbeContent(int fd, qint64 smallestRead)
     result.Size = status.st_size;
     if (result.Size < smallestRead)
         return result;
-    std::array<char, ProbeHeadSize> head {};
+    std::array<char, ProbeHeadSize> head; // only the bytes read are looked at: no need to clear it
     const qint64 got = ReadAt(fd, head.data(), qMin<qint64>(ProbeHeadSize, result.Size), 0);
     if (got < 0) {
         result.FailureNumber = errno;

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -147,6 +149,60 @@ TEST(ContainerFormats, SignatureWithoutHeaderIsNoArchive)
     ASSERT_GE(fd, 0);
     EXPECT_EQ(FindEmbeddedArchive(fd, program.size()).Kind, ContentKind::Unknown);
     ::close(fd);
+}
+
+// The search reads a program a mebibyte at a time and tests many places at once: an archive is
+// found wherever it starts, right after the program's first two bytes, across the end of a read,
+// at the file's very end, and up to the search limit but not beyond it.
+TEST(ContainerFormats, FindsTheEmbeddedArchiveWhereverItStarts)
+{
+    const ContainerFixtures fixtures;
+    QFile made(fixtures.Make(QStringLiteral("7z"), QStringLiteral("payload.7z"), Payload(false)));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    // The start header alone: its signature and CRC are what the search checks.
+    const QByteArray header = made.read(32);
+    ASSERT_EQ(header.size(), 32);
+    // Signature pairs that lead nowhere, everywhere around it.
+    const QByteArray decoys("MSC7zRa!x");
+    constexpr qint64 Mebibyte = 1024 * 1024;
+    const qint64 limit = SelfExtractorSearchLimit;
+    struct Case {
+        qint64 size;
+        qint64 at; // where the header is written, cut short at the end of the file
+        bool found;
+    };
+    std::vector<Case> cases = {
+        {4096, 2, true},
+        {4096, 3, true},
+        {4096, 2 + 31, true},
+        {4096, 2 + 32, true},
+        {4096, 2 + 47, true},
+        {2 * Mebibyte, 2 + Mebibyte - 32, true},
+        {2 * Mebibyte, 2 + Mebibyte - 1, true},
+        {2 * Mebibyte, 2 + Mebibyte, true},
+        {2 * Mebibyte, 2 + Mebibyte + 1, true},
+        {limit + 64, limit - 1, true},
+        {limit + 64, limit, false},
+    };
+    // Every alignment of a header that ends with the file, and of one a byte too short to check.
+    for (qint64 size = 4096; size < 4096 + 64; ++size) {
+        cases.push_back({size, size - 32, true});
+        cases.push_back({size, size - 31, false});
+    }
+    for (const Case& c : cases) {
+        QByteArray program = decoys.repeated(int(c.size / decoys.size()) + 1).left(c.size);
+        program.replace(c.at, qMin<qint64>(header.size(), c.size - c.at), header.left(c.size - c.at));
+        const QString path = fixtures.Write(QStringLiteral("sfx.exe"), program);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const ContainerChoice choice = FindEmbeddedArchive(fd, c.size);
+        ::close(fd);
+        const std::string where = "header at " + std::to_string(c.at) + " of " + std::to_string(c.size);
+        EXPECT_EQ(choice.Kind, c.found ? ContentKind::SevenZip : ContentKind::Unknown) << where;
+        if (c.found) {
+            EXPECT_EQ(choice.Offset, c.at) << where;
+        }
+    }
 }
 
 // Extraction stays inside its folder, never pads a short entry and keeps to its budget.
