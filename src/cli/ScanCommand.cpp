@@ -5,6 +5,7 @@
 #include "db/Clients.h"
 #include "db/Database.h"
 #include "hash/ScanHashes.h"
+#include "licence/EarlyAudit.h"
 #include "licence/MatchExecutables.h"
 #include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
@@ -677,6 +678,10 @@ int RunScanCommand(const QStringList& arguments)
         if (const std::optional<Failure> failure = FindClient(options.ClientId, session.CurrentClientName))
             return fail(*failure);
     }
+    // The catalogue and the client's licences are read while the disc is walked.
+    std::optional<EarlyAudit> earlyAudit;
+    if (audits)
+        earlyAudit.emplace(session.CurrentClientCode);
 
     if (const ExtractFolderFailure failure = ClearExtractFolder(); failure.Error)
         return fail(ExtractFolderFailureOf(failure, ExitCannotCreate));
@@ -723,7 +728,8 @@ int RunScanCommand(const QStringList& arguments)
 
     // As the applications screen does when it is created.
     if (audits) {
-        LicenceAuditOutcome audit = MatchExecutables(session, session.CurrentClientCode);
+        std::optional<LicenceAuditOutcome> early = earlyAudit->Finish(session);
+        LicenceAuditOutcome audit = early ? std::move(*early) : MatchExecutables(session, session.CurrentClientCode);
         if (audit.Succeeded())
             run.Audit = std::move(audit.Result);
         else

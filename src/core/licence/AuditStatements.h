@@ -32,9 +32,6 @@ public:
     [[nodiscard]] QString ReadBack(QList<ResultRow>& rows);
     [[nodiscard]] QString DeleteRun();
 
-    // Rows per INSERT statement; bounded by SQLite's oldest limit of 999 bound values.
-    static constexpr int kRowsPerInsert = 150;
-
 private:
     QSqlDatabase connection_;
     QString runToken_;

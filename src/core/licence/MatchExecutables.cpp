@@ -68,19 +68,25 @@ std::vector<ProgramFinding> ClassifyPrograms(const QStringList& paths, const Sca
     return findings;
 }
 
-QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QString& clientCode,
-              LicenceAuditResult& result)
+} // namespace
+
+QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode, AuditReferences& references)
 {
     QList<CatalogueRow> catalogue;
     QString error = ReadComponentCatalogue(connection, catalogue);
-    QSet<qint64> licensedApps;
     if (error.isEmpty())
-        error = ReadClientLicences(connection, clientCode, licensedApps);
+        error = ReadClientLicences(connection, clientCode, references.LicensedApps);
     if (!error.isEmpty())
         return error;
+    references.Index = ComponentIndex(catalogue);
+    return {};
+}
 
-    const ComponentIndex index(catalogue);
-    catalogue.clear();
+QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found, const AuditReferences& references,
+                        LicenceAuditResult& result)
+{
+    const ComponentIndex& index = references.Index;
+    const QSet<qint64>& licensedApps = references.LicensedApps;
     QList<ExecutableMatch> matches;
     // Every program is matched by its name, else by its version information; an empty catalogue
     // knows no name, so the .EXEs are not read for one.
@@ -105,14 +111,13 @@ QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QS
         }
     }
     // With no catalogue every executable is unknown and the group lists keep their first captions.
+    QString error;
     if (!index.IsEmpty())
         error = RecordAndGroup(connection, matches, found, result);
     if (error.isEmpty())
         SetUnknownPrograms(matches, found, result);
     return error;
 }
-
-} // namespace
 
 QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken, const ScanSession& found,
                              LicenceAuditResult& result)
@@ -132,7 +137,10 @@ LicenceAuditOutcome MatchExecutables(const ScanSession& found, const QString& cl
         outcome.Error = QStringLiteral("Could not connect to the TELVA database");
         return outcome;
     }
-    outcome.Error = Audit(db::DbConnection(), found, clientCode, outcome.Result);
+    AuditReferences references;
+    outcome.Error = ReadAuditReferences(db::DbConnection(), clientCode, references);
+    if (outcome.Succeeded())
+        outcome.Error = AuditFoundFiles(db::DbConnection(), found, references, outcome.Result);
     if (!db::CloseDatabase() && outcome.Error.isEmpty())
         outcome.Error = QStringLiteral("Could not disconnect from the TELVA database");
     if (!outcome.Succeeded())
