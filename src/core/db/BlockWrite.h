@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,12 +25,17 @@ struct BlockWriteFailure {
     QString Text;
 };
 
-// Runs a statement of parameters once for every row, on the open QODBC connection's own ODBC
-// handle and inside whatever transaction the connection has. The rows go to the driver in
-// blocks of column-wise arrays of parameters, one execution a block: QSqlQuery binds and
-// converts every value of every execution separately. Texts are bound as wide texts, integers
-// as 32-bit integers and booleans as bits, as QSqlQuery binds a QString, an int and a bool.
-[[nodiscard]] std::optional<BlockWriteFailure> WriteRows(const QSqlDatabase& connection, const QString& statement,
-                                                         std::span<const ParameterColumn> columns);
+// Inserts every row on the open QODBC connection's own ODBC handle, inside whatever transaction
+// the connection has. `insert` is the statement up to its VALUES; each statement carries as
+// many rows as SQLite's oldest limit of 999 bound values allows, and every parameter is bound
+// once to a buffer the rows are copied into: QSqlQuery binds and converts every value of every
+// statement anew, which made a large audit's inserts cost more than the database's work.
+// Texts are bound as wide texts (a null one as a null), integers as 32-bit integers and
+// booleans as bits, as QSqlQuery binds a QString, an int and a bool.
+[[nodiscard]] std::optional<BlockWriteFailure> InsertRows(const QSqlDatabase& connection, const QString& insert,
+                                                          std::span<const ParameterColumn> columns);
+
+// The most values bound in one statement: SQLite's oldest limit.
+inline constexpr std::size_t kMostInsertParameters = 999;
 
 } // namespace telva::db

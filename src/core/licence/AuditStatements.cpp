@@ -109,10 +109,10 @@ QString AppResultsTable::Insert(const QList<ExecutableMatch>& matches)
     }
     if (columns[0].Texts.empty())
         return {};
-    const auto failure = db::WriteRows(
+    const auto failure = db::InsertRows(
         connection_,
         QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, RESULT_RUN, "
-                       "RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)"),
+                       "RESULT_SEQ) VALUES"),
         columns);
     if (failure)
         return Failure(failure->Prepare ? QStringLiteral("Could not prepare the insert into TELVA_APP_RESULTS")

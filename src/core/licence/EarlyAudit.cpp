@@ -33,10 +33,11 @@ EarlyAudit::~EarlyAudit()
         thread_.join();
 }
 
-std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found)
+std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found, VersionReadings readAhead)
 {
     {
         const std::lock_guard lock(mutex_);
+        readAhead_ = std::move(readAhead);
         found_ = &found;
     }
     handedOver_.notify_one();
@@ -62,7 +63,7 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
         const bool referencesRead = ReadAuditReferences(connection, clientCode_, references).isEmpty();
         if (const ScanSession* found = referencesRead ? AwaitSession() : nullptr) {
             outcome.emplace();
-            outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result);
+            outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result, readAhead_);
         }
     }
     if (!db::CloseConnection(connectionName_))

@@ -29,11 +29,11 @@ public:
     EarlyAudit(const EarlyAudit&) = delete;
     EarlyAudit& operator=(const EarlyAudit&) = delete;
 
-    // Hands the walked session to the thread and waits for the audit's outcome; found must not
-    // change until it returns. Nothing when the early path could not reach the database, or when
-    // a statement of the reads failed during the walk: those are asked again by MatchExecutables
-    // when the walk is done, as they always were. Called once.
-    [[nodiscard]] std::optional<LicenceAuditOutcome> Finish(const ScanSession& found);
+    // Hands the walked session (and the version information read during the walk) to the thread
+    // and waits for the audit's outcome; found must not change until it returns. Nothing when the early path could not
+    // reach the database, or when a statement of the reads failed during the walk: those are asked again by
+    // MatchExecutables when the walk is done, as they always were. Called once.
+    [[nodiscard]] std::optional<LicenceAuditOutcome> Finish(const ScanSession& found, VersionReadings readAhead = {});
 
 private:
     void Run(const db::ConnectionSettings& settings);
@@ -45,6 +45,7 @@ private:
     std::mutex mutex_;
     std::condition_variable handedOver_;
     const ScanSession* found_ = nullptr;
+    VersionReadings readAhead_;
     bool abandoned_ = false;
     std::optional<LicenceAuditOutcome> outcome_;
     std::thread thread_;

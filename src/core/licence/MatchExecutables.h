@@ -2,6 +2,7 @@
 
 #include "licence/ApplicationMatching.h"
 #include "licence/LicenceAudit.h"
+#include "licence/VersionReadAhead.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -40,9 +41,11 @@ struct AuditReferences {
 [[nodiscard]] QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode,
                                           AuditReferences& references);
 // Classes the executables of found.FoundFiles (and the programs found by content) into result;
-// the recognised ones pass through TELVA_APP_RESULTS in one transaction.
+// the recognised ones pass through TELVA_APP_RESULTS in one transaction. The version information
+// read during the walk is taken from readAhead where it holds it.
 [[nodiscard]] QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found,
-                                      const AuditReferences& references, LicenceAuditResult& result);
+                                      const AuditReferences& references, LicenceAuditResult& result,
+                                      const VersionReadings& readAhead = {});
 
 // Builds the two group lists, their counts and captions from the rows the run identified
 // by runToken wrote to TELVA_APP_RESULTS, on the open connection. Empty text on success.

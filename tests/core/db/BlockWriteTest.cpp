@@ -23,7 +23,7 @@ struct Row {
     bool Licensed = false;
 };
 
-constexpr int kManyRows = 2 * 1024 + 5; // past two blocks of the most rows a block takes
+constexpr int kRowsPerStatement = int(kMostInsertParameters / 6);
 
 const QString kEmoji = QStringLiteral("\U0001F600"); // two UTF-16 units
 
@@ -46,7 +46,9 @@ std::vector<WriteCase> Cases()
 {
     return {
         {"OneRow", [] { return Plain(1); }},
-        {"SeveralBlocks", [] { return Plain(kManyRows); }},
+        {"ExactlyOneStatement", [] { return Plain(kRowsPerStatement); }},
+        {"OneRowPastAStatement", [] { return Plain(kRowsPerStatement + 1); }},
+        {"SeveralStatements", [] { return Plain(12 * kRowsPerStatement + 37); }},
         {"AwkwardTexts",
          [] {
              QList<Row> rows = Plain(40);
@@ -64,8 +66,7 @@ std::vector<WriteCase> Cases()
              rows[39].ExePath = QStringLiteral("D:\\") + QString(6000, u'x') + QStringLiteral(".EXE");
              return rows;
          }},
-        // Long paths in every row: a block takes fewer rows, and the first short rows share a
-        // block with the long ones.
+        // Long paths in most rows, after short ones: every statement's buffers hold the longest.
         {"LongPathsInManyRows",
          [] {
              QList<Row> rows = Plain(1500);
@@ -100,8 +101,8 @@ protected:
     std::unique_ptr<test::TestDatabase> database_;
 };
 
-const QString kInsert = QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, "
-                                       "RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)");
+const QString kInsertHead = QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                           "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES");
 
 std::array<ParameterColumn, 6> ColumnsOf(const QList<Row>& rows, const QString& runToken)
 {
@@ -131,7 +132,7 @@ TEST_P(BlockWriteCaseTest, StoresWhatBindingRowByRowStores)
     ASSERT_TRUE(connection.transaction()); // one commit for the rows bound one at a time
     {
         QSqlQuery query(connection);
-        ASSERT_TRUE(query.prepare(kInsert));
+        ASSERT_TRUE(query.prepare(kInsertHead + QStringLiteral(" (?, ?, ?, ?, ?, ?)")));
         for (qsizetype at = 0; at < rows.size(); ++at) {
             query.bindValue(0, rows.at(at).AppName);
             query.bindValue(1, rows.at(at).ExePath);
@@ -143,7 +144,7 @@ TEST_P(BlockWriteCaseTest, StoresWhatBindingRowByRowStores)
         }
     }
     const QString runToken = QStringLiteral("läuft-") + kEmoji;
-    const auto failure = WriteRows(connection, kInsert, ColumnsOf(rows, runToken));
+    const auto failure = InsertRows(connection, kInsertHead, ColumnsOf(rows, runToken));
     ASSERT_FALSE(failure.has_value()) << failure->Text.toStdString();
     EXPECT_TRUE(connection.commit());
     connection = QSqlDatabase();
@@ -180,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, BlockWriteCaseTest,
 
 class BlockWriteFailureTest : public test::DatabaseTest { };
 
-// A row the database refuses in the middle of a block fails the whole write with the
-// database's text: an array of parameters must not lose a row without a word.
-TEST_P(BlockWriteFailureTest, RowRefusedInsideABlockFailsWithTheDatabasesText)
+// A row the database refuses in the middle of a later statement fails the whole insert with the
+// database's text.
+TEST_P(BlockWriteFailureTest, RowRefusedInALaterStatementFailsWithTheDatabasesText)
 {
     const bool sqlite = GetParam() == Engine::SQLite;
     if (sqlite) {
@@ -201,12 +202,12 @@ TEST_P(BlockWriteFailureTest, RowRefusedInsideABlockFailsWithTheDatabasesText)
                                            "FOR EACH ROW EXECUTE FUNCTION REFUSE_ROW()")),
                   QString());
     }
-    QList<Row> rows = Plain(300);
-    rows[200].ExeName = QStringLiteral("REFUSED.EXE");
+    QList<Row> rows = Plain(3 * kRowsPerStatement);
+    rows[kRowsPerStatement + 20].ExeName = QStringLiteral("REFUSED.EXE");
     ASSERT_TRUE(OpenDatabase());
     QSqlDatabase connection = DbConnection();
     ASSERT_TRUE(connection.transaction());
-    const auto failure = WriteRows(connection, kInsert, ColumnsOf(rows, QStringLiteral("run")));
+    const auto failure = InsertRows(connection, kInsertHead, ColumnsOf(rows, QStringLiteral("run")));
     ASSERT_TRUE(failure.has_value());
     EXPECT_FALSE(failure->Prepare);
     EXPECT_TRUE(failure->Text.contains(QStringLiteral("row refused"))) << failure->Text.toStdString();
@@ -219,10 +220,10 @@ TEST_P(BlockWriteFailureTest, RowRefusedInsideABlockFailsWithTheDatabasesText)
 TEST_P(BlockWriteFailureTest, MissingTableGivesTheDatabasesText)
 {
     ASSERT_TRUE(OpenDatabase());
-    const auto failure = WriteRows(DbConnection(),
-                                   QStringLiteral("INSERT INTO TELVA_NO_SUCH_TABLE (APP_NAME, EXE_PATH, EXE_NAME, "
-                                                  "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES (?, ?, ?, ?, ?, ?)"),
-                                   ColumnsOf(Plain(3), QStringLiteral("run")));
+    const auto failure = InsertRows(DbConnection(),
+                                    QStringLiteral("INSERT INTO TELVA_NO_SUCH_TABLE (APP_NAME, EXE_PATH, EXE_NAME, "
+                                                   "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES"),
+                                    ColumnsOf(Plain(3), QStringLiteral("run")));
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->Text.contains(QStringLiteral("TELVA_NO_SUCH_TABLE"), Qt::CaseInsensitive))
         << failure->Text.toStdString();

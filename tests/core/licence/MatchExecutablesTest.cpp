@@ -1,8 +1,10 @@
 #include "licence/MatchExecutables.h"
 
+#include "PeFixtures.h"
 #include "RecordingServices.h"
 #include "TestDatabase.h"
 #include "db/Database.h"
+#include "licence/EarlyAudit.h"
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
@@ -16,6 +18,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -307,6 +311,44 @@ protected:
     test::RecordingDesktop desktop_;
 };
 
+void ExpectSameResult(const LicenceAuditResult& got, const LicenceAuditResult& want)
+{
+    const auto sameGroups = [](const QList<ApplicationGroup>& a, const QList<ApplicationGroup>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype g = 0; g < a.size(); ++g) {
+            EXPECT_EQ(a.at(g).AppName, b.at(g).AppName);
+            EXPECT_EQ(a.at(g).Licensed, b.at(g).Licensed);
+            ASSERT_EQ(a.at(g).Executables.size(), b.at(g).Executables.size());
+            for (qsizetype e = 0; e < a.at(g).Executables.size(); ++e) {
+                EXPECT_EQ(a.at(g).Executables.at(e).ExeName, b.at(g).Executables.at(e).ExeName);
+                EXPECT_EQ(a.at(g).Executables.at(e).ExePath, b.at(g).Executables.at(e).ExePath);
+                EXPECT_EQ(a.at(g).Executables.at(e).SizeText, b.at(g).Executables.at(e).SizeText);
+            }
+        }
+    };
+    sameGroups(got.UnlicensedGroups, want.UnlicensedGroups);
+    sameGroups(got.LicensedGroups, want.LicensedGroups);
+    ASSERT_EQ(got.UnknownPrograms.size(), want.UnknownPrograms.size());
+    for (qsizetype u = 0; u < got.UnknownPrograms.size(); ++u) {
+        EXPECT_EQ(got.UnknownPrograms.at(u).Path, want.UnknownPrograms.at(u).Path);
+        EXPECT_EQ(got.UnknownPrograms.at(u).FileName, want.UnknownPrograms.at(u).FileName);
+        EXPECT_EQ(got.UnknownPrograms.at(u).SizeText, want.UnknownPrograms.at(u).SizeText);
+    }
+    ASSERT_EQ(got.NotedPrograms.size(), want.NotedPrograms.size());
+    for (qsizetype n = 0; n < got.NotedPrograms.size(); ++n) {
+        EXPECT_EQ(got.NotedPrograms.at(n).Path, want.NotedPrograms.at(n).Path);
+        EXPECT_EQ(got.NotedPrograms.at(n).Note, want.NotedPrograms.at(n).Note);
+        EXPECT_EQ(got.NotedPrograms.at(n).AppName, want.NotedPrograms.at(n).AppName);
+    }
+    EXPECT_EQ(got.UnlicensedCaption, want.UnlicensedCaption);
+    EXPECT_EQ(got.LicensedCaption, want.LicensedCaption);
+    EXPECT_EQ(got.UnknownCaption, want.UnknownCaption);
+    EXPECT_EQ(got.UnlicensedCount, want.UnlicensedCount);
+    EXPECT_EQ(got.LicensedCount, want.LicensedCount);
+    EXPECT_EQ(got.UnknownCount, want.UnknownCount);
+    EXPECT_EQ(got.GroupCountsWritten, want.GroupCountsWritten);
+}
+
 class MatchExecutablesTest : public AuditFixture, public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
 protected:
     void SetUp() override
@@ -321,8 +363,11 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
 {
     const AuditCase& c = std::get<1>(GetParam());
     SeedLicences(c.licences, SeedApps(c.apps));
+    // Begun before the files are listed, as the command line begins it before the walk.
+    EarlyAudit early(Session().CurrentClientCode);
     for (const FoundSeed& found : c.found)
         AddFound(found);
+    const std::optional<LicenceAuditOutcome> earlyOutcome = early.Finish(Session());
 
     const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
@@ -356,6 +401,11 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
     EXPECT_EQ(ResultRows(), 0) << "the scratch table is empty after a run";
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
+
+    // The audit begun during the walk comes to the same result.
+    ASSERT_TRUE(earlyOutcome.has_value());
+    ASSERT_TRUE(earlyOutcome->Succeeded()) << earlyOutcome->Error.toStdString();
+    ExpectSameResult(earlyOutcome->Result, result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
@@ -419,6 +469,44 @@ protected:
         query.finish();
         return count;
     }
+    // Another workstation holds the database: SQLite's every table, in a process of its own as
+    // another workstation's program is; PostgreSQL's scratch table.
+    void HoldDatabase()
+    {
+        if (database_->DatabaseEngine() == Engine::SQLite) {
+            holder_.start(QStringLiteral("python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sqlite3, sys\n"
+                                          "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                          "c.execute('BEGIN EXCLUSIVE')\n"
+                                          "c.execute(\"INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                          "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ('Held', 'E:\\\\H.EXE', "
+                                          "'H.EXE', 1, 'held', 0)\")\n"
+                                          "print('held', flush=True)\n"
+                                          "sys.stdin.read()\n"
+                                          "c.execute('ROLLBACK')\n"),
+                           database_->DatabaseName()});
+            ASSERT_TRUE(holder_.waitForStarted());
+            ASSERT_TRUE(holder_.waitForReadyRead(20000)) << holder_.readAllStandardError().toStdString();
+            ASSERT_EQ(holder_.readLine().trimmed(), QByteArray("held")) << holder_.readAllStandardError().toStdString();
+        } else {
+            OpenOther();
+            ASSERT_TRUE(other_.transaction());
+            QSqlQuery lock(other_);
+            ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE TELVA_APP_RESULTS IN ACCESS EXCLUSIVE MODE")))
+                << lock.lastError().text().toStdString();
+        }
+    }
+    void ReleaseDatabase()
+    {
+        if (database_->DatabaseEngine() == Engine::SQLite) {
+            holder_.closeWriteChannel();
+            ASSERT_TRUE(holder_.waitForFinished(20000));
+            EXPECT_EQ(holder_.exitCode(), 0) << holder_.readAllStandardError().toStdString();
+        } else {
+            EXPECT_TRUE(other_.rollback());
+        }
+    }
     void ExpectOnlyOwnExecutable(const LicenceAuditOutcome& outcome)
     {
         ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
@@ -428,6 +516,7 @@ protected:
     }
 
     QSqlDatabase other_;
+    QProcess holder_;
 };
 
 class AuditBesideOthersTest : public AuditBesideOthersFixture, public testing::TestWithParam<Engine> {
@@ -547,31 +636,7 @@ TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCle
 TEST_P(AuditBesideOthersTest, HeldDatabaseFailsAfterTheBusyTimeoutWithTheReason)
 {
     ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("500")));
-    QProcess holder;
-    if (GetParam() == Engine::SQLite) {
-        // A process of its own, as another workstation's program is.
-        holder.start(QStringLiteral("python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sqlite3, sys\n"
-                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                     "c.execute('BEGIN EXCLUSIVE')\n"
-                                     "c.execute(\"INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
-                                     "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ('Held', 'E:\\\\H.EXE', 'H.EXE', "
-                                     "1, 'held', 0)\")\n"
-                                     "print('held', flush=True)\n"
-                                     "sys.stdin.read()\n"
-                                     "c.execute('ROLLBACK')\n"),
-                      database_->DatabaseName()});
-        ASSERT_TRUE(holder.waitForStarted());
-        ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
-        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held")) << holder.readAllStandardError().toStdString();
-    } else {
-        OpenOther();
-        ASSERT_TRUE(other_.transaction());
-        QSqlQuery lock(other_);
-        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE TELVA_APP_RESULTS IN ACCESS EXCLUSIVE MODE")))
-            << lock.lastError().text().toStdString();
-    }
+    HoldDatabase();
 
     const LicenceAuditOutcome blocked = MatchExecutables(Session(), Session().CurrentClientCode);
     EXPECT_FALSE(blocked.Succeeded());
@@ -581,15 +646,128 @@ TEST_P(AuditBesideOthersTest, HeldDatabaseFailsAfterTheBusyTimeoutWithTheReason)
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
 
-    if (GetParam() == Engine::SQLite) {
-        holder.closeWriteChannel();
-        ASSERT_TRUE(holder.waitForFinished(20000));
-        EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
-    } else {
-        EXPECT_TRUE(other_.rollback());
-    }
+    ReleaseDatabase();
     EXPECT_EQ(ResultRows(), 0);
     ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
+}
+
+// The audit begun during the walk shows nothing of its own: when it cannot reach the data source
+// or read the catalogue it gives nothing, and MatchExecutables after the walk says what the
+// operator is told; a statement refused after the walk is its failure, worded as that of
+// MatchExecutables. It leaves neither rows nor a connection behind.
+bool HasEarlyAuditConnection()
+{
+    const QStringList names = QSqlDatabase::connectionNames();
+    return std::any_of(names.cbegin(), names.cend(),
+                       [](const QString& name) { return name.contains(QStringLiteral("early")); });
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditWithoutItsDataSourceGivesNothingAndShowsNothing)
+{
+    database_->UseDataSource(QStringLiteral("TELVA_NO_SUCH_SOURCE"));
+    EarlyAudit early(Session().CurrentClientCode);
+    EXPECT_FALSE(early.Finish(Session()).has_value());
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+    EXPECT_FALSE(HasEarlyAuditConnection());
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditWhoseCatalogueIsRefusedGivesNothing)
+{
+    ASSERT_EQ(database_->Exec(QStringLiteral("DROP TABLE TELVA_APP_COMPONENTS")), QString());
+    EarlyAudit early(Session().CurrentClientCode);
+    EXPECT_FALSE(early.Finish(Session()).has_value());
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(HasEarlyAuditConnection());
+
+    const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
+    EXPECT_TRUE(outcome.Error.startsWith(QStringLiteral("Could not ")));
+    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("TELVA_APP_COMPONENTS"), Qt::CaseInsensitive))
+        << outcome.Error.toStdString();
+}
+
+// SQLite holds every table: the catalogue cannot be read during the walk, and the audit after it
+// asks again. PostgreSQL holds the scratch table only: the run fails at its insert, rolled back.
+TEST_P(AuditBesideOthersTest, EarlyAuditOfAHeldDatabaseFailsAsMatchExecutablesFails)
+{
+    ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("500")));
+    HoldDatabase();
+    std::optional<LicenceAuditOutcome> outcome;
+    {
+        EarlyAudit early(Session().CurrentClientCode);
+        outcome = early.Finish(Session());
+    }
+    EXPECT_EQ(outcome.has_value(), GetParam() == Engine::PostgreSQL);
+    if (outcome) {
+        EXPECT_TRUE(outcome->Error.startsWith(QStringLiteral("Could not insert into TELVA_APP_RESULTS: ")))
+            << outcome->Error.toStdString();
+        EXPECT_TRUE(outcome->Error.contains(QStringLiteral("lock"), Qt::CaseInsensitive))
+            << outcome->Error.toStdString();
+        EXPECT_TRUE(outcome->Result.LicensedGroups.isEmpty());
+        EXPECT_TRUE(outcome->Result.UnknownPrograms.isEmpty());
+    }
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+    EXPECT_FALSE(HasEarlyAuditConnection());
+    ReleaseDatabase();
+    EXPECT_EQ(ResultRows(), 0);
+}
+
+// Version information read while the walk lists the programs is what the audit after the walk
+// reads, and only for the bytes the session reaches the file by: a name that is not valid text
+// is read again by its own bytes.
+TEST_P(AuditBesideOthersTest, VersionInformationReadDuringTheWalkIsTheFilesOwn)
+{
+    SeedApps({{"Editor", true, {"EDIT.EXE"}}});
+    const QByteArray program = test::ProgramCalled("EDIT.EXE");
+    const QByteArray folder = QFile::encodeName(RealPath("disc")) + '/';
+    const QByteArray lossyName("Re\xFFnamed.exe");
+    const QByteArray lossyPath = folder + lossyName;
+    {
+        // Written by its bytes: the decoded name would name another file.
+        FILE* file = std::fopen(lossyPath.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(program.constData(), 1, std::size_t(program.size()), file), std::size_t(program.size()));
+        std::fclose(file);
+    }
+    const QString lossyListed = QString::fromUtf8(lossyPath);
+    Session().FoundFiles.Append(folder, lossyName);
+    Session().FileBytes.insert(lossyListed, lossyPath);
+    QFile plain(RealPath("disc/Plain.exe"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    ASSERT_EQ(plain.write(program), program.size());
+    plain.close();
+    Session().FoundFiles.Append(RealPath("disc/Plain.exe"));
+
+    VersionReadAhead readAhead(nullptr);
+    EarlyAudit early(Session().CurrentClientCode);
+    readAhead.FileListed(lossyListed, 1);
+    readAhead.ProcessEvents();
+    readAhead.FileListed(RealPath("disc/Plain.exe"), 2); // listed after the last folder: still read
+    const VersionReadings readings = readAhead.Finish();
+    ASSERT_EQ(readings.size(), 2);
+    EXPECT_TRUE(readings.value(RealPath("disc/Plain.exe")).Identity.Readable);
+    EXPECT_FALSE(readings.value(lossyListed).Identity.Readable) << "the decoded name names no file";
+    const std::optional<LicenceAuditOutcome> outcome = early.Finish(Session(), readings);
+
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(outcome->Succeeded()) << outcome->Error.toStdString();
+    ASSERT_EQ(outcome->Result.UnlicensedGroups.size(), 1);
+    EXPECT_EQ(outcome->Result.UnlicensedGroups.first().Executables.size(), 2);
+    ASSERT_EQ(outcome->Result.NotedPrograms.size(), 2);
+    for (const NotedProgram& noted : outcome->Result.NotedPrograms)
+        EXPECT_EQ(noted.Note, QStringLiteral("identified by version information as EDIT.EXE"));
+    ExpectSameResult(outcome->Result, MatchExecutables(Session(), Session().CurrentClientCode).Result);
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditOfAWalkThatFoundNothingToAuditLeavesNothing)
+{
+    {
+        EarlyAudit early(Session().CurrentClientCode);
+    }
+    EXPECT_FALSE(HasEarlyAuditConnection());
+    EXPECT_EQ(ResultRows(), 0);
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
 }
 
 TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAndGivesAnError)
