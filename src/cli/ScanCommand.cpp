@@ -9,7 +9,6 @@
 #include "licence/MatchExecutables.h"
 #include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
-#include "licence/VersionReadAhead.h"
 #include "report/InventoryFromScan.h"
 #include "report/JsonWriter.h"
 #include "report/ReportWriter.h"
@@ -716,11 +715,7 @@ int RunScanCommand(const QStringList& arguments)
     }
 
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
-    // The programs' version information is read while the disc is walked, for the audit.
-    std::optional<VersionReadAhead> readAhead;
-    if (audits && !image)
-        readAhead.emplace(&progress);
-    ScanEngine engine(session, readAhead ? static_cast<ScanObserver*>(&*readAhead) : &progress);
+    ScanEngine engine(session, &progress);
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
     std::optional<ScanHashes> hashes;
     if (!options.Manifest.isEmpty() || options.Report.Wanted) {
@@ -747,8 +742,7 @@ int RunScanCommand(const QStringList& arguments)
 
     // As the applications screen does when it is created.
     if (audits) {
-        std::optional<LicenceAuditOutcome> early
-            = earlyAudit->Finish(session, readAhead ? readAhead->Finish() : VersionReadings());
+        std::optional<LicenceAuditOutcome> early = earlyAudit->Finish(session);
         LicenceAuditOutcome audit = early ? std::move(*early) : MatchExecutables(session, session.CurrentClientCode);
         if (audit.Succeeded())
             run.Audit = std::move(audit.Result);

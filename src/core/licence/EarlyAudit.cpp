@@ -26,22 +26,18 @@ EarlyAudit::~EarlyAudit()
 {
     {
         const std::lock_guard lock(mutex_);
-        abandoned_ = true;
-    }
-    handedOver_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
-}
-
-std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found, VersionReadings readAhead)
-{
-    {
-        const std::lock_guard lock(mutex_);
-        readAhead_ = std::move(readAhead);
-        found_ = &found;
+        abandoned_ = found_ == nullptr;
     }
     handedOver_.notify_one();
     thread_.join();
+}
+
+std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found)
+{
+    std::unique_lock lock(mutex_);
+    found_ = &found;
+    handedOver_.notify_one();
+    finished_.wait(lock, [this] { return done_; });
     return std::move(outcome_);
 }
 
@@ -52,26 +48,38 @@ const ScanSession* EarlyAudit::AwaitSession()
     return abandoned_ ? nullptr : found_;
 }
 
+void EarlyAudit::Publish(std::optional<LicenceAuditOutcome> outcome)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        outcome_ = std::move(outcome);
+        done_ = true;
+    }
+    finished_.notify_one();
+}
+
 void EarlyAudit::Run(const db::ConnectionSettings& settings)
 {
-    if (!db::OpenConnection(connectionName_, settings).isEmpty())
+    if (!db::OpenConnection(connectionName_, settings).isEmpty()) {
+        Publish(std::nullopt);
         return;
+    }
+    // Freed after the outcome is handed over: the catalogue's many texts take a while.
+    AuditReferences references;
     std::optional<LicenceAuditOutcome> outcome;
     {
         const QSqlDatabase connection = QSqlDatabase::database(connectionName_, false);
-        AuditReferences references;
         const bool referencesRead = ReadAuditReferences(connection, clientCode_, references).isEmpty();
         if (const ScanSession* found = referencesRead ? AwaitSession() : nullptr) {
             outcome.emplace();
-            outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result, readAhead_);
+            outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result);
         }
     }
     if (!db::CloseConnection(connectionName_))
-        return;
+        outcome.reset();
     if (outcome && !outcome->Succeeded())
         outcome->Result = LicenceAuditResult();
-    // Finish reads the outcome only after joining this thread.
-    outcome_ = std::move(outcome);
+    Publish(std::move(outcome));
 }
 
 } // namespace telva

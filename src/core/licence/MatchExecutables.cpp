@@ -44,8 +44,7 @@ QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMat
 // Every program's version information is read: on a disc of thousands of programs the reads go
 // side by side, and the findings keep the programs' order.
 std::vector<ProgramFinding> ClassifyPrograms(const QStringList& paths, const ScanSession& found,
-                                             const ComponentIndex& index, const QSet<qint64>& licensedApps,
-                                             const VersionReadings& readAhead)
+                                             const ComponentIndex& index, const QSet<qint64>& licensedApps)
 {
     std::vector<QByteArray> diskPaths;
     diskPaths.reserve(std::size_t(paths.size()));
@@ -54,14 +53,8 @@ std::vector<ProgramFinding> ClassifyPrograms(const QStringList& paths, const Sca
     std::vector<ProgramFinding> findings(diskPaths.size());
     std::atomic<std::size_t> next {0};
     const auto work = [&] {
-        for (std::size_t at = next++; at < findings.size(); at = next++) {
-            const QString& path = paths.at(qsizetype(at));
-            // A reading made during the walk counts only for the bytes the session reaches the file by.
-            const auto ahead = readAhead.constFind(path);
-            findings[at] = ahead != readAhead.cend() && ahead->DiskPath == diskPaths[at]
-                ? ClassifyProgram(path, ahead->Identity, index, licensedApps)
-                : ClassifyProgram(path, diskPaths[at], index, licensedApps);
-        }
+        for (std::size_t at = next++; at < findings.size(); at = next++)
+            findings[at] = ClassifyProgram(paths.at(qsizetype(at)), diskPaths[at], index, licensedApps);
     };
     constexpr std::size_t kFilesPerThread = 64;
     const auto threads = std::min<std::size_t>(
@@ -90,7 +83,7 @@ QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clien
 }
 
 QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found, const AuditReferences& references,
-                        LicenceAuditResult& result, const VersionReadings& readAhead)
+                        LicenceAuditResult& result)
 {
     const ComponentIndex& index = references.Index;
     const QSet<qint64>& licensedApps = references.LicensedApps;
@@ -102,8 +95,7 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
         for (const QString& path : executables)
             matches.append(MatchExecutable(path, index, licensedApps));
     } else {
-        const std::vector<ProgramFinding> findings
-            = ClassifyPrograms(executables, found, index, licensedApps, readAhead);
+        const std::vector<ProgramFinding> findings = ClassifyPrograms(executables, found, index, licensedApps);
         for (qsizetype at = 0; at < executables.size(); ++at) {
             const ProgramFinding& finding = findings[std::size_t(at)];
             matches.append(finding.Match);

@@ -2,7 +2,6 @@
 
 #include "licence/ApplicationMatching.h"
 #include "licence/LicenceAudit.h"
-#include "licence/VersionReadAhead.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -41,11 +40,9 @@ struct AuditReferences {
 [[nodiscard]] QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode,
                                           AuditReferences& references);
 // Classes the executables of found.FoundFiles (and the programs found by content) into result;
-// the recognised ones pass through TELVA_APP_RESULTS in one transaction. The version information
-// read during the walk is taken from readAhead where it holds it.
+// the recognised ones pass through TELVA_APP_RESULTS in one transaction.
 [[nodiscard]] QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found,
-                                      const AuditReferences& references, LicenceAuditResult& result,
-                                      const VersionReadings& readAhead = {});
+                                      const AuditReferences& references, LicenceAuditResult& result);
 
 // Builds the two group lists, their counts and captions from the rows the run identified
 // by runToken wrote to TELVA_APP_RESULTS, on the open connection. Empty text on success.

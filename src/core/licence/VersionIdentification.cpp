@@ -92,7 +92,7 @@ bool InCatalogue(const ComponentIndex& index, const QString& upperName)
 
 } // namespace
 
-VersionIdentity ReadVersionIdentity(const QByteArray& path)
+VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentIndex& index)
 {
     VersionIdentity identity;
     const PeFdSource source(path);
@@ -102,11 +102,7 @@ VersionIdentity ReadVersionIdentity(const QByteArray& path)
     const VersionInfoReading reading = ReadVersionInfoFromSource(source);
     identity.OriginalFileName = reading.Fields.OriginalFileName.trimmed();
     identity.InternalName = reading.Fields.InternalName.trimmed();
-    return identity;
-}
 
-VersionIdentity IdentifyInCatalogue(VersionIdentity identity, const ComponentIndex& index)
-{
     const QString original = BareName(identity.OriginalFileName);
     const QString internal = BareName(identity.InternalName);
     const QString candidates[] = {original, internal, internal.contains(u'.') ? QString() : internal + u".EXE"};
@@ -118,11 +114,6 @@ VersionIdentity IdentifyInCatalogue(VersionIdentity identity, const ComponentInd
         break;
     }
     return identity;
-}
-
-VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentIndex& index)
-{
-    return IdentifyInCatalogue(ReadVersionIdentity(path), index);
 }
 
 QString VersionNameOf(const QByteArray& path)
@@ -147,15 +138,9 @@ QString ProgramFinding::Note() const
 ProgramFinding ClassifyProgram(const QString& listedPath, const QByteArray& diskPath, const ComponentIndex& index,
                                const QSet<qint64>& licensedApps)
 {
-    return ClassifyProgram(listedPath, ReadVersionIdentity(diskPath), index, licensedApps);
-}
-
-ProgramFinding ClassifyProgram(const QString& listedPath, const VersionIdentity& reading, const ComponentIndex& index,
-                               const QSet<qint64>& licensedApps)
-{
     ProgramFinding finding;
     finding.Match = MatchExecutable(listedPath, index, licensedApps);
-    finding.Identity = IdentifyInCatalogue(reading, index);
+    finding.Identity = IdentifyByVersionInfo(diskPath, index);
     ExecutableMatch byVersion;
     if (finding.Identity.Identified()) {
         byVersion = MatchExecutable(finding.Identity.CatalogueName, index, licensedApps);

@@ -33,10 +33,6 @@ struct VersionIdentity {
 // extension is also tried with ".EXE", which is how most programs give it. Links, pipes and
 // devices are never opened.
 VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentIndex& index);
-// The same in two steps, for reading files before the catalogue is at hand: what the version
-// information says (Readable and the two names), then those names looked up in the catalogue.
-VersionIdentity ReadVersionIdentity(const QByteArray& path);
-VersionIdentity IdentifyInCatalogue(VersionIdentity identity, const ComponentIndex& index);
 
 // What the version information of the file at `path` calls it: its original file name, else its
 // internal name; empty when it has neither or is no program.
@@ -64,9 +60,6 @@ struct ProgramFinding {
 };
 
 ProgramFinding ClassifyProgram(const QString& listedPath, const QByteArray& diskPath, const ComponentIndex& index,
-                               const QSet<qint64>& licensedApps);
-// The same with the file's version information already read (ReadVersionIdentity).
-ProgramFinding ClassifyProgram(const QString& listedPath, const VersionIdentity& reading, const ComponentIndex& index,
                                const QSet<qint64>& licensedApps);
 
 } // namespace telva

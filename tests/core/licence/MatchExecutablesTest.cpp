@@ -1,6 +1,5 @@
 #include "licence/MatchExecutables.h"
 
-#include "PeFixtures.h"
 #include "RecordingServices.h"
 #include "TestDatabase.h"
 #include "db/Database.h"
@@ -19,7 +18,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -711,53 +709,6 @@ TEST_P(AuditBesideOthersTest, EarlyAuditOfAHeldDatabaseFailsAsMatchExecutablesFa
     EXPECT_FALSE(HasEarlyAuditConnection());
     ReleaseDatabase();
     EXPECT_EQ(ResultRows(), 0);
-}
-
-// Version information read while the walk lists the programs is what the audit after the walk
-// reads, and only for the bytes the session reaches the file by: a name that is not valid text
-// is read again by its own bytes.
-TEST_P(AuditBesideOthersTest, VersionInformationReadDuringTheWalkIsTheFilesOwn)
-{
-    SeedApps({{"Editor", true, {"EDIT.EXE"}}});
-    const QByteArray program = test::ProgramCalled("EDIT.EXE");
-    const QByteArray folder = QFile::encodeName(RealPath("disc")) + '/';
-    const QByteArray lossyName("Re\xFFnamed.exe");
-    const QByteArray lossyPath = folder + lossyName;
-    {
-        // Written by its bytes: the decoded name would name another file.
-        FILE* file = std::fopen(lossyPath.constData(), "wb");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fwrite(program.constData(), 1, std::size_t(program.size()), file), std::size_t(program.size()));
-        std::fclose(file);
-    }
-    const QString lossyListed = QString::fromUtf8(lossyPath);
-    Session().FoundFiles.Append(folder, lossyName);
-    Session().FileBytes.insert(lossyListed, lossyPath);
-    QFile plain(RealPath("disc/Plain.exe"));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    ASSERT_EQ(plain.write(program), program.size());
-    plain.close();
-    Session().FoundFiles.Append(RealPath("disc/Plain.exe"));
-
-    VersionReadAhead readAhead(nullptr);
-    EarlyAudit early(Session().CurrentClientCode);
-    readAhead.FileListed(lossyListed, 1);
-    readAhead.ProcessEvents();
-    readAhead.FileListed(RealPath("disc/Plain.exe"), 2); // listed after the last folder: still read
-    const VersionReadings readings = readAhead.Finish();
-    ASSERT_EQ(readings.size(), 2);
-    EXPECT_TRUE(readings.value(RealPath("disc/Plain.exe")).Identity.Readable);
-    EXPECT_FALSE(readings.value(lossyListed).Identity.Readable) << "the decoded name names no file";
-    const std::optional<LicenceAuditOutcome> outcome = early.Finish(Session(), readings);
-
-    ASSERT_TRUE(outcome.has_value());
-    ASSERT_TRUE(outcome->Succeeded()) << outcome->Error.toStdString();
-    ASSERT_EQ(outcome->Result.UnlicensedGroups.size(), 1);
-    EXPECT_EQ(outcome->Result.UnlicensedGroups.first().Executables.size(), 2);
-    ASSERT_EQ(outcome->Result.NotedPrograms.size(), 2);
-    for (const NotedProgram& noted : outcome->Result.NotedPrograms)
-        EXPECT_EQ(noted.Note, QStringLiteral("identified by version information as EDIT.EXE"));
-    ExpectSameResult(outcome->Result, MatchExecutables(Session(), Session().CurrentClientCode).Result);
 }
 
 TEST_P(AuditBesideOthersTest, EarlyAuditOfAWalkThatFoundNothingToAuditLeavesNothing)
