@@ -11,11 +11,11 @@
 
 namespace telva::db {
 
-// One parameter of an array-bound statement: its value for every row, in row order.
+// One column of the rows to insert: its value for every row, in row order.
 struct ParameterColumn {
     enum class Kind { Text, Integer, Boolean };
     Kind Type = Kind::Text;
-    std::vector<QStringView> Texts; // Text: each row's text (a null one for a null), valid until the statement has run
+    std::vector<QStringView> Texts; // Text: each row's text (a null one for a null); valid until inserted
     std::vector<int> Numbers; // Integer, or Boolean as 0 and 1
 };
 

@@ -75,10 +75,10 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
             outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result);
         }
     }
-    if (!db::CloseConnection(connectionName_))
+    // A failed run was rolled back: MatchExecutables runs it again on a connection of the moment,
+    // which also covers a connection the server dropped during a long walk.
+    if (!db::CloseConnection(connectionName_) || (outcome && !outcome->Succeeded()))
         outcome.reset();
-    if (outcome && !outcome->Succeeded())
-        outcome->Result = LicenceAuditResult();
     Publish(std::move(outcome));
 }
 

@@ -18,9 +18,9 @@ struct ScanSession;
 // connection of its own, it reads the component catalogue and the client's licences during the
 // walk, then waits for the walked session and does the rest of MatchExecutables there (the same
 // statements, in the same order, in the same transaction). Nothing on that thread shows a
-// message: when its connection cannot be opened or closed, or the catalogue or the licences
-// cannot be read, it gives nothing, and the caller runs MatchExecutables after the walk, whose
-// messages and failures are the ones the operator knows.
+// message: when anything fails (the connection, a statement, the disconnection) it gives
+// nothing, having rolled back what it wrote, and the caller runs MatchExecutables after the
+// walk, whose messages and failures are the ones the operator knows.
 class EarlyAudit final {
 public:
     // Starts the thread; the connection settings are read here, on the calling thread.
@@ -30,8 +30,8 @@ public:
     EarlyAudit(const EarlyAudit&) = delete;
     EarlyAudit& operator=(const EarlyAudit&) = delete;
 
-    // Hands the walked session to the thread and waits for the audit's outcome; found must not
-    // change until it returns. Nothing when the early path gave up (see above). Called once.
+    // Hands the walked session to the thread and waits for the audit's outcome, a successful one;
+    // found must not change until it returns. Nothing when the early path failed. Called once.
     [[nodiscard]] std::optional<LicenceAuditOutcome> Finish(const ScanSession& found);
 
 private:

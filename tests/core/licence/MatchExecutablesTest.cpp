@@ -467,6 +467,29 @@ protected:
         query.finish();
         return count;
     }
+    // Refuses the run's delete, after its inserts and its read-back went through.
+    void RefuseDeletes()
+    {
+        if (database_->DatabaseEngine() == Engine::SQLite) {
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                     "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
+                      QString());
+        } else {
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE "
+                                                     "plpgsql AS $$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
+                      QString());
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                     "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
+                      QString());
+        }
+    }
+    void AllowDeletes()
+    {
+        ASSERT_EQ(database_->Exec(database_->DatabaseEngine() == Engine::SQLite
+                                      ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
+                                      : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
+                  QString());
+    }
     // Another workstation holds the database: SQLite's every table, in a process of its own as
     // another workstation's program is; PostgreSQL's scratch table.
     void HoldDatabase()
@@ -543,20 +566,7 @@ TEST_P(AuditBesideOthersTest, CommittedRowsOfOthersAreNeitherShownNorDeleted)
 
 TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
 {
-    // Refuses the run's delete, after its inserts and its read-back went through.
-    const bool sqlite = GetParam() == Engine::SQLite;
-    if (sqlite) {
-        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                                 "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
-                  QString());
-    } else {
-        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE plpgsql "
-                                                 "AS $$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
-                  QString());
-        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                                 "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
-                  QString());
-    }
+    RefuseDeletes();
     const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     EXPECT_FALSE(outcome.Succeeded());
     EXPECT_TRUE(outcome.Error.contains(QStringLiteral("deleting refused"))) << outcome.Error.toStdString();
@@ -566,9 +576,7 @@ TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
 
-    ASSERT_EQ(database_->Exec(sqlite ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
-                                     : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
-              QString());
+    AllowDeletes();
     ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
 }
 
@@ -649,10 +657,9 @@ TEST_P(AuditBesideOthersTest, HeldDatabaseFailsAfterTheBusyTimeoutWithTheReason)
     ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
 }
 
-// The audit begun during the walk shows nothing of its own: when it cannot reach the data source
-// or read the catalogue it gives nothing, and MatchExecutables after the walk says what the
-// operator is told; a statement refused after the walk is its failure, worded as that of
-// MatchExecutables. It leaves neither rows nor a connection behind.
+// The audit begun during the walk shows nothing of its own: whatever fails (the data source, the
+// catalogue, a statement after the walk) it gives nothing, and MatchExecutables after the walk
+// says what the operator is told. It leaves neither rows nor a connection behind.
 bool HasEarlyAuditConnection()
 {
     const QStringList names = QSqlDatabase::connectionNames();
@@ -684,31 +691,34 @@ TEST_P(AuditBesideOthersTest, EarlyAuditWhoseCatalogueIsRefusedGivesNothing)
         << outcome.Error.toStdString();
 }
 
-// SQLite holds every table: the catalogue cannot be read during the walk, and the audit after it
-// asks again. PostgreSQL holds the scratch table only: the run fails at its insert, rolled back.
-TEST_P(AuditBesideOthersTest, EarlyAuditOfAHeldDatabaseFailsAsMatchExecutablesFails)
+// SQLite holds every table: the catalogue cannot be read during the walk. PostgreSQL holds the
+// scratch table only: the run fails at its insert after the walk, and is rolled back.
+TEST_P(AuditBesideOthersTest, EarlyAuditOfAHeldDatabaseGivesNothing)
 {
     ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("500")));
     HoldDatabase();
-    std::optional<LicenceAuditOutcome> outcome;
     {
         EarlyAudit early(Session().CurrentClientCode);
-        outcome = early.Finish(Session());
-    }
-    EXPECT_EQ(outcome.has_value(), GetParam() == Engine::PostgreSQL);
-    if (outcome) {
-        EXPECT_TRUE(outcome->Error.startsWith(QStringLiteral("Could not insert into TELVA_APP_RESULTS: ")))
-            << outcome->Error.toStdString();
-        EXPECT_TRUE(outcome->Error.contains(QStringLiteral("lock"), Qt::CaseInsensitive))
-            << outcome->Error.toStdString();
-        EXPECT_TRUE(outcome->Result.LicensedGroups.isEmpty());
-        EXPECT_TRUE(outcome->Result.UnknownPrograms.isEmpty());
+        EXPECT_FALSE(early.Finish(Session()).has_value());
     }
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
     EXPECT_FALSE(HasEarlyAuditConnection());
     ReleaseDatabase();
     EXPECT_EQ(ResultRows(), 0);
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditWhoseStatementIsRefusedAfterTheWalkGivesNothing)
+{
+    RefuseDeletes();
+    {
+        EarlyAudit early(Session().CurrentClientCode);
+        EXPECT_FALSE(early.Finish(Session()).has_value());
+    }
+    EXPECT_EQ(ResultRows(), 0) << "the run's inserts were rolled back";
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(HasEarlyAuditConnection());
+    AllowDeletes();
 }
 
 TEST_P(AuditBesideOthersTest, EarlyAuditOfAWalkThatFoundNothingToAuditLeavesNothing)
