@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <sqlext.h>
+#include <utility>
 
 namespace telva::db {
 namespace {
@@ -36,38 +37,53 @@ QString RowsStatement(const QString& insert, std::size_t columns, std::size_t ro
     return sql;
 }
 
-// The values of one statement's rows, each parameter bound once to its slot: every statement
-// copies its rows into the slots and runs, without binding anything again.
-class RowBuffers final {
+} // namespace
+
+// The values of one statement's rows, each parameter bound to its slot once: every statement
+// copies its rows into the slots and runs. A text longer than its slots widens them, and the
+// statements are bound again.
+class RowInserter::Buffers final {
 public:
-    RowBuffers(std::span<const ParameterColumn> columns, std::size_t rows)
-        : columns_(columns), rows_(rows), buffers_(columns.size())
+    Buffers(std::vector<ParameterColumn::Kind> kinds, std::size_t rows)
+        : kinds_(std::move(kinds)), rows_(rows), buffers_(kinds_.size())
     {
-        for (std::size_t column = 0; column < columns_.size(); ++column) {
-            const ParameterColumn& values = columns_[column];
-            Buffer& buffer = buffers_[column];
+        for (Buffer& buffer : buffers_) {
             buffer.Lengths.assign(rows_, 0);
-            if (values.Type == ParameterColumn::Kind::Text) {
-                // As wide as the longest text of the column, so one binding serves every statement.
-                for (const QStringView text : values.Texts)
-                    buffer.Width = std::max(buffer.Width, std::size_t(text.size()));
-                buffer.Texts.resize(rows_ * buffer.Width);
-            } else {
-                buffer.Numbers.resize(rows_);
-                buffer.Bits.resize(rows_);
-            }
+            buffer.Texts.resize(rows_ * buffer.Width);
+            buffer.Numbers.resize(rows_);
+            buffer.Bits.resize(rows_);
         }
+    }
+
+    // Widens the text slots for rows [first, first + rows); true when they moved.
+    bool Widen(std::span<const ParameterColumn> columns, std::size_t first, std::size_t rows)
+    {
+        bool moved = false;
+        for (std::size_t column = 0; column < kinds_.size(); ++column) {
+            if (kinds_[column] != ParameterColumn::Kind::Text)
+                continue;
+            Buffer& buffer = buffers_[column];
+            std::size_t needed = 0;
+            for (std::size_t row = first; row < first + rows; ++row)
+                needed = std::max(needed, std::size_t(columns[column].Texts[row].size()));
+            if (needed <= buffer.Width)
+                continue;
+            buffer.Width = std::max(needed, 2 * buffer.Width);
+            buffer.Texts.assign(rows_ * buffer.Width, 0);
+            moved = true;
+        }
+        return moved;
     }
 
     // Binds the parameters of the first `rows` rows of a statement; false when the driver refuses.
     [[nodiscard]] bool Bind(SQLHANDLE statement, std::size_t rows)
     {
         for (std::size_t row = 0; row < rows; ++row) {
-            for (std::size_t column = 0; column < columns_.size(); ++column) {
+            for (std::size_t column = 0; column < kinds_.size(); ++column) {
                 Buffer& buffer = buffers_[column];
-                const auto number = SQLUSMALLINT(row * columns_.size() + column + 1);
+                const auto number = SQLUSMALLINT(row * kinds_.size() + column + 1);
                 SQLRETURN bound = SQL_ERROR;
-                switch (columns_[column].Type) {
+                switch (kinds_[column]) {
                 case ParameterColumn::Kind::Text: {
                     const std::size_t bytes = buffer.Width * sizeof(SQLWCHAR);
                     bound = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_WCHAR,
@@ -92,14 +108,14 @@ public:
         return true;
     }
 
-    // Copies rows [first, first + rows) into the slots.
-    void Fill(std::size_t first, std::size_t rows)
+    // Copies rows [first, first + rows) of columns into the slots of the statement's rows.
+    void Fill(std::span<const ParameterColumn> columns, std::size_t first, std::size_t rows)
     {
-        for (std::size_t column = 0; column < columns_.size(); ++column) {
-            const ParameterColumn& values = columns_[column];
+        for (std::size_t column = 0; column < kinds_.size(); ++column) {
+            const ParameterColumn& values = columns[column];
             Buffer& buffer = buffers_[column];
             for (std::size_t row = 0; row < rows; ++row) {
-                switch (values.Type) {
+                switch (kinds_[column]) {
                 case ParameterColumn::Kind::Text: {
                     const QStringView text = values.Texts[first + row];
                     if (!text.isEmpty())
@@ -129,58 +145,67 @@ private:
         std::vector<unsigned char> Bits;
         std::vector<SQLLEN> Lengths;
     };
-    std::span<const ParameterColumn> columns_;
+    std::vector<ParameterColumn::Kind> kinds_;
     std::size_t rows_;
     std::vector<Buffer> buffers_;
 };
 
-// One prepared statement of `rows` rows, bound to the first rows of the buffers.
-std::optional<BlockWriteFailure> Prepare(SQLHANDLE statement, const QString& sql, RowBuffers& buffers, std::size_t rows)
+RowInserter::RowInserter(const QSqlDatabase& connection, QString insert, std::vector<ParameterColumn::Kind> kinds)
+    : connection_(ConnectionHandleOf(connection)), insert_(std::move(insert)), columns_(kinds.size()),
+      rowsPerStatement_(std::max<std::size_t>(1, kMostInsertParameters / std::max<std::size_t>(1, kinds.size()))),
+      buffers_(std::make_unique<Buffers>(std::move(kinds), rowsPerStatement_))
 {
-    if (statement == nullptr)
-        return BlockWriteFailure {true, QStringLiteral("Unable to allocate statement")};
-    if (!SQL_SUCCEEDED(SQLPrepareW(statement, WideData(sql), SQLINTEGER(sql.size()))))
-        return BlockWriteFailure {
-            true, StatementFailureText(statement, QStringLiteral("QODBC: Unable to prepare statement"))};
-    if (!buffers.Bind(statement, rows))
-        return BlockWriteFailure {false,
-                                  StatementFailureText(statement, QStringLiteral("QODBC: Unable to bind variable"))};
-    return std::nullopt;
 }
 
-} // namespace
+RowInserter::~RowInserter() = default;
+
+std::optional<BlockWriteFailure> RowInserter::Insert(std::span<const ParameterColumn> columns, std::size_t first,
+                                                     std::size_t rows)
+{
+    if (rows == 0)
+        return std::nullopt;
+    if (connection_ == nullptr)
+        return BlockWriteFailure {true, QStringLiteral("Driver not loaded")};
+    if (buffers_->Widen(columns, first, rows)) {
+        full_.Bound = false;
+        tail_.Bound = false;
+    }
+    Prepared& prepared = rows == rowsPerStatement_ ? full_ : tail_;
+    if (!prepared.Statement || prepared.Rows != rows) {
+        prepared = Prepared {std::make_unique<OdbcStatement>(connection_), rows, false};
+        SQLHANDLE statement = prepared.Statement->Handle();
+        if (statement == nullptr)
+            return BlockWriteFailure {true, QStringLiteral("Unable to allocate statement")};
+        const QString sql = RowsStatement(insert_, columns_, rows);
+        if (!SQL_SUCCEEDED(SQLPrepareW(statement, WideData(sql), SQLINTEGER(sql.size()))))
+            return BlockWriteFailure {
+                true, StatementFailureText(statement, QStringLiteral("QODBC: Unable to prepare statement"))};
+    }
+    SQLHANDLE statement = prepared.Statement->Handle();
+    if (!prepared.Bound) {
+        if (!buffers_->Bind(statement, rows))
+            return BlockWriteFailure {
+                false, StatementFailureText(statement, QStringLiteral("QODBC: Unable to bind variable"))};
+        prepared.Bound = true;
+    }
+    buffers_->Fill(columns, first, rows);
+    if (!SQL_SUCCEEDED(SQLExecute(statement)))
+        return BlockWriteFailure {
+            false, StatementFailureText(statement, QStringLiteral("QODBC: Unable to execute statement"))};
+    return std::nullopt;
+}
 
 std::optional<BlockWriteFailure> InsertRows(const QSqlDatabase& connection, const QString& insert,
                                             std::span<const ParameterColumn> columns)
 {
+    std::vector<ParameterColumn::Kind> kinds;
+    for (const ParameterColumn& column : columns)
+        kinds.push_back(column.Type);
+    RowInserter inserter(connection, insert, std::move(kinds));
     const std::size_t rowCount = RowCountOf(columns);
-    if (rowCount == 0 || columns.empty())
-        return std::nullopt;
-    SQLHANDLE connectionHandle = ConnectionHandleOf(connection);
-    if (connectionHandle == nullptr)
-        return BlockWriteFailure {true, QStringLiteral("Driver not loaded")};
-    const std::size_t rowsPerStatement
-        = std::min(rowCount, std::max<std::size_t>(1, kMostInsertParameters / columns.size()));
-    RowBuffers buffers(columns, rowsPerStatement);
-    // The full statement, prepared once, and the shorter one of the last rows when they are fewer.
-    std::unique_ptr<OdbcStatement> full;
-    for (std::size_t first = 0; first < rowCount; first += rowsPerStatement) {
-        const std::size_t rows = std::min(rowsPerStatement, rowCount - first);
-        std::unique_ptr<OdbcStatement> tail;
-        OdbcStatement* statement = nullptr;
-        if (rows == rowsPerStatement && full) {
-            statement = full.get();
-        } else {
-            auto& prepared = rows == rowsPerStatement ? full : tail;
-            prepared = std::make_unique<OdbcStatement>(connectionHandle);
-            if (auto failure = Prepare(prepared->Handle(), RowsStatement(insert, columns.size(), rows), buffers, rows))
-                return failure;
-            statement = prepared.get();
-        }
-        buffers.Fill(first, rows);
-        if (!SQL_SUCCEEDED(SQLExecute(statement->Handle())))
-            return BlockWriteFailure {
-                false, StatementFailureText(statement->Handle(), QStringLiteral("QODBC: Unable to execute statement"))};
+    for (std::size_t first = 0; first < rowCount; first += inserter.RowsPerStatement()) {
+        if (auto failure = inserter.Insert(columns, first, std::min(inserter.RowsPerStatement(), rowCount - first)))
+            return failure;
     }
     return std::nullopt;
 }

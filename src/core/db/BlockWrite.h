@@ -5,11 +5,15 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
+#include <sql.h>
 #include <vector>
 
 namespace telva::db {
+
+class OdbcStatement;
 
 // One column of the rows to insert: its value for every row, in row order.
 struct ParameterColumn {
@@ -34,6 +38,38 @@ struct BlockWriteFailure {
 // booleans as bits, as QSqlQuery binds a QString, an int and a bool.
 [[nodiscard]] std::optional<BlockWriteFailure> InsertRows(const QSqlDatabase& connection, const QString& insert,
                                                           std::span<const ParameterColumn> columns);
+
+// The same a statement at a time, for rows that come while others are being inserted: the
+// statement of a full set of rows is prepared and bound once, the buffers widened (and bound
+// again) only when a text is longer than any before.
+class RowInserter final {
+public:
+    RowInserter(const QSqlDatabase& connection, QString insert, std::vector<ParameterColumn::Kind> kinds);
+    ~RowInserter();
+    RowInserter(const RowInserter&) = delete;
+    RowInserter& operator=(const RowInserter&) = delete;
+
+    [[nodiscard]] std::size_t RowsPerStatement() const { return rowsPerStatement_; }
+    // Inserts rows [first, first + rows) of columns, at most RowsPerStatement(), with one statement.
+    [[nodiscard]] std::optional<BlockWriteFailure> Insert(std::span<const ParameterColumn> columns, std::size_t first,
+                                                          std::size_t rows);
+
+private:
+    class Buffers;
+    struct Prepared {
+        std::unique_ptr<OdbcStatement> Statement;
+        std::size_t Rows = 0;
+        bool Bound = false;
+    };
+
+    SQLHANDLE connection_;
+    QString insert_;
+    std::size_t columns_;
+    std::size_t rowsPerStatement_;
+    std::unique_ptr<Buffers> buffers_;
+    Prepared full_;
+    Prepared tail_;
+};
 
 // The most values bound in one statement: SQLite's oldest limit.
 inline constexpr std::size_t kMostInsertParameters = 999;

@@ -10,7 +10,9 @@
 #include <QVariant>
 
 #include <array>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -90,30 +92,52 @@ AppResultsTable::AppResultsTable(const QSqlDatabase& connection, QString runToke
 {
 }
 
+AppResultsTable::~AppResultsTable() = default;
+
 QString AppResultsTable::Insert(const QList<ExecutableMatch>& matches)
 {
+    for (const ExecutableMatch& match : matches) {
+        if (QString error = Add(match); !error.isEmpty())
+            return error;
+    }
+    return Flush();
+}
+
+QString AppResultsTable::Add(const ExecutableMatch& match)
+{
+    if (match.AppName.isEmpty())
+        return {};
+    if (!inserter_) {
+        using Kind = db::ParameterColumn::Kind;
+        inserter_ = std::make_unique<db::RowInserter>(
+            connection_,
+            QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, RESULT_RUN, "
+                           "RESULT_SEQ) VALUES"),
+            std::vector<Kind> {Kind::Text, Kind::Text, Kind::Text, Kind::Boolean, Kind::Text, Kind::Integer});
+    }
+    pending_.append(match);
+    return std::size_t(pending_.size()) < inserter_->RowsPerStatement() ? QString() : Flush();
+}
+
+QString AppResultsTable::Flush()
+{
+    if (pending_.isEmpty())
+        return {};
     using Kind = db::ParameterColumn::Kind;
     std::array<db::ParameterColumn, kColumnsPerRow> columns {
         db::ParameterColumn {Kind::Text, {}, {}}, db::ParameterColumn {Kind::Text, {}, {}},
         db::ParameterColumn {Kind::Text, {}, {}}, db::ParameterColumn {Kind::Boolean, {}, {}},
         db::ParameterColumn {Kind::Text, {}, {}}, db::ParameterColumn {Kind::Integer, {}, {}}};
-    for (const ExecutableMatch& match : matches) {
-        if (match.AppName.isEmpty())
-            continue;
+    for (const ExecutableMatch& match : std::as_const(pending_)) {
         columns[0].Texts.emplace_back(match.AppName);
         columns[1].Texts.emplace_back(match.Path);
         columns[2].Texts.emplace_back(match.FileName);
         columns[3].Numbers.push_back(match.Licensed ? 1 : 0);
         columns[4].Texts.emplace_back(runToken_);
-        columns[5].Numbers.push_back(static_cast<int>(columns[5].Numbers.size()));
+        columns[5].Numbers.push_back(inserted_++);
     }
-    if (columns[0].Texts.empty())
-        return {};
-    const auto failure = db::InsertRows(
-        connection_,
-        QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, RESULT_RUN, "
-                       "RESULT_SEQ) VALUES"),
-        columns);
+    const auto failure = inserter_->Insert(columns, 0, std::size_t(pending_.size()));
+    pending_.clear();
     if (failure)
         return Failure(failure->Prepare ? QStringLiteral("Could not prepare the insert into TELVA_APP_RESULTS")
                                         : QStringLiteral("Could not insert into TELVA_APP_RESULTS"),

@@ -66,7 +66,16 @@ std::vector<WriteCase> Cases()
              rows[39].ExePath = QStringLiteral("D:\\") + QString(6000, u'x') + QStringLiteral(".EXE");
              return rows;
          }},
-        // Long paths in most rows, after short ones: every statement's buffers hold the longest.
+        // A text longer than any before, in a later statement and in the shorter last one: the
+        // buffers widen and the statements are bound again.
+        {"LongerTextInALaterStatement",
+         [] {
+             QList<Row> rows = Plain(3 * kRowsPerStatement + 2);
+             rows[2 * kRowsPerStatement + 3].ExePath = QStringLiteral("D:\\") + QString(5000, u'p') + kEmoji;
+             rows[3 * kRowsPerStatement + 1].AppName = QString(700, u'n');
+             return rows;
+         }},
+        // Long paths in most rows, after short ones.
         {"LongPathsInManyRows",
          [] {
              QList<Row> rows = Plain(1500);
