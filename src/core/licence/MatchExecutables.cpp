@@ -172,7 +172,7 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
         }
         return table.Flush();
     };
-    const QString error = RecordAndGroup(connection, found, result, record);
+    QString error = RecordAndGroup(connection, found, result, record);
     if (error.isEmpty())
         SetUnknownPrograms(matches, found, result);
     return error;
