@@ -5,6 +5,7 @@
 #include "db/Clients.h"
 #include "db/Database.h"
 #include "hash/ScanHashes.h"
+#include "licence/EarlyAudit.h"
 #include "licence/MatchExecutables.h"
 #include "licence/ProgramFindings.h"
 #include "licence/VersionIdentification.h"
@@ -144,31 +145,45 @@ QString FoundKind(const SessionList& list, qsizetype index)
 }
 
 // An executable the matching noted (found by content, identified by or disagreeing with its
-// version information) says so in "note"; the others have no such member.
-QJsonObject ExecutableToJson(const QString& name, const QString& path, const QString& sizeText,
-                             const QHash<QString, NotedProgram>& noted)
+// version information) says so in "note"; the others have no such member. Written member by
+// member in the order of their names, as QJsonObject orders them.
+void ExecutableToJson(JsonWriter& writer, const QString& name, const QString& path, const QString& sizeText,
+                      const QHash<QString, NotedProgram>& noted)
 {
-    QJsonObject executable {{QStringLiteral("name"), name},
-                            {QStringLiteral("path"), path},
-                            {QStringLiteral("size"), sizeText},
-                            {QStringLiteral("bytes"), FileBytes(path)}};
-    if (const auto found = noted.constFind(path); found != noted.cend())
-        executable.insert(QStringLiteral("note"), FindingText(*found));
-    return executable;
+    writer.BeginObject();
+    writer.Key(u"bytes");
+    if (const qint64 length = ListedFileLength(Session(), path); length >= 0)
+        writer.Integer(length);
+    else
+        writer.Null();
+    writer.Key(u"name");
+    writer.String(name);
+    if (const auto found = noted.constFind(path); found != noted.cend()) {
+        writer.Key(u"note");
+        writer.String(FindingText(*found));
+    }
+    writer.Key(u"path");
+    writer.String(path);
+    writer.Key(u"size");
+    writer.String(sizeText);
+    writer.EndObject();
 }
 
-// The audit's groups, one small object at a time.
+// The audit's groups, one executable at a time.
 JsonMembers::Writer GroupsToJson(const QList<ApplicationGroup>& groups, const QHash<QString, NotedProgram>& noted)
 {
     return [&groups, noted](JsonWriter& writer) {
         writer.BeginArray();
         for (const ApplicationGroup& group : groups) {
-            QJsonArray executables;
+            writer.BeginObject();
+            writer.Key(u"app");
+            writer.String(group.AppName);
+            writer.Key(u"executables");
+            writer.BeginArray();
             for (const AuditedExecutable& executable : group.Executables)
-                executables.append(
-                    ExecutableToJson(executable.ExeName, executable.ExePath, executable.SizeText, noted));
-            writer.Value(
-                QJsonObject {{QStringLiteral("app"), group.AppName}, {QStringLiteral("executables"), executables}});
+                ExecutableToJson(writer, executable.ExeName, executable.ExePath, executable.SizeText, noted);
+            writer.EndArray();
+            writer.EndObject();
         }
         writer.EndArray();
     };
@@ -320,7 +335,7 @@ const std::vector<JsonSection>& JsonSections()
             out.Set(QStringLiteral("unknown"), [&audit, noted](JsonWriter& writer) {
                 writer.BeginArray();
                 for (const UnknownProgram& program : audit.UnknownPrograms)
-                    writer.Value(ExecutableToJson(program.FileName, program.Path, program.SizeText, noted));
+                    ExecutableToJson(writer, program.FileName, program.Path, program.SizeText, noted);
                 writer.EndArray();
             });
             out.Set(QStringLiteral("captions"),
@@ -688,6 +703,10 @@ int RunScanCommand(const QStringList& arguments)
         if (const std::optional<Failure> failure = FindClient(options.ClientId, session.CurrentClientName))
             return fail(*failure);
     }
+    // The catalogue and the client's licences are read while the disc is walked.
+    std::optional<EarlyAudit> earlyAudit;
+    if (audits)
+        earlyAudit.emplace(session.CurrentClientCode);
 
     if (const ExtractFolderFailure failure = ClearExtractFolder(); failure.Error)
         return fail(ExtractFolderFailureOf(failure, ExitCannotCreate));
@@ -734,7 +753,8 @@ int RunScanCommand(const QStringList& arguments)
 
     // As the applications screen does when it is created.
     if (audits) {
-        LicenceAuditOutcome audit = MatchExecutables(session, session.CurrentClientCode);
+        std::optional<LicenceAuditOutcome> early = earlyAudit->Finish(session);
+        LicenceAuditOutcome audit = early ? std::move(*early) : MatchExecutables(session, session.CurrentClientCode);
         if (audit.Succeeded())
             run.Audit = std::move(audit.Result);
         else

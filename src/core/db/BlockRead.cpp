@@ -1,6 +1,7 @@
 #include "db/BlockRead.h"
 
 #include "db/OdbcHandle.h"
+#include "db/OdbcStatement.h"
 
 #include <QSqlDriver>
 #include <QVariant>
@@ -14,8 +15,6 @@
 namespace telva::db {
 namespace {
 
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "wide ODBC texts are UTF-16");
-
 constexpr SQLULEN kRowsPerBlock = kBlockRows;
 constexpr SQLLEN kSlotCharacters = kBlockValueCharacters + 1; // with the driver's terminator
 constexpr SQLLEN kSlotBytes = kSlotCharacters * SQLLEN(sizeof(SQLWCHAR));
@@ -25,46 +24,6 @@ constexpr SQLLEN kPartCharacters = 4096;
 QStringView WideText(const SQLWCHAR* text, SQLLEN characters)
 {
     return {reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(characters)};
-}
-
-// ODBC passes integer attributes in the pointer argument.
-SQLPOINTER IntegerAttribute(SQLULEN value)
-{
-    return reinterpret_cast<SQLPOINTER>(value); // NOLINT(performance-no-int-to-ptr)
-}
-
-const SQLWCHAR* WideData(const QString& text)
-{
-    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
-}
-
-// The statement's diagnostics joined as QODBC joins them, so that the texts match those of
-// the queries this read replaces.
-QString Diagnostics(SQLHANDLE statement)
-{
-    QString text;
-    std::array<SQLWCHAR, SQL_SQLSTATE_SIZE + 1> state {};
-    std::vector<SQLWCHAR> message(SQL_MAX_MESSAGE_LENGTH);
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLINTEGER nativeCode = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN result = SQLGetDiagRecW(SQL_HANDLE_STMT, statement, record, state.data(), &nativeCode,
-                                                message.data(), SQLSMALLINT(message.size()), &length);
-        if (!SQL_SUCCEEDED(result))
-            break;
-        if (length >= SQLSMALLINT(message.size())) {
-            message.resize(std::size_t(length) + 1);
-            --record;
-            continue;
-        }
-        const QString part = WideText(message.data(), length).toString();
-        if (part != text) {
-            if (!text.isEmpty())
-                text += QLatin1Char(' ');
-            text += part;
-        }
-    }
-    return text;
 }
 
 BlockReadFailure FailureOf(SQLHANDLE statement, ReadStep step)
@@ -82,32 +41,8 @@ BlockReadFailure FailureOf(SQLHANDLE statement, ReadStep step)
         what = QStringLiteral("QODBC: Unable to fetch next");
         break;
     }
-    const QString diagnostics = Diagnostics(statement);
-    return {step, diagnostics.isEmpty() ? what : diagnostics + QLatin1Char(' ') + what};
+    return {step, StatementFailureText(statement, what)};
 }
-
-// A statement handle of its own on the connection, freed (and its cursor closed) when done,
-// so that the connection can be closed after the read.
-class Statement final {
-public:
-    explicit Statement(SQLHANDLE connection)
-    {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_)))
-            handle_ = nullptr;
-    }
-    ~Statement()
-    {
-        if (handle_ != nullptr)
-            SQLFreeHandle(SQL_HANDLE_STMT, handle_);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    [[nodiscard]] SQLHANDLE Handle() const { return handle_; }
-
-private:
-    SQLHANDLE handle_ = nullptr;
-};
 
 // Column-wise bound buffers for one block of rows.
 class Block final {
@@ -256,9 +191,8 @@ std::optional<BlockReadFailure> Execute(SQLHANDLE statement, const QStringList& 
         lengths[std::size_t(at)] = SQLLEN(parameter.size() * qsizetype(sizeof(SQLWCHAR)));
         const auto characters = SQLULEN(std::max<qsizetype>(parameter.size(), 1));
         if (!SQL_SUCCEEDED(SQLBindParameter(statement, SQLUSMALLINT(at + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                            characters, 0,
-                                            const_cast<SQLWCHAR*>(WideData(parameter)), // NOLINT: input only
-                                            lengths[std::size_t(at)], &lengths[std::size_t(at)])))
+                                            characters, 0, WideData(parameter), lengths[std::size_t(at)],
+                                            &lengths[std::size_t(at)])))
             return FailureOf(statement, ReadStep::Execute);
     }
     if (!SQL_SUCCEEDED(SQLExecute(statement)))
@@ -275,12 +209,11 @@ std::optional<BlockReadFailure> ReadRows(const QSqlDatabase& connection, const Q
     SQLHANDLE connectionHandle = ConnectionHandleOf(connection);
     if (connectionHandle == nullptr)
         return BlockReadFailure {ReadStep::Prepare, QStringLiteral("Driver not loaded")};
-    const Statement statement(connectionHandle);
+    const OdbcStatement statement(connectionHandle);
     if (statement.Handle() == nullptr)
         return BlockReadFailure {ReadStep::Prepare, QStringLiteral("Unable to allocate statement")};
     SQLHANDLE handle = statement.Handle();
-    if (!SQL_SUCCEEDED(SQLPrepareW(handle, const_cast<SQLWCHAR*>(WideData(statementText)), // NOLINT: input only
-                                   SQLINTEGER(statementText.size()))))
+    if (!SQL_SUCCEEDED(SQLPrepareW(handle, WideData(statementText), SQLINTEGER(statementText.size()))))
         return FailureOf(handle, ReadStep::Prepare);
     if (auto failure = Execute(handle, parameters))
         return failure;

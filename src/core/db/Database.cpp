@@ -45,18 +45,18 @@ bool HasOpenTransaction(const QSqlDatabase& connection)
 // Past the busy timeout a statement fails with the database's reason instead of waiting,
 // so that the operator learns that another workstation holds the database. The SQLite
 // driver takes it as its Timeout option; PostgreSQL as the session's lock_timeout.
-void SetBusyTimeout(QSqlDatabase& connection)
+void SetBusyTimeout(QSqlDatabase& connection, int busyTimeoutMs)
 {
-    connection.setDatabaseName(connection.databaseName() + QStringLiteral(";Timeout=%1").arg(BusyTimeoutMs()));
+    connection.setDatabaseName(connection.databaseName() + QStringLiteral(";Timeout=%1").arg(busyTimeoutMs));
 }
 
-void ApplyBusyTimeout(const QSqlDatabase& connection)
+void ApplyBusyTimeout(const QSqlDatabase& connection, int busyTimeoutMs)
 {
     if (EngineOf(connection) != Engine::PostgreSQL)
         return;
     QSqlQuery query(connection);
     query.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"));
-    query.addBindValue(QStringLiteral("%1ms").arg(BusyTimeoutMs()));
+    query.addBindValue(QStringLiteral("%1ms").arg(busyTimeoutMs));
     query.exec();
 }
 
@@ -95,25 +95,58 @@ void SetDataSource(QSqlDatabase& connection, const QString& dataSourceName, cons
     connection.setPassword(QLatin1Char('{') + quoted + QLatin1Char('}'));
 }
 
+ConnectionSettings CurrentConnectionSettings()
+{
+    return {DataSourceName(), qEnvironmentVariable("TELVA_DB_PASSWORD"), BusyTimeoutMs()};
+}
+
+QString OpenConnection(const QString& name, const ConnectionSettings& settings)
+{
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QString error;
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        SetDataSource(connection, settings.DataSource, settings.Password);
+        SetBusyTimeout(connection, settings.BusyTimeoutMs);
+        if (connection.open()) {
+            ApplyBusyTimeout(connection, settings.BusyTimeoutMs);
+            return {};
+        }
+        error = connection.lastError().text().trimmed();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (error.isEmpty())
+        error = QStringLiteral("the data source %1 could not be opened").arg(settings.DataSource);
+    return error;
+}
+
+bool CloseConnection(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return true;
+    bool closed = true;
+    {
+        QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (connection.isOpen() && HasOpenTransaction(connection)) {
+            // The driver would refuse to disconnect and Qt would drop the handle anyway,
+            // leaving the connection and its locks behind.
+            connection.rollback();
+            closed = false;
+        }
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return closed;
+}
+
 bool OpenDatabase()
 {
-    if (QSqlDatabase::contains(kConnectionName)) {
-        QSqlDatabase::database(kConnectionName, false).close();
-        QSqlDatabase::removeDatabase(kConnectionName);
-    }
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kConnectionName);
-    SetDataSource(connection, DataSourceName(), qEnvironmentVariable("TELVA_DB_PASSWORD"));
-    SetBusyTimeout(connection);
-    if (connection.open()) {
-        LastOpenErrorText().clear();
-        ApplyBusyTimeout(connection);
-        return true;
-    }
-    LastOpenErrorText() = connection.lastError().text().trimmed();
+    LastOpenErrorText() = OpenConnection(kConnectionName, CurrentConnectionSettings());
     if (LastOpenErrorText().isEmpty())
-        LastOpenErrorText() = QStringLiteral("the data source %1 could not be opened").arg(DataSourceName());
-    connection = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kConnectionName);
+        return true;
     EndWith(QStringLiteral("Could not connect to the TELVA Database.  Database may be deleted or moved, network "
                            "may be down or ODBC settings may be incorrect.  Can not continue."));
     return false;
@@ -128,21 +161,7 @@ QSqlDatabase DbConnection()
 
 bool CloseDatabase()
 {
-    if (!QSqlDatabase::contains(kConnectionName))
-        return true;
-    bool closed = true;
-    {
-        QSqlDatabase connection = QSqlDatabase::database(kConnectionName, false);
-        if (connection.isOpen() && HasOpenTransaction(connection)) {
-            // The driver would refuse to disconnect and Qt would drop the handle anyway,
-            // leaving the connection and its locks behind.
-            connection.rollback();
-            closed = false;
-        }
-        connection.close();
-    }
-    QSqlDatabase::removeDatabase(kConnectionName);
-    if (closed)
+    if (CloseConnection(kConnectionName))
         return true;
     EndWith(QStringLiteral("Could not disconnect to the TELVA Database.  Database may be deleted or moved, "
                            "network may be down or ODBC settings may be incorrect.  Can not continue."));

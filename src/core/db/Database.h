@@ -24,6 +24,23 @@ int BusyTimeoutMs();
 // The data source name; TELVA unless the environment says otherwise (TELVA_DSN, tests only).
 QString DataSourceName();
 
+// What a connection is opened with: read on the user-interface thread (the settings file and the
+// environment), so that work on another thread opens its own connection with the same values.
+struct ConnectionSettings {
+    QString DataSource;
+    QString Password;
+    int BusyTimeoutMs = 0;
+};
+ConnectionSettings CurrentConnectionSettings();
+
+// A connection of its own under `name`, for work on a thread other than the user-interface
+// thread: opened, used and closed on the thread that calls these, and never showing a message.
+// OpenConnection gives empty text on success, else the driver's reason (the connection is then
+// removed again). CloseConnection also removes it, and gives false when a transaction was left
+// open on it (it is rolled back).
+[[nodiscard]] QString OpenConnection(const QString& name, const ConnectionSettings& settings);
+bool CloseConnection(const QString& name);
+
 // Points a QODBC connection at a data source by name with an empty user name (Qt then
 // connects by data source name) and the password, quoted so that a ';' or '}' in it stays
 // part of the password instead of ending it.

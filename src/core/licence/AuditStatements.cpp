@@ -1,6 +1,7 @@
 #include "licence/AuditStatements.h"
 
 #include "db/BlockRead.h"
+#include "db/BlockWrite.h"
 #include "db/Values.h"
 
 #include <QSqlError>
@@ -8,8 +9,10 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <algorithm>
+#include <array>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -26,19 +29,15 @@ QString Failure(const QString& what, const db::BlockReadFailure& failure)
     return what + QStringLiteral(": ") + failure.Text;
 }
 
+QString Failure(const QString& what, const QString& failure)
+{
+    return what + QStringLiteral(": ") + failure;
+}
+
 // Null as the driver's conversion gives it: false, as db::ToBool reads a null.
 bool BoolValue(const db::FetchedValue& value)
 {
     return !value.IsNull && db::ToBool(value.Text);
-}
-
-QString InsertStatement(int rowCount)
-{
-    QString sql = QStringLiteral(
-        "INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ");
-    for (int row = 0; row < rowCount; ++row)
-        sql += row == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?)");
-    return sql;
 }
 
 } // namespace
@@ -93,42 +92,56 @@ AppResultsTable::AppResultsTable(const QSqlDatabase& connection, QString runToke
 {
 }
 
+AppResultsTable::~AppResultsTable() = default;
+
 QString AppResultsTable::Insert(const QList<ExecutableMatch>& matches)
 {
-    QList<const ExecutableMatch*> recognised;
     for (const ExecutableMatch& match : matches) {
-        if (!match.AppName.isEmpty())
-            recognised.append(&match);
+        if (QString error = Add(match); !error.isEmpty())
+            return error;
     }
-    // Many rows per statement: one round trip per row would dominate a large audit.
-    QSqlQuery fullChunk(connection_);
-    bool fullChunkPrepared = false;
-    for (qsizetype first = 0; first < recognised.size(); first += kRowsPerInsert) {
-        const int rowCount = static_cast<int>(std::min<qsizetype>(kRowsPerInsert, recognised.size() - first));
-        QSqlQuery tail(connection_);
-        QSqlQuery* query = &fullChunk;
-        if (rowCount < kRowsPerInsert) {
-            query = &tail;
-            if (!tail.prepare(InsertStatement(rowCount)))
-                return Failure(QStringLiteral("Could not prepare the insert into TELVA_APP_RESULTS"), tail);
-        } else if (!fullChunkPrepared) {
-            if (!fullChunk.prepare(InsertStatement(rowCount)))
-                return Failure(QStringLiteral("Could not prepare the insert into TELVA_APP_RESULTS"), fullChunk);
-            fullChunkPrepared = true;
-        }
-        for (int row = 0; row < rowCount; ++row) {
-            const ExecutableMatch& match = *recognised.at(first + row);
-            const int at = row * kColumnsPerRow;
-            query->bindValue(at, match.AppName);
-            query->bindValue(at + 1, match.Path);
-            query->bindValue(at + 2, match.FileName);
-            query->bindValue(at + 3, db::BoolParameter(match.Licensed));
-            query->bindValue(at + 4, runToken_);
-            query->bindValue(at + 5, static_cast<int>(first + row));
-        }
-        if (!query->exec())
-            return Failure(QStringLiteral("Could not insert into TELVA_APP_RESULTS"), *query);
+    return Flush();
+}
+
+QString AppResultsTable::Add(const ExecutableMatch& match)
+{
+    if (match.AppName.isEmpty())
+        return {};
+    if (!inserter_) {
+        using Kind = db::ParameterColumn::Kind;
+        inserter_ = std::make_unique<db::RowInserter>(
+            connection_,
+            QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, RESULT_RUN, "
+                           "RESULT_SEQ) VALUES"),
+            std::vector<Kind> {Kind::Text, Kind::Text, Kind::Text, Kind::Boolean, Kind::Text, Kind::Integer});
     }
+    pending_.append(match);
+    return std::size_t(pending_.size()) < inserter_->RowsPerStatement() ? QString() : Flush();
+}
+
+QString AppResultsTable::Flush()
+{
+    if (pending_.isEmpty())
+        return {};
+    using Kind = db::ParameterColumn::Kind;
+    std::array<db::ParameterColumn, kColumnsPerRow> columns {
+        db::ParameterColumn {Kind::Text, {}, {}}, db::ParameterColumn {Kind::Text, {}, {}},
+        db::ParameterColumn {Kind::Text, {}, {}}, db::ParameterColumn {Kind::Boolean, {}, {}},
+        db::ParameterColumn {Kind::Text, {}, {}}, db::ParameterColumn {Kind::Integer, {}, {}}};
+    for (const ExecutableMatch& match : std::as_const(pending_)) {
+        columns[0].Texts.emplace_back(match.AppName);
+        columns[1].Texts.emplace_back(match.Path);
+        columns[2].Texts.emplace_back(match.FileName);
+        columns[3].Numbers.push_back(match.Licensed ? 1 : 0);
+        columns[4].Texts.emplace_back(runToken_);
+        columns[5].Numbers.push_back(inserted_++);
+    }
+    const auto failure = inserter_->Insert(columns, 0, std::size_t(pending_.size()));
+    pending_.clear();
+    if (failure)
+        return Failure(failure->Prepare ? QStringLiteral("Could not prepare the insert into TELVA_APP_RESULTS")
+                                        : QStringLiteral("Could not insert into TELVA_APP_RESULTS"),
+                       failure->Text);
     return {};
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "db/BlockWrite.h"
 #include "licence/ApplicationMatching.h"
 
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
 
 namespace telva {
 
@@ -25,19 +28,26 @@ namespace telva {
 class AppResultsTable final {
 public:
     AppResultsTable(const QSqlDatabase& connection, QString runToken);
+    ~AppResultsTable();
+    AppResultsTable(const AppResultsTable&) = delete;
+    AppResultsTable& operator=(const AppResultsTable&) = delete;
 
     // One row per recognised executable (one with an application name), in the order given.
     [[nodiscard]] QString Insert(const QList<ExecutableMatch>& matches);
+    // The same one match at a time, for matches still being made: the rows go to the database a
+    // statement's worth at a time, and Flush writes the rest.
+    [[nodiscard]] QString Add(const ExecutableMatch& match);
+    [[nodiscard]] QString Flush();
     // The run's rows ordered by APP_NAME, then in insertion order.
     [[nodiscard]] QString ReadBack(QList<ResultRow>& rows);
     [[nodiscard]] QString DeleteRun();
 
-    // Rows per INSERT statement; bounded by SQLite's oldest limit of 999 bound values.
-    static constexpr int kRowsPerInsert = 150;
-
 private:
     QSqlDatabase connection_;
     QString runToken_;
+    std::unique_ptr<db::RowInserter> inserter_;
+    QList<ExecutableMatch> pending_;
+    int inserted_ = 0;
 };
 
 // A new run token, unique across workstations.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -20,16 +22,16 @@ namespace telva {
 namespace {
 
 // Inserts, read-back and delete in one transaction: other sessions never see this run's
-// rows, and a failure rolls back everything the run wrote.
-QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMatch>& matches, const ScanSession& found,
-                       LicenceAuditResult& result)
+// rows, and a failure rolls back everything the run wrote. record inserts the rows.
+QString RecordAndGroup(const QSqlDatabase& connection, const ScanSession& found, LicenceAuditResult& result,
+                       const std::function<QString(AppResultsTable&)>& record)
 {
     QSqlDatabase database = connection;
     if (!database.transaction())
         return QStringLiteral("Could not begin the audit transaction: ") + database.lastError().text();
     const QString runToken = NewAuditRunToken();
     AppResultsTable table(connection, runToken);
-    QString error = table.Insert(matches);
+    QString error = record(table);
     if (error.isEmpty())
         error = FillApplicationTrees(connection, runToken, found, result);
     if (error.isEmpty())
@@ -41,78 +43,140 @@ QString RecordAndGroup(const QSqlDatabase& connection, const QList<ExecutableMat
     return error;
 }
 
-// Every program's version information is read: on a disc of thousands of programs the reads go
-// side by side, and the findings keep the programs' order.
-std::vector<ProgramFinding> ClassifyPrograms(const QStringList& paths, const ScanSession& found,
-                                             const ComponentIndex& index, const QSet<qint64>& licensedApps)
+// The programs found by content; none when the session's list is empty (its one empty entry).
+QStringList ProgramsFoundByContent(const ScanSession& found)
 {
-    std::vector<QByteArray> diskPaths;
-    diskPaths.reserve(std::size_t(paths.size()));
-    for (const QString& path : paths)
-        diskPaths.push_back(found.FileBytesPath(path));
-    std::vector<ProgramFinding> findings(diskPaths.size());
-    std::atomic<std::size_t> next {0};
-    const auto work = [&] {
-        for (std::size_t at = next++; at < findings.size(); at = next++)
-            findings[at] = ClassifyProgram(paths.at(qsizetype(at)), diskPaths[at], index, licensedApps);
-    };
-    constexpr std::size_t kFilesPerThread = 64;
-    const auto threads = std::min<std::size_t>(
-        {std::max(1U, std::thread::hardware_concurrency()), 4, findings.size() / kFilesPerThread + 1});
-    std::vector<std::thread> workers;
-    for (std::size_t worker = 1; worker < threads; ++worker)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-    return findings;
+    QStringList programs;
+    if (!found.ProgramsByContent.IsEmpty()) {
+        for (const QString& path : found.ProgramsByContent)
+            programs.append(path);
+    }
+    return programs;
 }
 
-QString Audit(const QSqlDatabase& connection, const ScanSession& found, const QString& clientCode,
-              LicenceAuditResult& result)
+// Every program's version information is read: on a disc of thousands of programs the reads go
+// side by side on worker threads, while the caller takes the findings in the programs' order as
+// they come (and inserts their rows meanwhile).
+class ProgramClassifier final {
+public:
+    ProgramClassifier(const QStringList& paths, const ScanSession& found, const ComponentIndex& index,
+                      const QSet<qint64>& licensedApps)
+        : paths_(paths), found_(found), index_(index), licensedApps_(licensedApps),
+          findings_(std::size_t(paths.size())), made_(std::make_unique<std::atomic<bool>[]>(findings_.size()))
+    {
+        // A disc image's files are copied out of it when first reached: one at a time, here.
+        if (found.Image) {
+            diskPaths_.reserve(findings_.size());
+            for (const QString& path : paths)
+                diskPaths_.push_back(found.FileBytesPath(path));
+        }
+        constexpr std::size_t kFilesPerThread = 64;
+        const auto threads = std::min<std::size_t>(
+            {std::max(1U, std::thread::hardware_concurrency()), findings_.size() / kFilesPerThread + 1});
+        for (std::size_t worker = 0; worker < threads; ++worker)
+            workers_.emplace_back(&ProgramClassifier::Work, this);
+    }
+    // A run that stopped early (its transaction could not begin, an insert failed) leaves the
+    // programs not yet classed.
+    ~ProgramClassifier()
+    {
+        next_ = findings_.size();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+    ProgramClassifier(const ProgramClassifier&) = delete;
+    ProgramClassifier& operator=(const ProgramClassifier&) = delete;
+
+    // The finding of program `at`, once it is made.
+    const ProgramFinding& Finding(std::size_t at)
+    {
+        made_[at].wait(false, std::memory_order_acquire);
+        return findings_[at];
+    }
+
+private:
+    void Work()
+    {
+        for (std::size_t at = next_++; at < findings_.size(); at = next_++) {
+            const QString& path = paths_.at(qsizetype(at));
+            findings_[at] = ClassifyProgram(path, diskPaths_.empty() ? found_.FileBytesPath(path) : diskPaths_[at],
+                                            index_, licensedApps_);
+            made_[at].store(true, std::memory_order_release);
+            made_[at].notify_one();
+        }
+    }
+
+    const QStringList& paths_;
+    const ScanSession& found_;
+    const ComponentIndex& index_;
+    const QSet<qint64>& licensedApps_;
+    std::vector<QByteArray> diskPaths_;
+    std::vector<ProgramFinding> findings_;
+    std::unique_ptr<std::atomic<bool>[]> made_;
+    std::atomic<std::size_t> next_ {0};
+    std::vector<std::thread> workers_;
+};
+
+} // namespace
+
+QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode, AuditReferences& references)
 {
     QList<CatalogueRow> catalogue;
     QString error = ReadComponentCatalogue(connection, catalogue);
-    QSet<qint64> licensedApps;
     if (error.isEmpty())
-        error = ReadClientLicences(connection, clientCode, licensedApps);
+        error = ReadClientLicences(connection, clientCode, references.LicensedApps);
     if (!error.isEmpty())
         return error;
+    references.Index = ComponentIndex(catalogue);
+    return {};
+}
 
-    const ComponentIndex index(catalogue);
-    catalogue.clear();
+QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found, const AuditReferences& references,
+                        LicenceAuditResult& result)
+{
+    const ComponentIndex& index = references.Index;
+    const QSet<qint64>& licensedApps = references.LicensedApps;
     QList<ExecutableMatch> matches;
-    // Every program is matched by its name, else by its version information; an empty catalogue
-    // knows no name, so the .EXEs are not read for one.
     const QStringList executables = ExecutablesIn(found.FoundFiles);
+    // With no catalogue every executable is unknown and the group lists keep their first captions;
+    // an empty catalogue knows no name, so the .EXEs are not read for one.
     if (index.IsEmpty()) {
         for (const QString& path : executables)
             matches.append(MatchExecutable(path, index, licensedApps));
-    } else {
-        const std::vector<ProgramFinding> findings = ClassifyPrograms(executables, found, index, licensedApps);
-        for (qsizetype at = 0; at < executables.size(); ++at) {
-            const ProgramFinding& finding = findings[std::size_t(at)];
-            matches.append(finding.Match);
-            if (!finding.Note().isEmpty())
-                result.NotedPrograms.append(NoteOf(finding, false, ListedFileSizeText(found, executables.at(at))));
-        }
-    }
-    if (!found.ProgramsByContent.IsEmpty()) {
-        for (const QString& path : found.ProgramsByContent) {
+        for (const QString& path : ProgramsFoundByContent(found)) {
             const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
             matches.append(finding.Match);
             result.NotedPrograms.append(NoteOf(finding, true, ListedFileSizeText(found, path)));
         }
+        SetUnknownPrograms(matches, found, result);
+        return {};
     }
-    // With no catalogue every executable is unknown and the group lists keep their first captions.
-    if (!index.IsEmpty())
-        error = RecordAndGroup(connection, matches, found, result);
+    // Every program is matched by its name, else by its version information, each row inserted
+    // as soon as its program and those before it are classed.
+    ProgramClassifier classifier(executables, found, index, licensedApps);
+    const auto record = [&](AppResultsTable& table) {
+        for (qsizetype at = 0; at < executables.size(); ++at) {
+            const ProgramFinding& finding = classifier.Finding(std::size_t(at));
+            matches.append(finding.Match);
+            if (!finding.Note().isEmpty())
+                result.NotedPrograms.append(NoteOf(finding, false, ListedFileSizeText(found, executables.at(at))));
+            if (QString error = table.Add(finding.Match); !error.isEmpty())
+                return error;
+        }
+        for (const QString& path : ProgramsFoundByContent(found)) {
+            const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
+            matches.append(finding.Match);
+            result.NotedPrograms.append(NoteOf(finding, true, ListedFileSizeText(found, path)));
+            if (QString error = table.Add(finding.Match); !error.isEmpty())
+                return error;
+        }
+        return table.Flush();
+    };
+    QString error = RecordAndGroup(connection, found, result, record);
     if (error.isEmpty())
         SetUnknownPrograms(matches, found, result);
     return error;
 }
-
-} // namespace
 
 QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken, const ScanSession& found,
                              LicenceAuditResult& result)
@@ -132,7 +196,10 @@ LicenceAuditOutcome MatchExecutables(const ScanSession& found, const QString& cl
         outcome.Error = QStringLiteral("Could not connect to the TELVA database");
         return outcome;
     }
-    outcome.Error = Audit(db::DbConnection(), found, clientCode, outcome.Result);
+    AuditReferences references;
+    outcome.Error = ReadAuditReferences(db::DbConnection(), clientCode, references);
+    if (outcome.Succeeded())
+        outcome.Error = AuditFoundFiles(db::DbConnection(), found, references, outcome.Result);
     if (!db::CloseDatabase() && outcome.Error.isEmpty())
         outcome.Error = QStringLiteral("Could not disconnect from the TELVA database");
     if (!outcome.Succeeded())

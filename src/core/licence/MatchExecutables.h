@@ -1,7 +1,9 @@
 #pragma once
 
+#include "licence/ApplicationMatching.h"
 #include "licence/LicenceAudit.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -26,6 +28,21 @@ struct LicenceAuditOutcome {
 // executables pass through TELVA_APP_RESULTS inside one transaction, so concurrent runs on
 // other workstations neither see nor delete this run's rows.
 LicenceAuditOutcome MatchExecutables(const ScanSession& found, const QString& clientCode);
+
+// The two steps of MatchExecutables on an open connection, for a caller that reads the
+// reference data before the disc has been walked. Each gives empty text on success, else what
+// failed with the database's description.
+struct AuditReferences {
+    ComponentIndex Index {QList<CatalogueRow>()};
+    QSet<qint64> LicensedApps;
+};
+// Reads the component catalogue, then the licences of the client of clientCode.
+[[nodiscard]] QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode,
+                                          AuditReferences& references);
+// Classes the executables of found.FoundFiles (and the programs found by content) into result;
+// the recognised ones pass through TELVA_APP_RESULTS in one transaction.
+[[nodiscard]] QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found,
+                                      const AuditReferences& references, LicenceAuditResult& result);
 
 // Builds the two group lists, their counts and captions from the rows the run identified
 // by runToken wrote to TELVA_APP_RESULTS, on the open connection. Empty text on success.

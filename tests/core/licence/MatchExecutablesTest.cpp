@@ -3,6 +3,7 @@
 #include "RecordingServices.h"
 #include "TestDatabase.h"
 #include "db/Database.h"
+#include "licence/EarlyAudit.h"
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
 #include "shell/ScanSession.h"
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -307,6 +309,44 @@ protected:
     test::RecordingDesktop desktop_;
 };
 
+void ExpectSameResult(const LicenceAuditResult& got, const LicenceAuditResult& want)
+{
+    const auto sameGroups = [](const QList<ApplicationGroup>& a, const QList<ApplicationGroup>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype g = 0; g < a.size(); ++g) {
+            EXPECT_EQ(a.at(g).AppName, b.at(g).AppName);
+            EXPECT_EQ(a.at(g).Licensed, b.at(g).Licensed);
+            ASSERT_EQ(a.at(g).Executables.size(), b.at(g).Executables.size());
+            for (qsizetype e = 0; e < a.at(g).Executables.size(); ++e) {
+                EXPECT_EQ(a.at(g).Executables.at(e).ExeName, b.at(g).Executables.at(e).ExeName);
+                EXPECT_EQ(a.at(g).Executables.at(e).ExePath, b.at(g).Executables.at(e).ExePath);
+                EXPECT_EQ(a.at(g).Executables.at(e).SizeText, b.at(g).Executables.at(e).SizeText);
+            }
+        }
+    };
+    sameGroups(got.UnlicensedGroups, want.UnlicensedGroups);
+    sameGroups(got.LicensedGroups, want.LicensedGroups);
+    ASSERT_EQ(got.UnknownPrograms.size(), want.UnknownPrograms.size());
+    for (qsizetype u = 0; u < got.UnknownPrograms.size(); ++u) {
+        EXPECT_EQ(got.UnknownPrograms.at(u).Path, want.UnknownPrograms.at(u).Path);
+        EXPECT_EQ(got.UnknownPrograms.at(u).FileName, want.UnknownPrograms.at(u).FileName);
+        EXPECT_EQ(got.UnknownPrograms.at(u).SizeText, want.UnknownPrograms.at(u).SizeText);
+    }
+    ASSERT_EQ(got.NotedPrograms.size(), want.NotedPrograms.size());
+    for (qsizetype n = 0; n < got.NotedPrograms.size(); ++n) {
+        EXPECT_EQ(got.NotedPrograms.at(n).Path, want.NotedPrograms.at(n).Path);
+        EXPECT_EQ(got.NotedPrograms.at(n).Note, want.NotedPrograms.at(n).Note);
+        EXPECT_EQ(got.NotedPrograms.at(n).AppName, want.NotedPrograms.at(n).AppName);
+    }
+    EXPECT_EQ(got.UnlicensedCaption, want.UnlicensedCaption);
+    EXPECT_EQ(got.LicensedCaption, want.LicensedCaption);
+    EXPECT_EQ(got.UnknownCaption, want.UnknownCaption);
+    EXPECT_EQ(got.UnlicensedCount, want.UnlicensedCount);
+    EXPECT_EQ(got.LicensedCount, want.LicensedCount);
+    EXPECT_EQ(got.UnknownCount, want.UnknownCount);
+    EXPECT_EQ(got.GroupCountsWritten, want.GroupCountsWritten);
+}
+
 class MatchExecutablesTest : public AuditFixture, public testing::TestWithParam<std::tuple<Engine, AuditCase>> {
 protected:
     void SetUp() override
@@ -321,8 +361,11 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
 {
     const AuditCase& c = std::get<1>(GetParam());
     SeedLicences(c.licences, SeedApps(c.apps));
+    // Begun before the files are listed, as the command line begins it before the walk.
+    EarlyAudit early(Session().CurrentClientCode);
     for (const FoundSeed& found : c.found)
         AddFound(found);
+    const std::optional<LicenceAuditOutcome> earlyOutcome = early.Finish(Session());
 
     const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
@@ -356,6 +399,11 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
     EXPECT_EQ(ResultRows(), 0) << "the scratch table is empty after a run";
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
+
+    // The audit begun during the walk comes to the same result.
+    ASSERT_TRUE(earlyOutcome.has_value());
+    ASSERT_TRUE(earlyOutcome->Succeeded()) << earlyOutcome->Error.toStdString();
+    ExpectSameResult(earlyOutcome->Result, result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
@@ -419,6 +467,67 @@ protected:
         query.finish();
         return count;
     }
+    // Refuses the run's delete, after its inserts and its read-back went through.
+    void RefuseDeletes()
+    {
+        if (database_->DatabaseEngine() == Engine::SQLite) {
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                     "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
+                      QString());
+        } else {
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE "
+                                                     "plpgsql AS $$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
+                      QString());
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                                     "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
+                      QString());
+        }
+    }
+    void AllowDeletes()
+    {
+        ASSERT_EQ(database_->Exec(database_->DatabaseEngine() == Engine::SQLite
+                                      ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
+                                      : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
+                  QString());
+    }
+    // Another workstation holds the database: SQLite's every table, in a process of its own as
+    // another workstation's program is; PostgreSQL's scratch table.
+    void HoldDatabase()
+    {
+        if (database_->DatabaseEngine() == Engine::SQLite) {
+            holder_.start(QStringLiteral("python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sqlite3, sys\n"
+                                          "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                          "c.execute('BEGIN EXCLUSIVE')\n"
+                                          "c.execute(\"INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
+                                          "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ('Held', 'E:\\\\H.EXE', "
+                                          "'H.EXE', 1, 'held', 0)\")\n"
+                                          "print('held', flush=True)\n"
+                                          "sys.stdin.read()\n"
+                                          "c.execute('ROLLBACK')\n"),
+                           database_->DatabaseName()});
+            ASSERT_TRUE(holder_.waitForStarted());
+            ASSERT_TRUE(holder_.waitForReadyRead(20000)) << holder_.readAllStandardError().toStdString();
+            ASSERT_EQ(holder_.readLine().trimmed(), QByteArray("held")) << holder_.readAllStandardError().toStdString();
+        } else {
+            OpenOther();
+            ASSERT_TRUE(other_.transaction());
+            QSqlQuery lock(other_);
+            ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE TELVA_APP_RESULTS IN ACCESS EXCLUSIVE MODE")))
+                << lock.lastError().text().toStdString();
+        }
+    }
+    void ReleaseDatabase()
+    {
+        if (database_->DatabaseEngine() == Engine::SQLite) {
+            holder_.closeWriteChannel();
+            ASSERT_TRUE(holder_.waitForFinished(20000));
+            EXPECT_EQ(holder_.exitCode(), 0) << holder_.readAllStandardError().toStdString();
+        } else {
+            EXPECT_TRUE(other_.rollback());
+        }
+    }
     void ExpectOnlyOwnExecutable(const LicenceAuditOutcome& outcome)
     {
         ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
@@ -428,6 +537,7 @@ protected:
     }
 
     QSqlDatabase other_;
+    QProcess holder_;
 };
 
 class AuditBesideOthersTest : public AuditBesideOthersFixture, public testing::TestWithParam<Engine> {
@@ -456,20 +566,7 @@ TEST_P(AuditBesideOthersTest, CommittedRowsOfOthersAreNeitherShownNorDeleted)
 
 TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
 {
-    // Refuses the run's delete, after its inserts and its read-back went through.
-    const bool sqlite = GetParam() == Engine::SQLite;
-    if (sqlite) {
-        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                                 "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
-                  QString());
-    } else {
-        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE plpgsql "
-                                                 "AS $$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
-                  QString());
-        ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                                 "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
-                  QString());
-    }
+    RefuseDeletes();
     const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     EXPECT_FALSE(outcome.Succeeded());
     EXPECT_TRUE(outcome.Error.contains(QStringLiteral("deleting refused"))) << outcome.Error.toStdString();
@@ -479,9 +576,7 @@ TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
 
-    ASSERT_EQ(database_->Exec(sqlite ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
-                                     : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
-              QString());
+    AllowDeletes();
     ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
 }
 
@@ -547,31 +642,7 @@ TEST_F(SQLiteAuditBesideOthersTest, RunWaitsForAnotherRunsTransactionAndFailsCle
 TEST_P(AuditBesideOthersTest, HeldDatabaseFailsAfterTheBusyTimeoutWithTheReason)
 {
     ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("500")));
-    QProcess holder;
-    if (GetParam() == Engine::SQLite) {
-        // A process of its own, as another workstation's program is.
-        holder.start(QStringLiteral("python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sqlite3, sys\n"
-                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                     "c.execute('BEGIN EXCLUSIVE')\n"
-                                     "c.execute(\"INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
-                                     "APP_LICENSED, RESULT_RUN, RESULT_SEQ) VALUES ('Held', 'E:\\\\H.EXE', 'H.EXE', "
-                                     "1, 'held', 0)\")\n"
-                                     "print('held', flush=True)\n"
-                                     "sys.stdin.read()\n"
-                                     "c.execute('ROLLBACK')\n"),
-                      database_->DatabaseName()});
-        ASSERT_TRUE(holder.waitForStarted());
-        ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
-        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held")) << holder.readAllStandardError().toStdString();
-    } else {
-        OpenOther();
-        ASSERT_TRUE(other_.transaction());
-        QSqlQuery lock(other_);
-        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE TELVA_APP_RESULTS IN ACCESS EXCLUSIVE MODE")))
-            << lock.lastError().text().toStdString();
-    }
+    HoldDatabase();
 
     const LicenceAuditOutcome blocked = MatchExecutables(Session(), Session().CurrentClientCode);
     EXPECT_FALSE(blocked.Succeeded());
@@ -581,15 +652,83 @@ TEST_P(AuditBesideOthersTest, HeldDatabaseFailsAfterTheBusyTimeoutWithTheReason)
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
 
-    if (GetParam() == Engine::SQLite) {
-        holder.closeWriteChannel();
-        ASSERT_TRUE(holder.waitForFinished(20000));
-        EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
-    } else {
-        EXPECT_TRUE(other_.rollback());
-    }
+    ReleaseDatabase();
     EXPECT_EQ(ResultRows(), 0);
     ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
+}
+
+// The audit begun during the walk shows nothing of its own: whatever fails (the data source, the
+// catalogue, a statement after the walk) it gives nothing, and MatchExecutables after the walk
+// says what the operator is told. It leaves neither rows nor a connection behind.
+bool HasEarlyAuditConnection()
+{
+    const QStringList names = QSqlDatabase::connectionNames();
+    return std::any_of(names.cbegin(), names.cend(),
+                       [](const QString& name) { return name.contains(QStringLiteral("early")); });
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditWithoutItsDataSourceGivesNothingAndShowsNothing)
+{
+    database_->UseDataSource(QStringLiteral("TELVA_NO_SUCH_SOURCE"));
+    EarlyAudit early(Session().CurrentClientCode);
+    EXPECT_FALSE(early.Finish(Session()).has_value());
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+    EXPECT_FALSE(HasEarlyAuditConnection());
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditWhoseCatalogueIsRefusedGivesNothing)
+{
+    ASSERT_EQ(database_->Exec(QStringLiteral("DROP TABLE TELVA_APP_COMPONENTS")), QString());
+    EarlyAudit early(Session().CurrentClientCode);
+    EXPECT_FALSE(early.Finish(Session()).has_value());
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(HasEarlyAuditConnection());
+
+    const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
+    EXPECT_TRUE(outcome.Error.startsWith(QStringLiteral("Could not ")));
+    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("TELVA_APP_COMPONENTS"), Qt::CaseInsensitive))
+        << outcome.Error.toStdString();
+}
+
+// SQLite holds every table: the catalogue cannot be read during the walk. PostgreSQL holds the
+// scratch table only: the run fails at its insert after the walk, and is rolled back.
+TEST_P(AuditBesideOthersTest, EarlyAuditOfAHeldDatabaseGivesNothing)
+{
+    ASSERT_TRUE(WriteSetting(QStringLiteral("Database"), QStringLiteral("BusyTimeout"), QStringLiteral("500")));
+    HoldDatabase();
+    {
+        EarlyAudit early(Session().CurrentClientCode);
+        EXPECT_FALSE(early.Finish(Session()).has_value());
+    }
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(desktop_.Ended());
+    EXPECT_FALSE(HasEarlyAuditConnection());
+    ReleaseDatabase();
+    EXPECT_EQ(ResultRows(), 0);
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditWhoseStatementIsRefusedAfterTheWalkGivesNothing)
+{
+    RefuseDeletes();
+    {
+        EarlyAudit early(Session().CurrentClientCode);
+        EXPECT_FALSE(early.Finish(Session()).has_value());
+    }
+    EXPECT_EQ(ResultRows(), 0) << "the run's inserts were rolled back";
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+    EXPECT_FALSE(HasEarlyAuditConnection());
+    AllowDeletes();
+}
+
+TEST_P(AuditBesideOthersTest, EarlyAuditOfAWalkThatFoundNothingToAuditLeavesNothing)
+{
+    {
+        EarlyAudit early(Session().CurrentClientCode);
+    }
+    EXPECT_FALSE(HasEarlyAuditConnection());
+    EXPECT_EQ(ResultRows(), 0);
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
 }
 
 TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAndGivesAnError)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "db/Database.h"
+#include "licence/MatchExecutables.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace telva {
+
+struct ScanSession;
+
+// The licence audit of a scan begun while the disc is walked: on a thread of its own, with a
+// connection of its own, it reads the component catalogue and the client's licences during the
+// walk, then waits for the walked session and does the rest of MatchExecutables there (the same
+// statements, in the same order, in the same transaction). Nothing on that thread shows a
+// message: when anything fails (the connection, a statement, the disconnection) it gives
+// nothing, having rolled back what it wrote, and the caller runs MatchExecutables after the
+// walk, whose messages and failures are the ones the operator knows.
+class EarlyAudit final {
+public:
+    // Starts the thread; the connection settings are read here, on the calling thread.
+    explicit EarlyAudit(QString clientCode);
+    // Without Finish (a walk that ended with nothing to audit) the connection is closed unused.
+    ~EarlyAudit();
+    EarlyAudit(const EarlyAudit&) = delete;
+    EarlyAudit& operator=(const EarlyAudit&) = delete;
+
+    // Hands the walked session to the thread and waits for the audit's outcome, a successful one;
+    // found must not change until it returns. Nothing when the early path failed. Called once.
+    [[nodiscard]] std::optional<LicenceAuditOutcome> Finish(const ScanSession& found);
+
+private:
+    void Run(const db::ConnectionSettings& settings);
+    // Waits for the session or for the walk to be abandoned; nullptr for the latter.
+    const ScanSession* AwaitSession();
+    // Hands the outcome to Finish; the thread then frees what it read, while the caller goes on.
+    void Publish(std::optional<LicenceAuditOutcome> outcome);
+
+    QString clientCode_;
+    QString connectionName_;
+    std::mutex mutex_;
+    std::condition_variable handedOver_;
+    std::condition_variable finished_;
+    const ScanSession* found_ = nullptr;
+    bool abandoned_ = false;
+    bool done_ = false;
+    std::optional<LicenceAuditOutcome> outcome_;
+    std::thread thread_;
+};
+
+} // namespace telva
