@@ -200,7 +200,10 @@ std::string EscapedName(std::string_view name)
 
 std::string VersionInfoLine(std::string_view file, const PeVersionReading& reading)
 {
-    std::string line = "{\"file\":";
+    std::string line;
+    // Room for the names and the usual values, so that the line is not copied as it grows.
+    line.reserve(file.size() + 512);
+    line += "{\"file\":";
     AppendJsonString(line, file);
     line += reading.HasVersionInfo ? ",\"has_version_info\":true" : ",\"has_version_info\":false";
     line += ",\"translation\":";
