@@ -7,11 +7,14 @@
 #include "VersionInfoOutput.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -53,6 +56,24 @@ void WriteAll(int fd, std::string_view bytes)
     }
 }
 
+// The processors the machine leaves idle, by the load average of the last minute: on a busy
+// machine a helper that waits for a processor holds back every line after its files, so there
+// are helpers only for the idle ones.
+unsigned IdleProcessors()
+{
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return processors;
+    std::array<char, 128> text {};
+    const ssize_t got = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    double load = 0; // "0.52 0.58 0.59 3/1234 5678": the first field
+    if (got <= 0 || std::from_chars(text.data(), text.data() + got, load).ec != std::errc())
+        return processors;
+    return load + 1 >= processors ? 1 : processors - static_cast<unsigned>(load);
+}
+
 struct FileLine {
     std::string Line;
     bool Readable = false;
@@ -76,7 +97,7 @@ int ServeVersionInfo(const std::vector<const char*>& files)
         }
     };
     const auto wanted
-        = static_cast<unsigned>(std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), MaxThreads,
+        = static_cast<unsigned>(std::min<std::size_t>({IdleProcessors(), MaxThreads,
                                                        (files.size() + FilesPerThread - 1) / FilesPerThread}));
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < wanted; ++i) {
