@@ -96,9 +96,8 @@ int ServeVersionInfo(const std::vector<const char*>& files)
             }
         }
     };
-    const auto wanted
-        = static_cast<unsigned>(std::min<std::size_t>({IdleProcessors(), MaxThreads,
-                                                       (files.size() + FilesPerThread - 1) / FilesPerThread}));
+    const auto wanted = static_cast<unsigned>(
+        std::min<std::size_t>({IdleProcessors(), MaxThreads, (files.size() + FilesPerThread - 1) / FilesPerThread}));
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < wanted; ++i) {
         try {
