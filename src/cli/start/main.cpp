@@ -146,7 +146,7 @@ int HandOver(int argc, char* argv[])
         if (::access(library.c_str(), F_OK) == 0)
             break;
     }
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry
         = handle == nullptr ? nullptr : reinterpret_cast<decltype(&TelvaCliMain)>(::dlsym(handle, ProgramEntryName));
     if (entry == nullptr) {
