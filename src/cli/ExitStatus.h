@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+// Without Qt's headers: the small telva-cli that serves version-info shares these.
+class QString;
 
 namespace telva::cli {
 

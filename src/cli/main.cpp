@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "ProgramEntry.h"
 #include "shell/AppPaths.h"
 
 #include <QCommandLineParser>
@@ -41,7 +42,8 @@ QString Help(const QCommandLineParser& parser)
 
 } // namespace
 
-int main(int argc, char* argv[])
+// The program's main, called by telva-cli with its own arguments (ProgramEntry.h).
+int TelvaCliMain(int argc, char* argv[])
 {
     telva::FixApplicationFolder();
     telva::FixTimeZone();

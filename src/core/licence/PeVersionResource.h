@@ -1,25 +1,17 @@
 #pragma once
 
+#include "PeVersionReader.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
+#include <QString>
 
 #include <optional>
-#include <vector>
+#include <type_traits>
 
 namespace telva {
 
-using PeBytes = std::vector<char>;
-
-// Random access to the bytes of a Portable Executable. Every read is checked against the
-// size, so a damaged or hostile file can only make a read fail, never reach past its end.
-class PeByteSource {
-public:
-    virtual ~PeByteSource() = default;
-    virtual qint64 Size() const = 0;
-    // Exactly `length` bytes at `offset`, or nothing when the range is not inside the source.
-    virtual std::optional<PeBytes> Read(qint64 offset, qint64 length) const = 0;
-};
+static_assert(std::is_same_v<qint64, long long>, "PeByteSource's offsets are qint64");
 
 class PeMemorySource final : public PeByteSource {
 public:
@@ -40,15 +32,7 @@ public:
     std::optional<PeBytes> Read(qint64 offset, qint64 length) const override;
 
 private:
-    mutable QFile m_file;
-    PeBytes m_head;
-    qint64 m_size = 0;
-    bool m_open = false;
+    PeFile m_file;
 };
-
-// The version block (VS_VERSIONINFO) of the version resource with id 1 as the Windows loader
-// finds it: the language-neutral one, else US English, else the first. Nothing when the file
-// is not a PE image, has no such resource or any structure on the way is damaged.
-std::optional<PeBytes> FindVersionResource(const PeByteSource& source);
 
 } // namespace telva

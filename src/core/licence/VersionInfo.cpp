@@ -2,139 +2,28 @@
 
 #include "PeVersionResource.h"
 
-#include <QtEndian>
-
-#include <optional>
-
 namespace telva {
 
 namespace {
 
-// One node of the version block: wLength, wValueLength, wType, a NUL-terminated UTF-16 key,
-// the value and the children, each part starting on a four-byte boundary of the block.
-struct VersionNode {
-    qint64 End = 0;
-    QString Key;
-    qint64 ValueStart = 0;
-    qint64 ValueBytes = 0; // as declared, clipped to the node
-    qint64 ChildrenStart = 0;
-};
-
-constexpr qint64 NodeHeaderSize = 6;
-
-qint64 Align4(qint64 offset)
+QString FromUtf16(const std::u16string& text)
 {
-    return (offset + 3) & ~qint64(3);
-}
-
-quint16 U16(QByteArrayView block, qint64 offset)
-{
-    return offset >= 0 && offset + 2 <= block.size() ? qFromLittleEndian<quint16>(block.data() + offset) : 0;
-}
-
-// The node at `offset`, which must lie wholly before `limit` (the end of its parent).
-std::optional<VersionNode> ParseNode(QByteArrayView block, qint64 offset, qint64 limit)
-{
-    if (offset + NodeHeaderSize > limit)
-        return std::nullopt;
-    const qint64 length = U16(block, offset);
-    if (length < NodeHeaderSize || length > limit - offset)
-        return std::nullopt;
-    VersionNode node;
-    node.End = offset + length;
-    qint64 at = offset + NodeHeaderSize;
-    for (;;) {
-        if (at + 2 > node.End)
-            return std::nullopt;
-        const quint16 unit = U16(block, at);
-        at += 2;
-        if (unit == 0)
-            break;
-        node.Key.append(QChar(unit));
-    }
-    const quint16 valueLength = U16(block, offset + 2);
-    const bool isText = U16(block, offset + 4) == 1;
-    node.ValueStart = std::min(Align4(at), node.End);
-    node.ValueBytes = std::min<qint64>(isText ? 2 * qint64(valueLength) : valueLength, node.End - node.ValueStart);
-    node.ChildrenStart = std::min(Align4(node.ValueStart + node.ValueBytes), node.End);
-    return node;
-}
-
-// The first child whose key matches `key` without regard to case. Each step moves on by at
-// least one node header, so the walk ends within the parent; a damaged child ends it early.
-std::optional<VersionNode> FindChild(QByteArrayView block, const VersionNode& parent, QStringView key)
-{
-    qint64 at = parent.ChildrenStart;
-    while (at + NodeHeaderSize <= parent.End) {
-        auto child = ParseNode(block, at, parent.End);
-        if (!child)
-            return std::nullopt;
-        if (child->Key.compare(key, Qt::CaseInsensitive) == 0)
-            return child;
-        at = Align4(child->End);
-    }
-    return std::nullopt;
-}
-
-// A string value: the text up to its first NUL, at most MaxVersionValueLength units.
-QString StringValue(QByteArrayView block, const VersionNode& node)
-{
-    QString text;
-    if (node.ValueBytes == 0)
-        return text;
-    // Some resource compilers count string values in bytes, not characters; the text then
-    // runs on to the end of the node, which the NUL ends anyway.
-    for (qint64 at = node.ValueStart; at + 2 <= node.End && text.size() < MaxVersionValueLength; at += 2) {
-        const quint16 unit = U16(block, at);
-        if (unit == 0)
-            break;
-        text.append(QChar(unit));
-    }
-    if (!text.isEmpty() && text.back().isHighSurrogate())
-        text.chop(1);
-    return text;
-}
-
-VersionInfoFields ParseVersionBlock(QByteArrayView block)
-{
-    VersionInfoFields fields;
-    const auto root = ParseNode(block, 0, block.size());
-    if (!root)
-        return fields;
-    const auto varFileInfo = FindChild(block, *root, u"VarFileInfo");
-    if (!varFileInfo)
-        return fields;
-    const auto translation = FindChild(block, *varFileInfo, u"Translation");
-    if (!translation || translation->ValueBytes < 4)
-        return fields;
-    const quint32 language = U16(block, translation->ValueStart);
-    const quint32 codePage = U16(block, translation->ValueStart + 2);
-    fields.TranslationKey = QStringLiteral("%1").arg(language << 16 | codePage, 8, 16, QLatin1Char('0')).toUpper();
-
-    const auto stringFileInfo = FindChild(block, *root, u"StringFileInfo");
-    if (!stringFileInfo)
-        return fields;
-    const auto table = FindChild(block, *stringFileInfo, fields.TranslationKey);
-    if (!table)
-        return fields;
-    for (const VersionInfoField& field : VersionInfoFieldTable()) {
-        if (const auto value = FindChild(block, *table, QString(field.Name)))
-            fields.*field.Member = StringValue(block, *value);
-    }
-    return fields;
+    return text.empty() ? QString() : QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
 
 VersionInfoReading ReadVersionInfoFromSource(const PeByteSource& source)
 {
+    const PeVersionReading read = ReadPeVersion(source);
     VersionInfoReading reading;
-    reading.FileReadable = true;
-    const auto block = FindVersionResource(source);
-    if (!block)
-        return reading;
-    reading.Fields = ParseVersionBlock(QByteArrayView(block->data(), qsizetype(block->size())));
-    reading.HasVersionInfo = !reading.Fields.ProductVersion.trimmed().isEmpty();
+    reading.FileReadable = read.FileReadable;
+    reading.HasVersionInfo = read.HasVersionInfo;
+    const auto& from = PeVersionFieldTable();
+    const auto& to = VersionInfoFieldTable();
+    for (size_t i = 0; i < to.size(); ++i)
+        reading.Fields.*to[i].Member = FromUtf16(read.Fields.*from[i].Member);
+    reading.Fields.TranslationKey = FromUtf16(read.Fields.TranslationKey);
     return reading;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeVersionReader.h"
+
 #include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
@@ -7,8 +9,6 @@
 #include <array>
 
 namespace telva {
-
-class PeByteSource;
 
 // The version texts of one executable, as the applications screen shows them.
 struct VersionInfoFields {
@@ -42,7 +42,7 @@ struct VersionInfoReading {
 };
 
 // The longest value kept, in UTF-16 code units.
-constexpr qsizetype MaxVersionValueLength = 127;
+constexpr qsizetype MaxVersionValueLength = qsizetype(MaxPeVersionValueLength);
 
 VersionInfoReading ReadVersionInfoFromFile(const QString& path);
 VersionInfoReading ReadVersionInfoFromBytes(QByteArrayView bytes);

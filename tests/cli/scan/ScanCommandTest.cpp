@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,11 +62,15 @@ protected:
         QString program = qEnvironmentVariable("TELVA_CLI");
         if (asUnprivileged) {
             // The build tree may lie where "nobody" cannot reach it (a checkout under /root):
-            // a copy of the program in the test's own folder can always be started.
-            const QString copy = root.filePath(QStringLiteral("telva-cli"));
-            if (!QFile::exists(copy) && QFile::copy(program, copy))
-                QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOther | QFile::ExeOther);
-            program = copy;
+            // a copy of the program and of the library beside it, with its commands, in the
+            // test's own folder can always be started.
+            const QString folder = QFileInfo(program).absolutePath();
+            for (const QString& name : {QStringLiteral("telva-cli"), QStringLiteral("libtelva-cli.so")}) {
+                const QString copy = root.filePath(name);
+                if (!QFile::exists(copy) && QFile::copy(folder + u'/' + name, copy))
+                    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOther | QFile::ExeOther);
+            }
+            program = root.filePath(QStringLiteral("telva-cli"));
         }
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);

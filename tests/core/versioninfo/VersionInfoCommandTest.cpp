@@ -1,8 +1,13 @@
 #include "PeTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace telva {
 namespace {
@@ -97,6 +102,139 @@ TEST_F(VersionInfoCommand, NoFileIsAUsageError)
     const CliRun run = RunCli({});
     EXPECT_EQ(run.ExitCode, 64);
     EXPECT_TRUE(run.Lines.isEmpty());
+}
+
+struct CliOutput {
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+CliOutput RunProgram(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess cli;
+    cli.setProcessEnvironment(environment);
+    cli.start(program, arguments);
+    CliOutput run;
+    if (!cli.waitForFinished(60000) || cli.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.ExitCode = cli.exitCode();
+    run.Out = cli.readAllStandardOutput();
+    run.Err = cli.readAllStandardError();
+    return run;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// basic32.exe with a file description of the units JSON and UTF-8 make hard: unpaired
+// surrogates at the start, inside and the end, a pair, controls, quote and backslash, the line
+// separator and a noncharacter. The value keeps its length, so the resource stays intact.
+QByteArray AwkwardProgram()
+{
+    QByteArray bytes = test::PeFixtureBytes(QStringLiteral("basic32.exe"));
+    const QString plain = QStringLiteral("Disc mastering helper");
+    const QByteArray utf16(reinterpret_cast<const char*>(plain.utf16()), plain.size() * 2);
+    const qsizetype at = bytes.indexOf(utf16);
+    const char16_t units[] = {0xDC00, u'A',  0xD800, u'B',   0xD83D, 0xDE00, 0x01,      u'"', u'\\', 0x2028, 0xFFFF,
+                              0x7F,   u'\n', u'\t',  0xD800, 0xD800, 0xDC00, u'\u00e9', 0x1F, u'z',  0xDBFF};
+    static_assert(std::size(units) == 21);
+    if (at < 0) {
+        ADD_FAILURE() << "basic32.exe holds no file description to change";
+        return bytes;
+    }
+    bytes.replace(at, utf16.size(), QByteArray(reinterpret_cast<const char*>(units), sizeof(units)));
+    return bytes;
+}
+
+// The small telva-cli serves version-info itself; after "--" the program with Qt does. Both must
+// print the same bytes, whatever the files: many of them (read on several threads), programs with
+// and without version information, values that are hard to write, names with controls, files that
+// cannot be read among the others.
+TEST_F(VersionInfoCommand, ServedAloneItPrintsWhatTheProgramWithQtPrints)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir dir(folder.path());
+    WriteFile(dir.filePath(QStringLiteral("awkward.exe")), AwkwardProgram());
+    WriteFile(dir.filePath(QStringLiteral("empty.exe")), {});
+    const QString controls = dir.filePath(QStringLiteral("ctl\n\t\x1b\x7f\u0085\u2028 \"Soci\u00e9t\u00e9\".exe"));
+    ASSERT_TRUE(QFile::copy(PeFixture(QStringLiteral("basic64.dll")), controls));
+    const QString pipe = dir.filePath(QStringLiteral("PIPE.EXE"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+
+    QStringList kinds {dir.filePath(QStringLiteral("awkward.exe")),
+                       dir.filePath(QStringLiteral("empty.exe")),
+                       controls,
+                       pipe,
+                       folder.path(),
+                       dir.filePath(QStringLiteral("missing.exe")),
+                       dir.filePath(QStringLiteral("gone\x1b\x7f\u0085\u2028\n.exe"))};
+    for (const QString& fixture : QDir(PeFixture({})).entryList({QStringLiteral("*.exe"), QStringLiteral("*.dll")}))
+        kinds.append(PeFixture(fixture));
+    QStringList files;
+    for (int i = 0; i < 400; ++i)
+        files.append(kinds[(i * 7) % kinds.size()]);
+
+    const QString cli = qEnvironmentVariable("TELVA_CLI");
+    const CliOutput alone = RunProgram(cli, QStringList {QStringLiteral("version-info")} + files);
+    const CliOutput withQt
+        = RunProgram(cli, QStringList {QStringLiteral("version-info"), QStringLiteral("--")} + files);
+    EXPECT_EQ(alone.ExitCode, 66);
+    EXPECT_EQ(alone.ExitCode, withQt.ExitCode);
+    EXPECT_EQ(alone.Out, withQt.Out);
+    EXPECT_EQ(alone.Err, withQt.Err);
+
+    QList<QByteArray> lines = alone.Out.split('\n');
+    ASSERT_EQ(lines.takeLast(), QByteArray());
+    ASSERT_EQ(lines.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        ASSERT_EQ(Parse(lines[i]).value(QLatin1String("file")).toString(), files[i]) << "line " << i;
+    const QByteArray missing = "cannot read " + QFile::encodeName(dir.filePath(QStringLiteral("missing.exe")));
+    EXPECT_TRUE(alone.Err.contains(missing));
+    EXPECT_TRUE(alone.Err.contains("gone\\x1b\\x7f\\x85\\u2028\\n.exe\n")) << alone.Err.toStdString();
+}
+
+// What is served alone loads no Qt; every other command line loads the program with Qt.
+TEST_F(VersionInfoCommand, OnlyTheHandedOverCommandLinesLoadQt)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const QString cli = qEnvironmentVariable("TELVA_CLI");
+    const QString program = PeFixture(QStringLiteral("basic32.exe"));
+    const CliOutput alone = RunProgram(cli, {QStringLiteral("version-info"), program}, environment);
+    EXPECT_EQ(alone.ExitCode, 0);
+    EXPECT_FALSE(alone.Err.contains("libQt6Core")) << alone.Err.toStdString();
+    for (const QStringList& arguments : {QStringList {QStringLiteral("version-info"), QStringLiteral("--"), program},
+                                         QStringList {QStringLiteral("--version")}}) {
+        const CliOutput handedOver = RunProgram(cli, arguments, environment);
+        EXPECT_EQ(handedOver.ExitCode, 0);
+        EXPECT_TRUE(handedOver.Err.contains("libQt6Core")) << arguments.join(u' ').toStdString();
+    }
+}
+
+// Without the library beside it telva-cli still reads version information, and says what is
+// missing for the rest.
+TEST_F(VersionInfoCommand, WithoutTheLibraryOnlyVersionInfoIsServed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("telva-cli"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TELVA_CLI"), copy));
+    const CliOutput served
+        = RunProgram(copy, {QStringLiteral("version-info"), PeFixture(QStringLiteral("basic32.exe"))});
+    EXPECT_EQ(served.ExitCode, 0);
+    EXPECT_TRUE(served.Out.contains("\"ProductVersion\":\"3.1.0.0\"")) << served.Out.toStdString();
+    const CliOutput refused = RunProgram(copy, {QStringLiteral("--version")});
+    EXPECT_EQ(refused.ExitCode, 69);
+    EXPECT_EQ(refused.Out, QByteArray());
+    EXPECT_TRUE(refused.Err.startsWith(QByteArray("telva-cli: cannot load " + QFile::encodeName(folder.path()))))
+        << refused.Err.toStdString();
 }
 
 } // namespace

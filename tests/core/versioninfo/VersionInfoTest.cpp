@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <string_view>
 #include <sys/stat.h>
 
 namespace telva {
@@ -224,6 +225,32 @@ TEST(VersionInfoFile, HugeFileIsReadWithoutLoadingIt)
     VersionInfoFields fields;
     EXPECT_TRUE(ReadVersionInfo(path, fields));
     EXPECT_EQ(fields.ProductName, QStringLiteral("Mastering Suite"));
+}
+
+// The reader works without Qt, yet finds names and blank product versions as QString does,
+// unit by unit: KELVIN SIGN matches a k, NO-BREAK SPACE is blank. Every UTF-16 unit is tried.
+TEST(PeVersionRules, KeysMatchAndTextsAreBlankAsQStringSeesThem)
+{
+    const std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    int disagreements = 0;
+    for (char32_t code = 0; code <= 0xFFFF && disagreements < 10; ++code) {
+        const auto unit = char16_t(code);
+        const std::u16string_view reader(&unit, 1);
+        const QString qt(QChar {unit});
+        if (IsBlankText(reader) != qt.trimmed().isEmpty()) {
+            ADD_FAILURE() << "blank U+" << std::hex << unsigned(code);
+            ++disagreements;
+        }
+        for (const char letter : letters) {
+            const bool qtMatches = qt.compare(QString(QLatin1Char(letter)), Qt::CaseInsensitive) == 0;
+            if (KeyMatches(reader, std::string_view(&letter, 1)) != qtMatches) {
+                ADD_FAILURE() << "U+" << std::hex << unsigned(code) << " against " << letter;
+                ++disagreements;
+            }
+        }
+    }
+    EXPECT_TRUE(KeyMatches(u"\u017FTRINGfILEiNFO", "StringFileInfo"));
+    EXPECT_FALSE(KeyMatches(u"StringFileInf", "StringFileInfo"));
 }
 
 TEST(ReadVersionInfo, FailureLeavesNoValuesOfTheFileReadBefore)
