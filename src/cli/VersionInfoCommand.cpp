@@ -3,6 +3,7 @@
 #include "ExitStatus.h"
 #include "licence/VersionInfo.h"
 
+#include <QStringEncoder>
 #include <QTextStream>
 
 namespace telva::cli {
@@ -62,7 +63,8 @@ QString JsonLine(const QString& file, const VersionInfoReading& reading)
 } // namespace
 
 // One JSON object per file, in the order given. Exit 0 when every file could be read (with or
-// without version information), 66 when at least one could not be opened; its line still appears.
+// without version information), 66 when at least one could not be opened; its line still appears;
+// 74 when standard output did not take every line.
 int RunVersionInfoCommand(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -73,18 +75,25 @@ int RunVersionInfoCommand(const QStringList& arguments)
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
         return UsageError(Command, QStringLiteral("No file given."), false);
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
     QTextStream err(stderr);
     int exitCode = 0;
-    for (const QString& file : files) {
-        const VersionInfoReading reading = ReadVersionInfoFromFile(file);
-        if (!reading.FileReadable) {
-            err << "telva-cli version-info: cannot read " << EscapeControlCharacters(file) << '\n';
-            exitCode = ExitNoInput;
+    // Lines cut short by a full disc are no answer: the output failure ends the command.
+    const std::optional<Failure> failure = PrintOutput([&](OutputStream& out) {
+        // Converted as a text stream converts: an unpaired surrogate in a value keeps the bytes
+        // the command has always printed for it.
+        QStringEncoder encoder(QStringConverter::Utf8);
+        for (const QString& file : files) {
+            const VersionInfoReading reading = ReadVersionInfoFromFile(file);
+            if (!reading.FileReadable) {
+                err << "telva-cli version-info: cannot read " << EscapeControlCharacters(file) << '\n';
+                exitCode = ExitNoInput;
+            }
+            out.Write(QByteArray(encoder(JsonLine(file, reading))));
+            out.Write('\n');
         }
-        out << JsonLine(file, reading) << '\n';
-    }
+    });
+    if (failure)
+        return Report(Command, *failure);
     return exitCode;
 }
 

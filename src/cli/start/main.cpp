@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -42,16 +43,20 @@ bool ServedHere(int argc, char* argv[])
     });
 }
 
-void WriteAll(int fd, std::string_view bytes)
+// 0 when every byte was written, else the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return; // as the program with Qt, a closed output changes no status
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return 0;
 }
 
 // The processors the machine leaves idle, by the load average of the last minute: on a busy
@@ -120,7 +125,11 @@ int ServeVersionInfo(const std::vector<const char*>& files)
         out += '\n';
     }
     WriteAll(STDERR_FILENO, err);
-    WriteAll(STDOUT_FILENO, out);
+    // Lines cut short by a full disc are no answer, as the program with Qt says.
+    if (const int failure = WriteAll(STDOUT_FILENO, out); failure != 0) {
+        WriteAll(STDERR_FILENO, std::string("telva-cli version-info: standard output: ") + std::strerror(failure) + '\n');
+        return ExitIoError;
+    }
     return status;
 }
 

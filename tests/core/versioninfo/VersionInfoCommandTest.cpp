@@ -97,6 +97,21 @@ TEST_F(VersionInfoCommand, UnreadableFileStillHasItsLineAndSetsTheExitCode)
     EXPECT_TRUE(Parse(run.Lines[1]).value(QLatin1String("has_version_info")).toBool());
 }
 
+// Lines cut short by a full disc are no answer, whichever program serves the command line.
+TEST_F(VersionInfoCommand, EndsWith74WhenStandardOutputIsFull)
+{
+    const QString file = PeFixture(QStringLiteral("basic32.exe"));
+    for (const QStringList& arguments : {QStringList {file}, QStringList {QStringLiteral("--"), file}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess cli;
+        cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+        cli.start(qEnvironmentVariable("TELVA_CLI"), QStringList {QStringLiteral("version-info")} + arguments);
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        EXPECT_EQ(cli.exitCode(), 74);
+        EXPECT_TRUE(cli.readAllStandardError().contains("telva-cli version-info: standard output: No space left on device"));
+    }
+}
+
 TEST_F(VersionInfoCommand, NoFileIsAUsageError)
 {
     const CliRun run = RunCli({});
