@@ -535,7 +535,8 @@ Failure ExtractFolderFailureOf(const ExtractFolderFailure& failure, int status)
 // review screens would list. The application results are the scan's own audit when it ran;
 // otherwise the matching runs for the report, as the summary's Full Report runs it when
 // executables were not part of the scan.
-std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& run)
+// The manifest beside the report is written while the report is, once its folder is there.
+std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& run, ScanManifestWriter* manifests)
 {
     ScanSession& session = Session();
     LicenceAuditOutcome audit;
@@ -553,6 +554,8 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     WriteSummaryCounts(audit.Result, report.Counts);
     InstallReportPictures();
     std::optional<ReportError> failure = MakeReportsFolder();
+    if (manifests != nullptr && !failure)
+        manifests->WriteTo(ManifestFilePath(session.CatalogueNumber));
     if (request.Inventory && !failure) {
         InventoryScan inventory = run.Inventory;
         inventory.Audit = &audit.Result;
@@ -584,15 +587,13 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
                     reason.isEmpty() ? failure->What : reason};
 }
 
-// The manifest asked for, and the one beside a report that was written.
-std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes)
+// The manifest asked for, and the one beside a report that was written: both were being written
+// since the report's folder was there, and now take their places.
+std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes, ScanManifestWriter& manifests)
 {
-    QStringList files = run.Options.Manifest.isEmpty() ? QStringList() : QStringList {run.Options.Manifest};
-    if (run.Report)
-        files.append(ManifestFilePath(Session().CatalogueNumber));
     std::optional<Failure> failed;
-    for (const QString& file : files) {
-        if (const std::optional<ManifestError> failure = WriteScanManifest(file, hashes, Session().ScanDrive)) {
+    for (const auto& [file, failure] : manifests.Finish(true)) {
+        if (failure) {
             if (!failed)
                 failed = Failure {ExitCannotCreate, QStringLiteral("The manifest of the disc could not be written."),
                                   QDir::toNativeSeparators(file), failure->What};
@@ -721,6 +722,14 @@ int RunScanCommand(const QStringList& arguments)
         return fail(DriveFailure(options.Drive));
     }
 
+    // The manifests are written beside the audit and the report; they stay unwritten if either fails.
+    std::optional<ScanManifestWriter> manifests;
+    if (hashes) {
+        manifests.emplace(*hashes, session.ScanDrive);
+        if (!options.Manifest.isEmpty())
+            manifests->WriteTo(options.Manifest);
+    }
+
     // As the applications screen does when it is created.
     if (audits) {
         LicenceAuditOutcome audit = MatchExecutables(session, session.CurrentClientCode);
@@ -730,9 +739,9 @@ int RunScanCommand(const QStringList& arguments)
             run.Error = DatabaseFailure(audit.Error);
     }
     if (options.Report.Wanted && !run.Error)
-        run.Error = WriteScanReport(options.Report, run);
+        run.Error = WriteScanReport(options.Report, run, manifests ? &*manifests : nullptr);
     if (hashes && !run.Error)
-        run.Error = WriteManifests(run, *hashes);
+        run.Error = WriteManifests(run, *hashes, *manifests);
     return Finish(run);
 }
 

@@ -80,6 +80,7 @@ private:
         bool Regular = false;
         ListedStatus Status; // what the walk read of it, kept with the listed entry
         bool StatusRead = false; // false: the probe reads it
+        bool Hash = false; // its hash is still to be made: by the probe when it reads it whole
     };
     struct ArchiveFolderState {
         int Depth = 0;

@@ -51,7 +51,7 @@ TEST(ScanHashes, HashEveryExpandedMemberOnceWithTheBytesItEndsWith)
     QStringList listed = session.FoundFiles.Entries() + session.ExternalFiles.Entries();
     listed.removeAll(QString());
     // Each once, and the replaced copy of the name held twice, whose hash is dropped.
-    EXPECT_EQ(hashes.Hasher().FilesSubmitted(), static_cast<std::uint64_t>(listed.size()) + 1);
+    EXPECT_EQ(hashes.FilesToHash(), listed.size() + 1);
     for (const QString& path : listed) {
         QFile file(QFile::decodeName(session.FileBytesPath(path)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
