@@ -130,16 +130,10 @@ QString KindName(NameKind kind)
     return QStringLiteral("other");
 }
 
-QString FoundKind(const QString& listedPath)
-{
-    return KindName(NameKindOf(listedPath));
-}
-
-// The same from the list's bytes when they are ASCII, without making the path's text.
+// The same from the list's bytes when they decide it, without making the path's text.
 QString FoundKind(const SessionList& list, qsizetype index)
 {
-    const std::optional<NameKind> kind = NameKindOfAscii(list.FolderBytesAt(index), list.NameBytesAt(index));
-    return kind ? KindName(*kind) : FoundKind(list.At(index));
+    return KindName(NameKindAt(list, index));
 }
 
 // An executable the matching noted (found by content, identified by or disagreeing with its

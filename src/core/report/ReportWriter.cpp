@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 
 namespace telva {
 namespace {
@@ -29,7 +30,7 @@ struct KindTexts {
     QLatin1String AllHeader;
     QLatin1String CheckedHeader;
     QLatin1String HtmlCheckedHeader; // the video one alone has a blank before <BR>
-    bool (*IsOfKind)(const QString&); // null: every entry of ExternalFiles
+    std::optional<NameKind> Kind; // none: every entry of ExternalFiles
     QString SummaryCounts::*Found;
     QString SummaryCounts::*Checked;
 };
@@ -38,23 +39,23 @@ const KindTexts kKinds[] = {
     {QLatin1String("Video"), QLatin1String("VIDEO RESULTS"), QLatin1String("Total Video Files - "),
      QLatin1String("Video Files Checked - "), QLatin1String("List of All Video Files:"),
      QLatin1String("List of Checked Video Files:"), QLatin1String("<I>List of Checked Video Files:</I> <BR>"),
-     &IsVideoFile, &SummaryCounts::lblVideoTotal, &SummaryCounts::lblVideoChecked},
+     NameKind::Video, &SummaryCounts::lblVideoTotal, &SummaryCounts::lblVideoChecked},
     {QLatin1String("Audio"), QLatin1String("AUDIO RESULTS"), QLatin1String("Total Audio Files - "),
      QLatin1String("Audio Files Checked - "), QLatin1String("List of All Audio Files:"),
      QLatin1String("List of Checked Audio Files:"), QLatin1String("<I>List of Checked Audio Files:</I><BR>"),
-     &IsAudioFile, &SummaryCounts::lblAudioTotal, &SummaryCounts::lblAudioChecked},
+     NameKind::Audio, &SummaryCounts::lblAudioTotal, &SummaryCounts::lblAudioChecked},
     {QLatin1String("Image"), QLatin1String("IMAGE RESULTS"), QLatin1String("Total Image Files - "),
      QLatin1String("Image Files Checked - "), QLatin1String("List of All Image Files:"),
      QLatin1String("List of Checked Image Files:"), QLatin1String("<I>List of Checked Image Files:</I><BR>"),
-     &IsImageFile, &SummaryCounts::lblImagesTotal, &SummaryCounts::lblImagesChecked},
+     NameKind::Image, &SummaryCounts::lblImagesTotal, &SummaryCounts::lblImagesChecked},
     {QLatin1String("Text"), QLatin1String("TEXT RESULTS"), QLatin1String("Total Text Files - "),
      QLatin1String("Text Files Checked - "), QLatin1String("List of All Text Files:"),
-     QLatin1String("List of Checked Text Files:"), QLatin1String("<I>List of Checked Text Files:</I><BR>"), &IsTextFile,
+     QLatin1String("List of Checked Text Files:"), QLatin1String("<I>List of Checked Text Files:</I><BR>"), NameKind::Text,
      &SummaryCounts::lblTextTotal, &SummaryCounts::lblTextChecked},
     {QLatin1String("External"), QLatin1String("EXTERNAL FILE RESULTS"), QLatin1String("Total External Files - "),
      QLatin1String("External Files Checked - "), QLatin1String("List of All External Files:"),
      QLatin1String("List of Checked External Files:"), QLatin1String("<I>List of Checked External Files:</I><BR>"),
-     nullptr, &SummaryCounts::lblExternalTotal, &SummaryCounts::lblExternalChecked},
+     std::nullopt, &SummaryCounts::lblExternalTotal, &SummaryCounts::lblExternalChecked},
 };
 
 // Names come from a client's disc and the reference data; written unescaped, a file
@@ -76,6 +77,24 @@ QString Shown(const QString& name)
     return EscapeControlCharacters(name);
 }
 
+// A character that Shown and Escaped leave as it is, and that is the same byte in UTF-8.
+bool ShownAsItIs(char c, ReportType type)
+{
+    if (c < 0x20 || c > 0x7e)
+        return false;
+    return type != ReportType::Html || (c != '&' && c != '<' && c != '>' && c != '"');
+}
+
+bool ShownAsItIs(QChar c, ReportType type)
+{
+    return c.unicode() < 0x80 && ShownAsItIs(char(c.unicode()), type);
+}
+
+bool ShownAsItIs(QByteArrayView bytes, ReportType type)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [type](char c) { return ShownAsItIs(c, type); });
+}
+
 // Where the lines of a report go: a list for ReportLines, or straight into the file as they
 // are made, so that the report of a million files is never held whole.
 class ReportSink {
@@ -90,6 +109,12 @@ public:
     {
         Add(line);
         return *this;
+    }
+    // The line of a listed file in a list of all files: its path as shown and its size text.
+    virtual void AddListedFile(const SessionList& list, qsizetype index, const QString& sizeText, ReportType type,
+                               const QString& lineEnd)
+    {
+        Add(Escaped(Shown(list.At(index)) + QStringLiteral(" (") + sizeText + QStringLiteral(")"), type) + lineEnd);
     }
 };
 
@@ -109,6 +134,26 @@ public:
     void Add(const QString& line) override
     {
         out_.WriteUtf8(line);
+        out_.Write(QByteArrayView("\r\n", 2));
+    }
+    // A path of printable ASCII that the report's markup leaves alone is its own text: its bytes go
+    // straight into the file, without being made into text and back.
+    void AddListedFile(const SessionList& list, qsizetype index, const QString& sizeText, ReportType type,
+                       const QString& lineEnd) override
+    {
+        const QByteArrayView folder = list.FolderBytesAt(index);
+        const QByteArrayView name = list.NameBytesAt(index);
+        if (!ShownAsItIs(folder, type) || !ShownAsItIs(name, type)
+            || !std::all_of(sizeText.cbegin(), sizeText.cend(), [type](QChar c) { return ShownAsItIs(c, type); })) {
+            ReportSink::AddListedFile(list, index, sizeText, type, lineEnd);
+            return;
+        }
+        out_.Write(folder);
+        out_.Write(name);
+        out_.Write(QByteArrayView(" (", 2));
+        out_.WriteUtf8(sizeText);
+        out_.Write(')');
+        out_.WriteUtf8(lineEnd);
         out_.Write(QByteArrayView("\r\n", 2));
     }
 
@@ -237,7 +282,7 @@ void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportCont
     lines << kind.TotalPrefix + Escaped(found, content.Type) + lineEnd
           << kind.CheckedPrefix + Escaped(checked, content.Type) + lineEnd;
 
-    const SessionList& source = kind.IsOfKind != nullptr ? session.FoundFiles : session.ExternalFiles;
+    const SessionList& source = kind.Kind ? session.FoundFiles : session.ExternalFiles;
     if (content.AllFiles && !source.IsEmpty()) {
         if (html)
             lines << QStringLiteral("<BR>") << QStringLiteral("<I>") + kind.AllHeader + QStringLiteral("</I> <BR>");
@@ -245,15 +290,14 @@ void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportCont
             lines << QString() << QString(kind.AllHeader);
         // The external files' sizes may have been measured once for the summary's count already.
         const QStringList* measured
-            = kind.IsOfKind == nullptr && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
+            = !kind.Kind && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
         for (qsizetype i = 0; i < source.EntryCount(); ++i) {
-            const QString path = source.At(i);
-            if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
+            if ((source.FolderBytesAt(i).isEmpty() && source.NameBytesAt(i).isEmpty())
+                || (kind.Kind && NameKindAt(source, i) != *kind.Kind))
                 continue;
             const QString sizeText = measured != nullptr && i < measured->size() ? measured->at(i)
                                                                                  : ListedFileSizeText(session, source, i);
-            lines << Escaped(Shown(path) + QStringLiteral(" (") + sizeText + QStringLiteral(")"), content.Type)
-                    + lineEnd;
+            lines.AddListedFile(source, i, sizeText, content.Type, lineEnd);
         }
     }
 

@@ -502,6 +502,12 @@ std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView na
     return KindOfUpperEnd(end);
 }
 
+NameKind NameKindAt(const SessionList& list, qsizetype index)
+{
+    const std::optional<NameKind> kind = NameKindOfAscii(list.FolderBytesAt(index), list.NameBytesAt(index));
+    return kind ? *kind : NameKindOf(list.At(index));
+}
+
 bool IsVideoFile(const QString& path)
 {
     return NameKindOf(path) == NameKind::Video;

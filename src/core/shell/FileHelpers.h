@@ -87,6 +87,8 @@ NameKind NameKindOf(const QString& path);
 // The same for a path kept as the bytes of its folder and its name, when the bytes the tests
 // reach are ASCII; nothing otherwise (the text's own upper case decides then).
 std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView name);
+// The kind of a list's entry, from its bytes where they decide it, without making its text.
+NameKind NameKindAt(const SessionList& list, qsizetype index);
 
 enum class ShowMode { Hidden, Normal, NormalNoActivate, Minimized, Maximized };
 
