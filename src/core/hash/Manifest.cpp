@@ -167,8 +167,9 @@ void ManifestFile::Write(const ManifestLineViews& lines)
 
 void ManifestFile::Write(const std::vector<ManifestEntry>& entries)
 {
-    WriteLines(*out_, entries,
-               [](QByteArray& block, const ManifestEntry& entry) { AppendManifestLine(block, entry.Sha256, entry.Path); });
+    WriteLines(*out_, entries, [](QByteArray& block, const ManifestEntry& entry) {
+        AppendManifestLine(block, entry.Sha256, entry.Path);
+    });
 }
 
 std::optional<ManifestError> ManifestFile::Commit()

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <memory>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 namespace telva {
@@ -142,14 +142,13 @@ ManifestLineViews ScanHashes::ManifestLines(const QByteArray& driveRootFolder, c
 std::optional<ManifestError> WriteScanManifest(const QString& file, const ScanHashes& hashes, const QString& drive)
 {
     return WriteManifestLines(
-        file, hashes.ManifestLines(WithSeparator(AbsoluteFolder(drive)), WithSeparator(AbsoluteFolder(ExtractFolder()))));
+        file,
+        hashes.ManifestLines(WithSeparator(AbsoluteFolder(drive)), WithSeparator(AbsoluteFolder(ExtractFolder()))));
 }
 
 ScanManifestWriter::ScanManifestWriter(const ScanHashes& hashes, const QString& drive)
-    : hashes_(hashes),
-      root_(WithSeparator(AbsoluteFolder(drive))),
-      excluded_(WithSeparator(AbsoluteFolder(ExtractFolder()))),
-      worker_([this] { Work(); })
+    : hashes_(hashes), root_(WithSeparator(AbsoluteFolder(drive))),
+      excluded_(WithSeparator(AbsoluteFolder(ExtractFolder()))), worker_([this] { Work(); })
 {
 }
 

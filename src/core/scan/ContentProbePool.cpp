@@ -9,9 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -158,10 +158,10 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
                 // What the probe opened and read the status of is a plain file; anything else (a
                 // file it may not open, one swapped since the listing) is looked at as it now is.
                 const bool opened = result.Regular && result.FailureNumber == 0;
-                statuses.push_back({tag,
-                                    opened ? ListedStatus {result.Size, true, true, false, true}
-                                           : ListedStatusAt(at, target, true),
-                                    asked.Hash, std::move(digest)});
+                statuses.push_back(
+                    {tag,
+                     opened ? ListedStatus {result.Size, true, true, false, true} : ListedStatusAt(at, target, true),
+                     asked.Hash, std::move(digest)});
             }
             while (listed != batch.Listed.cend() && listed->first < order)
                 ++listed;

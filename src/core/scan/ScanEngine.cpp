@@ -454,8 +454,8 @@ void ScanEngine::ClassifyFile(const ListedFile& file, const Folder& folder, int 
         } else {
             list.Append(folder.Real, file.Name);
             if (probed)
-                probes_.Submit(folderFd, folder.Real, file.Name, listTag | (list.EntryCount() - 1), folder.Depth,
-                               false, file.Hash);
+                probes_.Submit(folderFd, folder.Real, file.Name, listTag | (list.EntryCount() - 1), folder.Depth, false,
+                               file.Hash);
             else
                 list.SetStatus(list.EntryCount() - 1, StatusOf(folderFd, file.Name, file.Regular));
         }

@@ -331,9 +331,9 @@ TEST_P(ScanReportCommandTest, AReportCutShortByAFullDiscIsAnOutputFailure)
         QFile::remove(report);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), report));
-        const CliRun run = Run(ReportArguments(type)
-                               + QStringList {QStringLiteral("--content"), QStringLiteral("all"),
-                                              QStringLiteral("--manifest"), asked});
+        const CliRun run = Run(
+            ReportArguments(type)
+            + QStringList {QStringLiteral("--content"), QStringLiteral("all"), QStringLiteral("--manifest"), asked});
         EXPECT_EQ(run.exitCode, 74) << run.err.toStdString();
         EXPECT_TRUE(run.json.value(QStringLiteral("report")).isNull());
         EXPECT_EQ(run.json.value(QStringLiteral("error")).toObject().value(QStringLiteral("reason")).toString(),

@@ -100,7 +100,8 @@ TEST(ScanHashes, HashFilesOfEverySizeOnceWhoeverReadsThem)
         tree.File(QStringLiteral("sizes/%1.bin").arg(size), bytes);
         tree.File(QStringLiteral("sizes/%1.txt").arg(size), bytes);
     }
-    ASSERT_TRUE(QFile::link(tree.Drive() + QStringLiteral("/sizes/4096.bin"), tree.Drive() + QStringLiteral("/link.bin")));
+    ASSERT_TRUE(
+        QFile::link(tree.Drive() + QStringLiteral("/sizes/4096.bin"), tree.Drive() + QStringLiteral("/link.bin")));
 
     ScanSession& session = Session();
     ScanEngine engine(session);

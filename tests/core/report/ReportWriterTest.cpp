@@ -1,9 +1,9 @@
-#include "hash/ManifestVerify.h"
-#include "hash/ScanHashes.h"
 #include "report/ReportWriter.h"
 
 #include "RecordingServices.h"
 #include "ReportFixture.h"
+#include "hash/ManifestVerify.h"
+#include "hash/ScanHashes.h"
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
 
@@ -203,9 +203,11 @@ TEST(ReportFile, HoldsTheReportLinesForNamesOfEveryKind)
     ASSERT_TRUE(disc.IsValid());
     const QByteArray folder = QFile::encodeName(disc.Disc()) + "/NAMES/";
     const QByteArray names[] = {
-        "plain.txt", "TOM & JERRY <1>.TXT", "say \"hi\".TXT", "tab\there.txt", "bell\x07.txt", "caf\xC3\xA9.txt",
-        "bad\xFF\xFE.txt", "next\xC2\x85line.txt", "para\xE2\x80\xA8.txt", "del\x7F.txt", "~tilde.txt",
-        "plain.doc", "R&D.doc", "caf\xC3\xA9.doc", "ctl\x1B.doc",
+        "plain.txt",       "TOM & JERRY <1>.TXT",  "say \"hi\".TXT",
+        "tab\there.txt",   "bell\x07.txt",         "caf\xC3\xA9.txt",
+        "bad\xFF\xFE.txt", "next\xC2\x85line.txt", "para\xE2\x80\xA8.txt",
+        "del\x7F.txt",     "~tilde.txt",           "plain.doc",
+        "R&D.doc",         "caf\xC3\xA9.doc",      "ctl\x1B.doc",
     };
     for (const QByteArray& name : names) {
         SessionList& list = name.endsWith(".doc") ? disc.session.ExternalFiles : disc.session.FoundFiles;
