@@ -529,8 +529,10 @@ Failure ExtractFolderFailureOf(const ExtractFolderFailure& failure, int status)
 // review screens would list. The application results are the scan's own audit when it ran;
 // otherwise the matching runs for the report, as the summary's Full Report runs it when
 // executables were not part of the scan.
-// The manifest beside the report is written while the report is, once its folder is there.
-std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& run, ScanManifestWriter* manifests)
+// The manifest beside the report is written while the report is, once its folder is there, when
+// it was not given to the writer already (besideGiven).
+std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& run, ScanManifestWriter* manifests,
+                                       bool besideGiven)
 {
     ScanSession& session = Session();
     LicenceAuditOutcome audit;
@@ -548,9 +550,12 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     WriteSummaryCounts(audit.Result, report.Counts);
     InstallReportPictures();
     std::optional<ReportError> failure = MakeReportsFolder();
-    if (manifests != nullptr && !failure)
+    if (manifests != nullptr && !besideGiven && !failure)
         manifests->WriteTo(ManifestFilePath(session.CatalogueNumber));
     if (request.Inventory && !failure) {
+        // The inventory gives each file's hash.
+        if (manifests != nullptr)
+            manifests->WaitForHashes();
         InventoryScan inventory = run.Inventory;
         inventory.Audit = &audit.Result;
         report.Path = InventoryFilePath(session.CatalogueNumber, *request.Inventory);
@@ -703,8 +708,9 @@ int RunScanCommand(const QStringList& arguments)
     ScanRun run {options, engine.ScanFiles(options.Drive)};
     if (image)
         run.Image = &*image;
+    // The hashes are put into their table by the manifests' writer, beside the audit.
     if (hashes)
-        hashes->Finish();
+        hashes->FinishHashing();
     progress.Finish();
     inventory.Finished = QDateTime::currentDateTimeUtc();
     inventory.RanToEnd = run.Outcome == ScanOutcome::Completed;
@@ -716,12 +722,17 @@ int RunScanCommand(const QStringList& arguments)
         return fail(DriveFailure(options.Drive));
     }
 
-    // The manifests are written beside the audit and the report; they stay unwritten if either fails.
+    // The manifests are written beside the audit and the report; they stay unwritten if either
+    // fails. The one beside the report is begun at once when the reports folder is there already.
     std::optional<ScanManifestWriter> manifests;
+    bool besideGiven = false;
     if (hashes) {
         manifests.emplace(*hashes, session.ScanDrive);
         if (!options.Manifest.isEmpty())
             manifests->WriteTo(options.Manifest);
+        besideGiven = options.Report.Wanted && QFileInfo(ReportsFolder()).isDir();
+        if (besideGiven)
+            manifests->WriteTo(ManifestFilePath(session.CatalogueNumber));
     }
 
     // As the applications screen does when it is created.
@@ -733,7 +744,7 @@ int RunScanCommand(const QStringList& arguments)
             run.Error = DatabaseFailure(audit.Error);
     }
     if (options.Report.Wanted && !run.Error)
-        run.Error = WriteScanReport(options.Report, run, manifests ? &*manifests : nullptr);
+        run.Error = WriteScanReport(options.Report, run, manifests ? &*manifests : nullptr, besideGiven);
     if (hashes && !run.Error)
         run.Error = WriteManifests(run, *hashes, *manifests);
     return Finish(run);

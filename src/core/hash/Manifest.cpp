@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 
 namespace telva {
 
@@ -170,6 +171,12 @@ void ManifestFile::Write(const std::vector<ManifestEntry>& entries)
     WriteLines(*out_, entries, [](QByteArray& block, const ManifestEntry& entry) {
         AppendManifestLine(block, entry.Sha256, entry.Path);
     });
+}
+
+void ManifestFile::Sync()
+{
+    if (out_->flush())
+        ::fdatasync(out_->handle());
 }
 
 std::optional<ManifestError> ManifestFile::Commit()

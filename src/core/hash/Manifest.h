@@ -51,6 +51,8 @@ public:
     // Adds lines, each a path and its hash, in the order given.
     void Write(const ManifestLineViews& lines);
     void Write(const std::vector<ManifestEntry>& entries);
+    // Puts what was written on the disc now, so that Commit finds little left to do.
+    void Sync();
     std::optional<ManifestError> Commit();
 
 private:

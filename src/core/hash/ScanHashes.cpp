@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -49,18 +50,30 @@ ManifestLineViews DiscFileLines(const QHash<QByteArray, QByteArray>& hashes, con
 
 void ScanHashes::Finish()
 {
-    hashes_.reserve(static_cast<qsizetype>(hasher_.FilesSubmitted() + hashedElsewhere_.size()) + hashes_.size());
-    RecordFinished(hashedElsewhere_);
-    hashedElsewhere_.clear();
-    // Recorded while the last files are hashed, not all at once after them.
+    FinishHashing();
+    RecordHashed();
+}
+
+void ScanHashes::FinishHashing()
+{
     constexpr std::chrono::milliseconds lookIn(5);
     for (;;) {
         const bool done = hasher_.FilesFinished() == hasher_.FilesSubmitted();
         std::vector<HashedFile> finished = hasher_.FinishWithin(lookIn);
-        RecordFinished(finished);
+        if (unrecorded_.empty())
+            unrecorded_ = std::move(finished);
+        else
+            std::move(finished.begin(), finished.end(), std::back_inserter(unrecorded_));
         if (done)
             return;
     }
+}
+
+void ScanHashes::RecordHashed()
+{
+    hashes_.reserve(static_cast<qsizetype>(unrecorded_.size()) + hashes_.size());
+    RecordFinished(unrecorded_);
+    unrecorded_ = {};
 }
 
 void ScanHashes::RecordFinished(std::vector<HashedFile>& files)
@@ -85,7 +98,7 @@ void ScanHashes::Hashed(QByteArray realPath, FileDigest digest)
 {
     ++filesHashedElsewhere_;
     bytesHashedElsewhere_ += digest.Bytes;
-    hashedElsewhere_.push_back({next_++, std::move(realPath), std::move(digest)});
+    unrecorded_.push_back({next_++, std::move(realPath), std::move(digest)});
 }
 
 qint64 ScanHashes::FilesToHash() const
@@ -146,7 +159,7 @@ std::optional<ManifestError> WriteScanManifest(const QString& file, const ScanHa
         hashes.ManifestLines(WithSeparator(AbsoluteFolder(drive)), WithSeparator(AbsoluteFolder(ExtractFolder()))));
 }
 
-ScanManifestWriter::ScanManifestWriter(const ScanHashes& hashes, const QString& drive)
+ScanManifestWriter::ScanManifestWriter(ScanHashes& hashes, const QString& drive)
     : hashes_(hashes), root_(WithSeparator(AbsoluteFolder(drive))),
       excluded_(WithSeparator(AbsoluteFolder(ExtractFolder()))), worker_([this] { Work(); })
 {
@@ -164,7 +177,7 @@ void ScanManifestWriter::WriteTo(const QString& file)
         const std::lock_guard lock(mutex_);
         files_.append(file);
     }
-    changed_.notify_one();
+    changed_.notify_all();
 }
 
 ScanManifestWriter::Results ScanManifestWriter::Finish(bool keep)
@@ -174,13 +187,25 @@ ScanManifestWriter::Results ScanManifestWriter::Finish(bool keep)
         finishing_ = true;
         keep_ = keep;
     }
-    changed_.notify_one();
+    changed_.notify_all();
     worker_.join();
     return std::move(results_);
 }
 
+void ScanManifestWriter::WaitForHashes()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return recorded_; });
+}
+
 void ScanManifestWriter::Work()
 {
+    hashes_.RecordHashed();
+    {
+        const std::lock_guard lock(mutex_);
+        recorded_ = true;
+    }
+    changed_.notify_all();
     const ManifestLineViews lines = hashes_.ManifestLines(root_, excluded_);
     std::vector<std::unique_ptr<ManifestFile>> written;
     Results results;
@@ -193,8 +218,10 @@ void ScanManifestWriter::Work()
         lock.unlock();
         auto out = std::make_unique<ManifestFile>(file);
         std::optional<ManifestError> failed = out->Open();
-        if (!failed)
+        if (!failed) {
             out->Write(lines);
+            out->Sync();
+        }
         written.push_back(std::move(out));
         results.emplace_back(file, std::move(failed));
         lock.lock();

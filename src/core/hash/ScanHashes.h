@@ -56,6 +56,10 @@ public:
 
     // Waits for the files still being hashed; afterwards the lookups below hold every file.
     void Finish();
+    // The same in two steps: waiting for the readers, then putting what they gave into the table,
+    // which a caller may leave to another thread while it goes on.
+    void FinishHashing();
+    void RecordHashed();
 
     // Lower-case hexadecimal SHA-256 of a file by its exact path bytes; empty when it was not
     // hashed or could not be read.
@@ -84,7 +88,7 @@ private:
         bool Listed = false;
     };
     QHash<QByteArray, Ahead> early_;
-    std::vector<HashedFile> hashedElsewhere_; // by Hashed, recorded as the hasher's are in Finish
+    std::vector<HashedFile> unrecorded_; // hashed (by the hasher or elsewhere), not yet in the table
     qint64 filesHashedElsewhere_ = 0;
     qint64 bytesHashedElsewhere_ = 0;
     void RecordFinished(std::vector<HashedFile>& files);
@@ -99,12 +103,14 @@ QString HashingProgressText(const ScanHashes& hashes);
 std::optional<ManifestError> WriteScanManifest(const QString& file, const ScanHashes& hashes, const QString& drive);
 
 // Writes the manifest of a scan on a thread of its own while the caller goes on (the audit, the
-// report): the lines are put in order at once, and each file is written as soon as it is given.
-// None takes the place of what was there until the caller keeps them.
+// report): the hashes are recorded and the lines put in order at once, and each file is written
+// as soon as it is given. None takes the place of what was there until the caller keeps them.
 class ScanManifestWriter final {
 public:
-    // The hashes must be finished, and stay unchanged until Finish; drive as given to the scan.
-    ScanManifestWriter(const ScanHashes& hashes, const QString& drive);
+    // The hashing must be finished (FinishHashing); the hashes are recorded here, and are the
+    // writer's until WaitForHashes or Finish: nothing else looks them up or changes them meanwhile.
+    // Drive as given to the scan.
+    ScanManifestWriter(ScanHashes& hashes, const QString& drive);
     // What was not kept is dropped.
     ~ScanManifestWriter();
     ScanManifestWriter(const ScanManifestWriter&) = delete;
@@ -112,6 +118,8 @@ public:
 
     // The same bytes as WriteScanManifest writes, into file too.
     void WriteTo(const QString& file);
+    // Waits until the hashes are recorded: they may be looked up from then on.
+    void WaitForHashes();
     // Waits until every file given is written. With keep each takes its place, otherwise none is
     // touched. Each file given, in that order, with why it could not be written.
     using Results = std::vector<std::pair<QString, std::optional<ManifestError>>>;
@@ -120,12 +128,13 @@ public:
 private:
     void Work();
 
-    const ScanHashes& hashes_;
+    ScanHashes& hashes_;
     const QByteArray root_;
     const QByteArray excluded_;
     std::mutex mutex_;
     std::condition_variable changed_;
     QStringList files_;
+    bool recorded_ = false;
     bool finishing_ = false;
     bool keep_ = false;
     Results results_;
