@@ -16,7 +16,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <optional>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -95,6 +98,18 @@ bool ShownAsItIs(QByteArrayView bytes, ReportType type)
     return std::all_of(bytes.begin(), bytes.end(), [type](char c) { return ShownAsItIs(c, type); });
 }
 
+// A listed file's size text: SizeText of a length kept with the entry, made only where it is
+// needed as text, or a text measured (or failed) otherwise.
+struct ListedSize {
+    qint64 Kilobytes = -1; // none: Text
+    QString Text;
+
+    [[nodiscard]] QString Shown() const
+    {
+        return Kilobytes >= 0 ? QString::number(Kilobytes) + QStringLiteral(" KB") : Text;
+    }
+};
+
 // Where the lines of a report go: a list for ReportLines, or straight into the file as they
 // are made, so that the report of a million files is never held whole.
 class ReportSink {
@@ -111,10 +126,11 @@ public:
         return *this;
     }
     // The line of a listed file in a list of all files: its path as shown and its size text.
-    virtual void AddListedFile(const SessionList& list, qsizetype index, const QString& sizeText, ReportType type,
+    virtual void AddListedFile(const SessionList& list, qsizetype index, const ListedSize& size, ReportType type,
                                const QString& lineEnd)
     {
-        Add(Escaped(Shown(list.At(index)) + QStringLiteral(" (") + sizeText + QStringLiteral(")"), type) + lineEnd);
+        Add(Escaped(Shown(list.At(index)) + QStringLiteral(" (") + size.Shown() + QStringLiteral(")"), type)
+            + lineEnd);
     }
 };
 
@@ -138,27 +154,44 @@ public:
     }
     // A path of printable ASCII that the report's markup leaves alone is its own text: its bytes go
     // straight into the file, without being made into text and back.
-    void AddListedFile(const SessionList& list, qsizetype index, const QString& sizeText, ReportType type,
+    void AddListedFile(const SessionList& list, qsizetype index, const ListedSize& size, ReportType type,
                        const QString& lineEnd) override
     {
         const QByteArrayView folder = list.FolderBytesAt(index);
         const QByteArrayView name = list.NameBytesAt(index);
-        if (!ShownAsItIs(folder, type) || !ShownAsItIs(name, type)
-            || !std::all_of(sizeText.cbegin(), sizeText.cend(), [type](QChar c) { return ShownAsItIs(c, type); })) {
-            ReportSink::AddListedFile(list, index, sizeText, type, lineEnd);
+        const QStringView text = size.Text;
+        // The line is put together here and handed on at once; what does not fit goes the long way.
+        std::array<char, LineBytes>& line = line_;
+        char* at = line.data();
+        const qsizetype room = qsizetype(line.size()) - 32 - text.size() - lineEnd.size();
+        if (folder.size() + name.size() > room || !ShownAsItIs(folder, type) || !ShownAsItIs(name, type)
+            || !std::all_of(text.begin(), text.end(), [type](QChar c) { return ShownAsItIs(c, type); })) {
+            ReportSink::AddListedFile(list, index, size, type, lineEnd);
             return;
         }
-        out_.Write(folder);
-        out_.Write(name);
-        out_.Write(QByteArrayView(" (", 2));
-        out_.WriteUtf8(sizeText);
-        out_.Write(')');
-        out_.WriteUtf8(lineEnd);
-        out_.Write(QByteArrayView("\r\n", 2));
+        const auto put = [&at](QByteArrayView bytes) { at = std::copy(bytes.begin(), bytes.end(), at); };
+        const auto putText = [&at](QStringView ascii) {
+            at = std::transform(ascii.begin(), ascii.end(), at, [](QChar c) { return char(c.unicode()); });
+        };
+        put(folder);
+        put(name);
+        put(" (");
+        if (size.Kilobytes >= 0) {
+            at = std::to_chars(at, line.data() + line.size(), size.Kilobytes).ptr;
+            put(" KB");
+        } else {
+            putText(text);
+        }
+        put(")");
+        putText(lineEnd);
+        put("\r\n");
+        out_.Write(QByteArrayView(line.data(), at - line.data()));
     }
 
 private:
+    static constexpr std::size_t LineBytes = 1024;
     OutputStream& out_;
+    std::array<char, LineBytes> line_ {};
 };
 
 // The summary's count text read as a number; a text that is no number counts 0.
@@ -263,8 +296,9 @@ void WriteCheckedLines(ReportSink& lines, const CheckedFilesList& log, const QSt
     }
 }
 
+// foundKinds: the kind of each entry of FoundFiles, when the lists of all files are written.
 void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportContent& content,
-                      const ScanSession& session, const SummaryCounts& counts)
+                      const ScanSession& session, const SummaryCounts& counts, const std::vector<NameKind>& foundKinds)
 {
     const bool html = content.Type == ReportType::Html;
     const QString lineEnd = html ? QStringLiteral("<BR>") : QString();
@@ -293,11 +327,18 @@ void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportCont
             = !kind.Kind && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
         for (qsizetype i = 0; i < source.EntryCount(); ++i) {
             if ((source.FolderBytesAt(i).isEmpty() && source.NameBytesAt(i).isEmpty())
-                || (kind.Kind && NameKindAt(source, i) != *kind.Kind))
+                || (kind.Kind && foundKinds[std::size_t(i)] != *kind.Kind))
                 continue;
-            const QString sizeText = measured != nullptr && i < measured->size() ? measured->at(i)
-                                                                                 : ListedFileSizeText(session, source, i);
-            lines.AddListedFile(source, i, sizeText, content.Type, lineEnd);
+            ListedSize size;
+            if (measured != nullptr && i < measured->size()) {
+                size.Text = measured->at(i);
+            } else if (const std::optional<ListedStatus> kept = source.StatusAt(i);
+                       kept && kept->Reached && !kept->Folder) {
+                size.Kilobytes = SizeKilobytes(kept->Size); // as ListedFileSizeText gives it
+            } else {
+                size.Text = ListedFileSizeText(session, source, i);
+            }
+            lines.AddListedFile(source, i, size, content.Type, lineEnd);
         }
     }
 
@@ -397,8 +438,14 @@ void WriteReportTo(ReportSink& lines, const ReportContent& content, const ScanSe
         WriteTextHeaderAndApplications(lines, content, session, audit);
     }
     WriteNotedPrograms(lines, session, audit, content.Type);
+    std::vector<NameKind> foundKinds;
+    if (content.AllFiles) {
+        foundKinds.reserve(std::size_t(session.FoundFiles.EntryCount()));
+        for (qsizetype i = 0; i < session.FoundFiles.EntryCount(); ++i)
+            foundKinds.push_back(NameKindAt(session.FoundFiles, i));
+    }
     for (const KindTexts& kind : kKinds)
-        WriteKindSection(lines, kind, content, session, counts);
+        WriteKindSection(lines, kind, content, session, counts, foundKinds);
     WriteScanWarnings(lines, content.Type, session.ScanWarnings);
 }
 

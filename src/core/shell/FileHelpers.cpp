@@ -155,16 +155,19 @@ QString FileSizeText(const QByteArray& nativePath)
 
 QString SizeText(qint64 length)
 {
+    return QString::number(SizeKilobytes(length)) + QStringLiteral(" KB");
+}
+
+qint64 SizeKilobytes(qint64 length)
+{
     if (length == 0)
-        return QStringLiteral("0 KB");
+        return 0;
     // Nearest whole kilobyte, halves to the even neighbour.
     qint64 kilobytes = length / 1024;
     const qint64 rest = length % 1024;
     if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
         ++kilobytes;
-    if (kilobytes == 0)
-        kilobytes = 1;
-    return QString::number(kilobytes) + QStringLiteral(" KB");
+    return kilobytes == 0 ? 1 : kilobytes;
 }
 
 bool FileExists(const QString& path)
