@@ -708,8 +708,9 @@ int RunScanCommand(const QStringList& arguments)
     ScanRun run {options, engine.ScanFiles(options.Drive)};
     if (image)
         run.Image = &*image;
-    // The hashes are put into their table by the manifests' writer, beside the audit.
-    if (hashes)
+    // A progress line, or an inventory with its times, shows the hashing done when the scan ends;
+    // otherwise the readers finish beside the audit, and the manifests' writer waits for them.
+    if (hashes && (progress.Enabled() || options.Report.Inventory))
         hashes->FinishHashing();
     progress.Finish();
     inventory.Finished = QDateTime::currentDateTimeUtc();

@@ -200,6 +200,7 @@ void ScanManifestWriter::WaitForHashes()
 
 void ScanManifestWriter::Work()
 {
+    hashes_.FinishHashing();
     hashes_.RecordHashed();
     {
         const std::lock_guard lock(mutex_);

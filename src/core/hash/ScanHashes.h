@@ -103,13 +103,14 @@ QString HashingProgressText(const ScanHashes& hashes);
 std::optional<ManifestError> WriteScanManifest(const QString& file, const ScanHashes& hashes, const QString& drive);
 
 // Writes the manifest of a scan on a thread of its own while the caller goes on (the audit, the
-// report): the hashes are recorded and the lines put in order at once, and each file is written
-// as soon as it is given. None takes the place of what was there until the caller keeps them.
+// report): the last hashes are waited for, all are recorded and the lines put in order at once,
+// and each file is written as soon as it is given. None takes the place of what was there until
+// the caller keeps them.
 class ScanManifestWriter final {
 public:
-    // The hashing must be finished (FinishHashing); the hashes are recorded here, and are the
-    // writer's until WaitForHashes or Finish: nothing else looks them up or changes them meanwhile.
-    // Drive as given to the scan.
+    // Once the walk has ended: the hashing is finished and the hashes are recorded here, and are
+    // the writer's until WaitForHashes or Finish: nothing else looks them up or changes them
+    // meanwhile. Drive as given to the scan.
     ScanManifestWriter(ScanHashes& hashes, const QString& drive);
     // What was not kept is dropped.
     ~ScanManifestWriter();
