@@ -182,8 +182,7 @@ void FileHasher::Work(std::size_t reader)
                 return limit == 0 || reader < limit;
             };
             const auto ready = [this, &mayRead] { return stopping_ || (!jobs_.empty() && mayRead()); };
-            const auto batched
-                = [this, &mayRead] { return batched_.load(std::memory_order_relaxed) > 0 && mayRead(); };
+            const auto batched = [this, &mayRead] { return batched_.load(std::memory_order_relaxed) > 0 && mayRead(); };
             // A batch left unfilled for a while is taken; with none, the reader sleeps until told.
             while (!ready()) {
                 if (!batched()) {
