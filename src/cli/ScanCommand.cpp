@@ -36,6 +36,7 @@
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -748,7 +749,18 @@ int RunScanCommand(const QStringList& arguments)
         run.Error = WriteScanReport(options.Report, run, manifests ? &*manifests : nullptr, besideGiven);
     if (hashes && !run.Error)
         run.Error = WriteManifests(run, *hashes, *manifests);
-    return Finish(run);
+    // Nothing looks at the hashes any more: a table of every file's hash takes a while to free, and
+    // is let go while the results are printed.
+    std::thread letGo;
+    if (hashes)
+        letGo = std::thread([&manifests, &hashes] {
+            manifests.reset();
+            hashes.reset();
+        });
+    const int status = Finish(run);
+    if (letGo.joinable())
+        letGo.join();
+    return status;
 }
 
 } // namespace telva::cli
