@@ -42,7 +42,7 @@ FileHasher::FileHasher(int workers) : workerCount_(static_cast<std::size_t>(std:
     batch_.reserve(BatchFiles);
     workers_.reserve(workerCount_);
     for (std::size_t i = 0; i < workerCount_; ++i)
-        workers_.emplace_back(&FileHasher::Work, this, i);
+        workers_.emplace_back(&FileHasher::Work, this);
 }
 
 FileHasher::~FileHasher()
@@ -75,26 +75,8 @@ void FileHasher::Submit(std::uint64_t id, QByteArray path)
         {
             const std::lock_guard lock(mutex_);
         }
-        WakeReader();
-    }
-}
-
-// One reader is woken, or all of them while some may not read: the one woken must be one that may.
-void FileHasher::WakeReader()
-{
-    if (readerLimit_.load(std::memory_order_relaxed) != 0)
-        jobReady_.notify_all();
-    else
         jobReady_.notify_one();
-}
-
-void FileHasher::LimitReaders(int readers)
-{
-    {
-        const std::lock_guard lock(mutex_);
-        readerLimit_ = static_cast<std::size_t>(std::max(0, readers));
     }
-    jobReady_.notify_all();
 }
 
 std::vector<FileHasher::Job> FileHasher::TakeBatch()
@@ -121,7 +103,7 @@ void FileHasher::HandOver()
     // One is woken; it wakes the next if it leaves jobs behind, so that no more readers run than
     // the jobs need and they do not all queue on the lock at once.
     if (wake)
-        WakeReader();
+        jobReady_.notify_one();
 }
 
 std::vector<HashedFile> FileHasher::TakeFinished()
@@ -165,7 +147,7 @@ std::uint64_t FileHasher::FilesFinished() const
     return done_;
 }
 
-void FileHasher::Work(std::size_t reader)
+void FileHasher::Work()
 {
     UseOwnFileTable();
     std::vector<Job> taken;
@@ -177,12 +159,8 @@ void FileHasher::Work(std::size_t reader)
         {
             std::unique_lock lock(mutex_);
             ++idle_;
-            const auto mayRead = [this, reader] {
-                const std::size_t limit = readerLimit_.load(std::memory_order_relaxed);
-                return limit == 0 || reader < limit;
-            };
-            const auto ready = [this, &mayRead] { return stopping_ || (!jobs_.empty() && mayRead()); };
-            const auto batched = [this, &mayRead] { return batched_.load(std::memory_order_relaxed) > 0 && mayRead(); };
+            const auto ready = [this] { return stopping_ || !jobs_.empty(); };
+            const auto batched = [this] { return batched_.load(std::memory_order_relaxed) > 0; };
             // A batch left unfilled for a while is taken; with none, the reader sleeps until told.
             while (!ready()) {
                 if (!batched()) {
@@ -205,7 +183,7 @@ void FileHasher::Work(std::size_t reader)
             wakeNext = !jobs_.empty() && idle_ > 0;
         }
         if (wakeNext)
-            WakeReader();
+            jobReady_.notify_one();
         for (Job& job : taken) {
             if (stopping_)
                 return;

@@ -50,10 +50,6 @@ public:
     // The same, waiting at most `timeout`: a caller that may be told to stop looks up between.
     std::vector<HashedFile> FinishWithin(std::chrono::milliseconds timeout);
 
-    // At most this many readers hash at once (0: every one), so that the hashing leaves the
-    // processors to other work for a while; the others wait until the limit is raised.
-    void LimitReaders(int readers);
-
     // For a progress line: bytes read so far and files submitted and finished.
     [[nodiscard]] qint64 BytesHashed() const { return bytesHashed_.load(std::memory_order_relaxed); }
     [[nodiscard]] std::uint64_t FilesSubmitted() const;
@@ -66,9 +62,8 @@ private:
     };
     std::vector<Job> TakeBatch();
     void HandOver();
-    void WakeReader();
     std::vector<HashedFile> WaitFor(const std::chrono::milliseconds* timeout);
-    void Work(std::size_t reader);
+    void Work();
 
     // Filled by the submitting thread and handed over when full, or taken by an idle reader when
     // it has waited a while; its own lock is almost never waited for.
@@ -84,7 +79,6 @@ private:
     std::atomic<std::uint64_t> submitted_ = 0; // counted as submitted, batched or not
     std::uint64_t done_ = 0;
     int idle_ = 0; // workers waiting for a job
-    std::atomic<std::size_t> readerLimit_ = 0; // 0: none
     bool waiting_ = false; // the submitting thread waits for the workers
     std::atomic<bool> stopping_ = false; // also read by the workers between blocks
     std::atomic<qint64> bytesHashed_ = 0;

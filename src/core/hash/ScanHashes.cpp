@@ -56,7 +56,6 @@ void ScanHashes::Finish()
 
 void ScanHashes::FinishHashing()
 {
-    WalkEnded();
     constexpr std::chrono::milliseconds lookIn(5);
     for (;;) {
         const bool done = hasher_.FilesFinished() == hasher_.FilesSubmitted();

@@ -20,16 +20,7 @@ namespace telva {
 // it goes on, and the manifest and the inventory read the results once the scan has ended.
 class ScanHashes final {
 public:
-    // While the walk goes on, only a few readers hash: the probe hashes the many small files it
-    // reads whole, and more readers would only take the processors from the walk. The others
-    // join them once the walk has ended.
-    static constexpr int WalkReaders = 2;
-    explicit ScanHashes(int workers = FileHasher::DefaultWorkers) : hasher_(workers)
-    {
-        hasher_.LimitReaders(WalkReaders);
-    }
-    // Every reader hashes from now on.
-    void WalkEnded() { hasher_.LimitReaders(0); }
+    explicit ScanHashes(int workers = FileHasher::DefaultWorkers) : hasher_(workers) {}
 
     // A file hashed ahead of the walk is not hashed again when the walk lists it.
     void Submit(const QByteArray& realPath)

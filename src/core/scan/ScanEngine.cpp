@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -133,10 +132,6 @@ void ScanEngine::Report(const QString& text, const QString& path, const QString&
 ScanOutcome ScanEngine::ScanFiles(const QString& drive)
 {
     ScanSession& session = session_;
-    const auto walkEnded = qScopeGuard([this] {
-        if (hashes_ != nullptr)
-            hashes_->WalkEnded();
-    });
     cancelRequested_ = false;
     ProcessEvents();
     probes_.Finish(); // what a scan that ended early had left

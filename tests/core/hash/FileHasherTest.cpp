@@ -127,40 +127,6 @@ TEST(FileHasher, CanBeFinishedAgainAfterMoreFilesAreSubmitted)
     EXPECT_EQ(second.front().Digest.Hex, FixtureDisc::ReferenceHashes(disc.Drive() + "/VIDEO").at("clip.mpg"));
 }
 
-// While the walk goes on only some readers hash: the files given all the same are hashed, every
-// one, also the last few of an unfilled batch, and the others join in once the limit is raised.
-TEST(FileHasher, HashesEveryFileWhileOnlySomeReadersMay)
-{
-    const FixtureDisc disc;
-    std::vector<QByteArray> paths;
-    for (int i = 0; i < 300; ++i) {
-        const QByteArray path = disc.Scratch("limited") + "/f" + QByteArray::number(i);
-        FixtureDisc::Write(path, FixtureDisc::Pattern(i * 37));
-        paths.push_back(path);
-    }
-    FileHasher hasher(4);
-    hasher.LimitReaders(1);
-    for (std::size_t i = 0; i < 250; ++i)
-        hasher.Submit(i, paths[i]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (hasher.FilesFinished() < 250 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(hasher.FilesFinished(), 250U);
-    hasher.LimitReaders(0);
-    for (std::size_t i = 250; i < paths.size(); ++i)
-        hasher.Submit(i, paths[i]);
-    std::vector<HashedFile> results = hasher.TakeFinished();
-    for (HashedFile& file : hasher.Finish())
-        results.push_back(std::move(file));
-    ASSERT_EQ(results.size(), paths.size());
-    std::set<std::uint64_t> ids;
-    for (const HashedFile& file : results) {
-        ids.insert(file.Id);
-        EXPECT_EQ(file.Digest.Hex, HashFile(paths[file.Id]).Hex);
-    }
-    EXPECT_EQ(ids.size(), paths.size());
-}
-
 // A scan abandoned while its files are still being hashed: the hasher ends without waiting
 // for the files it had not started, and what it gives before then is whole.
 TEST(FileHasher, EndsWithFilesStillQueued)
