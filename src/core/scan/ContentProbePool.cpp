@@ -158,10 +158,17 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
                 // What the probe opened and read the status of is a plain file; anything else (a
                 // file it may not open, one swapped since the listing) is looked at as it now is.
                 const bool opened = result.Regular && result.FailureNumber == 0;
+                // The path whose hash is asked for is made here, not by the walk.
+                QByteArray hashed;
+                if (asked.Hash) {
+                    const auto nameLength = qsizetype(std::strlen(name));
+                    hashed.reserve(folder.size() + nameLength);
+                    hashed.append(folder).append(name, nameLength);
+                }
                 statuses.push_back(
                     {tag,
                      opened ? ListedStatus {result.Size, true, true, false, true} : ListedStatusAt(at, target, true),
-                     asked.Hash, std::move(digest)});
+                     asked.Hash, std::move(digest), std::move(hashed)});
             }
             while (listed != batch.Listed.cend() && listed->first < order)
                 ++listed;

@@ -62,6 +62,8 @@ public:
         // The file's SHA-256 when its hash was asked for and the probe read it whole; none when
         // it is larger than HashedWhole or could not be read so: the caller hashes it then.
         std::optional<FileDigest> Digest;
+        QByteArray Path; // folder and name, when the hash was asked for
+
     };
     // The statuses read since the last call, of the files queued with a tag, in no set order.
     std::vector<StatusRead> StatusesRead();

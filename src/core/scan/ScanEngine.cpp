@@ -523,11 +523,10 @@ void ScanEngine::KeepStatusesRead()
         list.SetStatus(index, read.Status);
         if (!read.HashAsked || hashes_ == nullptr)
             continue;
-        QByteArray path = list.FolderBytesAt(index).toByteArray() + list.NameBytesAt(index);
         if (read.Digest)
-            hashes_->Hashed(std::move(path), std::move(*read.Digest));
+            hashes_->Hashed(std::move(read.Path), std::move(*read.Digest));
         else
-            hashes_->Hash(path);
+            hashes_->Hash(read.Path);
     }
 }
 
