@@ -70,10 +70,20 @@ int ContentProbePool::DefaultThreads()
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
 }
 
+int ContentProbePool::HashingThreads()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 6U));
+}
+
 ContentProbePool::ContentProbePool(int threads)
 {
-    workers_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
+    UseThreads(threads);
+}
+
+void ContentProbePool::UseThreads(int threads)
+{
+    workers_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
+    while (workers_.size() < static_cast<std::size_t>(std::max(threads, 0)))
         workers_.emplace_back([this] { Work(); });
 }
 

@@ -73,6 +73,11 @@ public:
     static constexpr qint64 HashedWhole = qint64(64) << 10;
 
     static int DefaultThreads();
+    // A probe that also reads the small files whole for their hashes does more for each file: it
+    // takes this many threads, so that it keeps up with the walk as it does without.
+    static int HashingThreads();
+    // Starts more threads up to `threads`; never fewer than run already.
+    void UseThreads(int threads);
 
 private:
     // Files handed over together, their folders' paths and their names (each ended by a null byte)

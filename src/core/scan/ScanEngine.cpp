@@ -112,6 +112,14 @@ ScanEngine::ScanEngine(ScanSession& session, ScanObserver* observer)
 
 ScanEngine::~ScanEngine() = default;
 
+void ScanEngine::HashFilesInto(ScanHashes* hashes)
+{
+    hashes_ = hashes;
+    // The probe reads the small files whole for their hashes.
+    if (hashes_ != nullptr)
+        probes_.UseThreads(ContentProbePool::HashingThreads());
+}
+
 void ScanEngine::ProcessEvents()
 {
     observer_->ProcessEvents();

@@ -57,7 +57,7 @@ public:
     void RequestCancel() { cancelRequested_ = true; }
     [[nodiscard]] bool CancelRequested() const { return cancelRequested_; }
     // Every file listed from now on is handed to hashes, which hashes it while the walk goes on.
-    void HashFilesInto(ScanHashes* hashes) { hashes_ = hashes; }
+    void HashFilesInto(ScanHashes* hashes);
 
     // Texts of every message and warning of the last scan, in the order they arose.
     [[nodiscard]] const QStringList& Warnings() const { return warnings_; }
