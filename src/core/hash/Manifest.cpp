@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace telva {
 
@@ -146,7 +147,7 @@ std::optional<ManifestError> WriteWhole(const QString& file, const Lines& lines)
 
 } // namespace
 
-ManifestFile::ManifestFile(const QString& file) : file_(file) { }
+ManifestFile::ManifestFile(QString file) : file_(std::move(file)) { }
 
 ManifestFile::~ManifestFile() = default;
 

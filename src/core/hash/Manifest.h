@@ -42,7 +42,7 @@ using ManifestLineViews = std::vector<std::pair<QByteArrayView, QByteArrayView>>
 // good when it never is.
 class ManifestFile final {
 public:
-    explicit ManifestFile(const QString& file);
+    explicit ManifestFile(QString file);
     ~ManifestFile();
     ManifestFile(const ManifestFile&) = delete;
     ManifestFile& operator=(const ManifestFile&) = delete;

@@ -139,7 +139,7 @@ void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView n
     pending_.Text.push_back('\0');
     ++pending_.Groups.back().Files;
     pending_.Tags.push_back(tag);
-    pending_.Nesting.push_back(asked);
+    pending_.AskedFor.push_back(asked);
     ++submitted_;
     ++pendingFiles_;
 }
@@ -156,7 +156,7 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
             const QByteArray path = group.FolderFd >= 0 ? QByteArray() : QByteArray(folder.toByteArray() + name);
             const int at = group.FolderFd >= 0 ? group.FolderFd : AT_FDCWD;
             const char* target = group.FolderFd >= 0 ? name : path.constData();
-            const Batch::Asked& asked = batch.Nesting[std::size_t(order - batch.FirstOrder)];
+            const Batch::Asked& asked = batch.AskedFor[std::size_t(order - batch.FirstOrder)];
             std::optional<FileDigest> digest;
             const ContentProbeResult result = asked.Hash
                 ? ProbeListedFileAt(at, target, SmallestRead,

@@ -63,7 +63,6 @@ public:
         // it is larger than HashedWhole or could not be read so: the caller hashes it then.
         std::optional<FileDigest> Digest;
         QByteArray Path; // folder and name, when the hash was asked for
-
     };
     // The statuses read since the last call, of the files queued with a tag, in no set order.
     std::vector<StatusRead> StatusesRead();
@@ -73,8 +72,8 @@ public:
     static constexpr qint64 HashedWhole = qint64(64) << 10;
 
     static int DefaultThreads();
-    // A probe that also reads the small files whole for their hashes does more for each file: it
-    // takes this many threads, so that it keeps up with the walk as it does without.
+    // A probe that also hashes the small files it reads whole does more for each file: it takes
+    // this many threads, so that it keeps up with the walk as it does without.
     static int HashingThreads();
     // Starts more threads up to `threads`; never fewer than run already.
     void UseThreads(int threads);
@@ -99,7 +98,7 @@ private:
             bool ContainersOnly = false; // only a container counts
             bool Hash = false;
         };
-        std::vector<Asked> Nesting; // one a file
+        std::vector<Asked> AskedFor; // one a file
         qint64 FirstOrder = 0;
     };
     struct Ordered {
