@@ -38,6 +38,7 @@
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -132,16 +133,10 @@ QString KindName(NameKind kind)
     return QStringLiteral("other");
 }
 
-QString FoundKind(const QString& listedPath)
-{
-    return KindName(NameKindOf(listedPath));
-}
-
-// The same from the list's bytes when they are ASCII, without making the path's text.
+// The same from the list's bytes when they decide it, without making the path's text.
 QString FoundKind(const SessionList& list, qsizetype index)
 {
-    const std::optional<NameKind> kind = NameKindOfAscii(list.FolderBytesAt(index), list.NameBytesAt(index));
-    return kind ? KindName(*kind) : FoundKind(list.At(index));
+    return KindName(NameKindAt(list, index));
 }
 
 // An executable the matching noted (found by content, identified by or disagreeing with its
@@ -551,7 +546,10 @@ Failure ExtractFolderFailureOf(const ExtractFolderFailure& failure, int status)
 // review screens would list. The application results are the scan's own audit when it ran;
 // otherwise the matching runs for the report, as the summary's Full Report runs it when
 // executables were not part of the scan.
-std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& run)
+// The manifest beside the report is written while the report is, once its folder is there, when
+// it was not given to the writer already (besideGiven).
+std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& run, ScanManifestWriter* manifests,
+                                       bool besideGiven)
 {
     ScanSession& session = Session();
     LicenceAuditOutcome audit;
@@ -569,7 +567,12 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
     WriteSummaryCounts(audit.Result, report.Counts);
     InstallReportPictures();
     std::optional<ReportError> failure = MakeReportsFolder();
+    if (manifests != nullptr && !besideGiven && !failure)
+        manifests->WriteTo(ManifestFilePath(session.CatalogueNumber));
     if (request.Inventory && !failure) {
+        // The inventory gives each file's hash.
+        if (manifests != nullptr)
+            manifests->WaitForHashes();
         InventoryScan inventory = run.Inventory;
         inventory.Audit = &audit.Result;
         report.Path = InventoryFilePath(session.CatalogueNumber, *request.Inventory);
@@ -600,15 +603,13 @@ std::optional<Failure> WriteScanReport(const ReportRequest& request, ScanRun& ru
                     reason.isEmpty() ? failure->What : reason};
 }
 
-// The manifest asked for, and the one beside a report that was written.
-std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes)
+// The manifest asked for, and the one beside a report that was written: both were being written
+// since the report's folder was there, and now take their places.
+std::optional<Failure> WriteManifests(ScanRun& run, const ScanHashes& hashes, ScanManifestWriter& manifests)
 {
-    QStringList files = run.Options.Manifest.isEmpty() ? QStringList() : QStringList {run.Options.Manifest};
-    if (run.Report)
-        files.append(ManifestFilePath(Session().CatalogueNumber));
     std::optional<Failure> failed;
-    for (const QString& file : files) {
-        if (const std::optional<ManifestError> failure = WriteScanManifest(file, hashes, Session().ScanDrive)) {
+    for (const auto& [file, failure] : manifests.Finish(true)) {
+        if (failure) {
             if (!failed)
                 failed = Failure {ExitCannotCreate, QStringLiteral("The manifest of the disc could not be written."),
                                   QDir::toNativeSeparators(file), failure->What};
@@ -738,8 +739,10 @@ int RunScanCommand(const QStringList& arguments)
     ScanRun run {options, engine.ScanFiles(options.Drive)};
     if (image)
         run.Image = &*image;
-    if (hashes)
-        hashes->Finish();
+    // A progress line, or an inventory with its times, shows the hashing done when the scan ends;
+    // otherwise the readers finish beside the audit, and the manifests' writer waits for them.
+    if (hashes && (progress.Enabled() || options.Report.Inventory))
+        hashes->FinishHashing();
     progress.Finish();
     inventory.Finished = QDateTime::currentDateTimeUtc();
     inventory.RanToEnd = run.Outcome == ScanOutcome::Completed;
@@ -749,6 +752,19 @@ int RunScanCommand(const QStringList& arguments)
         if (!options.KeepExtract)
             ClearExtractFolder();
         return fail(DriveFailure(options.Drive));
+    }
+
+    // The manifests are written beside the audit and the report; they stay unwritten if either
+    // fails. The one beside the report is begun at once when the reports folder is there already.
+    std::optional<ScanManifestWriter> manifests;
+    bool besideGiven = false;
+    if (hashes) {
+        manifests.emplace(*hashes, session.ScanDrive);
+        if (!options.Manifest.isEmpty())
+            manifests->WriteTo(options.Manifest);
+        besideGiven = options.Report.Wanted && QFileInfo(ReportsFolder()).isDir();
+        if (besideGiven)
+            manifests->WriteTo(ManifestFilePath(session.CatalogueNumber));
     }
 
     // As the applications screen does when it is created.
@@ -761,10 +777,21 @@ int RunScanCommand(const QStringList& arguments)
             run.Error = DatabaseFailure(audit.Error);
     }
     if (options.Report.Wanted && !run.Error)
-        run.Error = WriteScanReport(options.Report, run);
+        run.Error = WriteScanReport(options.Report, run, manifests ? &*manifests : nullptr, besideGiven);
     if (hashes && !run.Error)
-        run.Error = WriteManifests(run, *hashes);
-    return Finish(run);
+        run.Error = WriteManifests(run, *hashes, *manifests);
+    // Nothing looks at the hashes any more: a table of every file's hash takes a while to free, and
+    // is let go while the results are printed.
+    std::thread letGo;
+    if (hashes)
+        letGo = std::thread([&manifests, &hashes] {
+            manifests.reset();
+            hashes.reset();
+        });
+    const int status = Finish(run);
+    if (letGo.joinable())
+        letGo.join();
+    return status;
 }
 
 } // namespace telva::cli

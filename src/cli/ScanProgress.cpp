@@ -75,7 +75,7 @@ QString ScanProgress::Line() const
 {
     QString line = QStringLiteral("%1 files listed, %2").arg(files_).arg(Elapsed(elapsed_.elapsed()));
     if (hashes_ != nullptr)
-        line += QStringLiteral(", ") + HashingProgressText(hashes_->Hasher());
+        line += QStringLiteral(", ") + HashingProgressText(*hashes_);
     if (!archive_.isEmpty()) {
         line += QStringLiteral(", expanding ") + EscapeControlCharacters(archive_);
         if (archiveBytes_ >= 0)

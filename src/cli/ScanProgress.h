@@ -32,6 +32,7 @@ public:
 
     // The last line, kept on the terminal.
     void Finish();
+    [[nodiscard]] bool Enabled() const { return enabled_; }
 
 private:
     void Show(bool now);

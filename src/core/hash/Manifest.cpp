@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
+#include <utility>
 
 namespace telva {
 
@@ -119,11 +121,8 @@ namespace {
 constexpr qsizetype WriteBlockBytes = qsizetype(1) << 20;
 
 template<typename Lines, typename Line>
-std::optional<ManifestError> WriteLines(const QString& file, const Lines& lines, Line line)
+void WriteLines(QSaveFile& out, const Lines& lines, Line line)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return ManifestError {QStringLiteral("cannot create ") + file + QStringLiteral(": ") + out.errorString(), 0, 0};
     QByteArray block;
     block.reserve(WriteBlockBytes + 1024);
     for (const auto& each : lines) {
@@ -134,26 +133,69 @@ std::optional<ManifestError> WriteLines(const QString& file, const Lines& lines,
         }
     }
     out.write(block);
-    if (!out.commit())
-        return ManifestError {QStringLiteral("cannot write ") + file + QStringLiteral(": ") + out.errorString(), 0, 0};
-    return std::nullopt;
+}
+
+template<typename Lines>
+std::optional<ManifestError> WriteWhole(const QString& file, const Lines& lines)
+{
+    ManifestFile out(file);
+    if (std::optional<ManifestError> failed = out.Open())
+        return failed;
+    out.Write(lines);
+    return out.Commit();
 }
 
 } // namespace
 
-std::optional<ManifestError> WriteManifest(const QString& file, const std::vector<ManifestEntry>& entries)
+ManifestFile::ManifestFile(QString file) : file_(std::move(file)) { }
+
+ManifestFile::~ManifestFile() = default;
+
+std::optional<ManifestError> ManifestFile::Open()
 {
-    return WriteLines(file, entries, [](QByteArray& block, const ManifestEntry& entry) {
+    out_ = std::make_unique<QSaveFile>(file_);
+    if (!out_->open(QIODevice::WriteOnly))
+        return ManifestError {QStringLiteral("cannot create ") + file_ + QStringLiteral(": ") + out_->errorString(), 0,
+                              0};
+    return std::nullopt;
+}
+
+void ManifestFile::Write(const ManifestLineViews& lines)
+{
+    WriteLines(*out_, lines, [](QByteArray& block, const std::pair<QByteArrayView, QByteArrayView>& line) {
+        AppendManifestLine(block, line.second, line.first);
+    });
+}
+
+void ManifestFile::Write(const std::vector<ManifestEntry>& entries)
+{
+    WriteLines(*out_, entries, [](QByteArray& block, const ManifestEntry& entry) {
         AppendManifestLine(block, entry.Sha256, entry.Path);
     });
 }
 
-std::optional<ManifestError> WriteManifestLines(const QString& file,
-                                                const std::vector<std::pair<QByteArrayView, QByteArrayView>>& lines)
+void ManifestFile::Sync()
 {
-    return WriteLines(file, lines, [](QByteArray& block, const std::pair<QByteArrayView, QByteArrayView>& line) {
-        AppendManifestLine(block, line.second, line.first);
-    });
+    if (out_->flush())
+        ::fdatasync(out_->handle());
+}
+
+std::optional<ManifestError> ManifestFile::Commit()
+{
+    if (!out_->commit())
+        return ManifestError {QStringLiteral("cannot write ") + file_ + QStringLiteral(": ") + out_->errorString(), 0,
+                              0};
+    return std::nullopt;
+}
+
+std::optional<ManifestError> WriteManifest(const QString& file, const std::vector<ManifestEntry>& entries)
+{
+    return WriteWhole(file, entries);
+}
+
+std::optional<ManifestError> WriteManifestLines(const QString& file, const ManifestLineViews& lines)
+{
+    return WriteWhole(file, lines);
 }
 
 ManifestContents ReadManifest(const QString& file)

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QSaveFile;
+
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,11 +36,34 @@ struct ManifestError {
     int Number = 0; // the system's error number, when the file could not be opened or written
 };
 
+using ManifestLineViews = std::vector<std::pair<QByteArrayView, QByteArrayView>>; // path and hash
+
+// A manifest being written: what was there before stays until it is committed, and stays for
+// good when it never is.
+class ManifestFile final {
+public:
+    explicit ManifestFile(QString file);
+    ~ManifestFile();
+    ManifestFile(const ManifestFile&) = delete;
+    ManifestFile& operator=(const ManifestFile&) = delete;
+
+    std::optional<ManifestError> Open();
+    // Adds lines, each a path and its hash, in the order given.
+    void Write(const ManifestLineViews& lines);
+    void Write(const std::vector<ManifestEntry>& entries);
+    // Puts what was written on the disc now, so that Commit finds little left to do.
+    void Sync();
+    std::optional<ManifestError> Commit();
+
+private:
+    QString file_;
+    std::unique_ptr<QSaveFile> out_;
+};
+
 // Writes the lines in the order given.
 std::optional<ManifestError> WriteManifest(const QString& file, const std::vector<ManifestEntry>& entries);
 // The same for lines held elsewhere, each a path and its hash.
-std::optional<ManifestError> WriteManifestLines(const QString& file,
-                                                const std::vector<std::pair<QByteArrayView, QByteArrayView>>& lines);
+std::optional<ManifestError> WriteManifestLines(const QString& file, const ManifestLineViews& lines);
 
 struct ManifestContents {
     std::vector<ManifestEntry> Entries;

@@ -58,6 +58,34 @@ FileDigest Failed(int error)
     return digest;
 }
 
+// One context per thread, made ready for a new digest: a disc holds tens of thousands of small
+// files, and making one anew for each costs more than hashing its bytes. Null when there is none.
+EVP_MD_CTX* StartedContext()
+{
+    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    if (!context || Sha256Algorithm() == nullptr || EVP_DigestInit_ex(context.get(), Sha256Algorithm(), nullptr) != 1)
+        return nullptr;
+    return context.get();
+}
+
+// The digest with the context's value in it, as lower-case hexadecimal.
+FileDigest Finished(EVP_MD_CTX* context, FileDigest digest)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> value {};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, value.data(), &length) != 1)
+        return Failed(EIO);
+    static constexpr std::array<char, 16> Digits
+        = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    digest.Hex = QByteArray(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
+    char* hex = digest.Hex.data();
+    for (unsigned int i = 0; i < length; ++i) {
+        *hex++ = Digits[value[i] >> 4];
+        *hex++ = Digits[value[i] & 0xF];
+    }
+    return digest;
+}
+
 } // namespace
 
 FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
@@ -78,12 +106,11 @@ FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
     if (status.st_size > static_cast<off_t>(BlockBytes))
         ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    // One context and one block per thread: a disc holds tens of thousands of small files, and
-    // making them anew for each costs more than hashing its bytes.
-    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (!context || Sha256Algorithm() == nullptr || EVP_DigestInit_ex(context.get(), Sha256Algorithm(), nullptr) != 1)
+    EVP_MD_CTX* const context = StartedContext();
+    if (context == nullptr)
         return Failed(ENOMEM);
 
+    // One block per thread, for the same reason.
     thread_local const std::unique_ptr<std::array<unsigned char, BlockBytes>> block
         = std::make_unique<std::array<unsigned char, BlockBytes>>();
     FileDigest digest;
@@ -98,7 +125,7 @@ FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
             break;
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return Failed(ECANCELED);
-        EVP_DigestUpdate(context.get(), block->data(), static_cast<std::size_t>(got));
+        EVP_DigestUpdate(context, block->data(), static_cast<std::size_t>(got));
         digest.Bytes += got;
         // A short read that reaches the size the file had when opened is its end: asking again
         // only to be told so would be one more system call per file. Files that state no size
@@ -106,19 +133,18 @@ FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop)
         if (static_cast<std::size_t>(got) < BlockBytes && status.st_size > 0 && digest.Bytes == status.st_size)
             break;
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> value {};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), value.data(), &length) != 1)
-        return Failed(EIO);
-    static constexpr std::array<char, 16> Digits
-        = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-    digest.Hex = QByteArray(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
-    char* hex = digest.Hex.data();
-    for (unsigned int i = 0; i < length; ++i) {
-        *hex++ = Digits[value[i] >> 4];
-        *hex++ = Digits[value[i] & 0xF];
-    }
-    return digest;
+    return Finished(context, digest);
+}
+
+FileDigest DigestOf(QByteArrayView bytes)
+{
+    EVP_MD_CTX* const context = StartedContext();
+    if (context == nullptr)
+        return Failed(ENOMEM);
+    EVP_DigestUpdate(context, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    FileDigest digest;
+    digest.Bytes = bytes.size();
+    return Finished(context, digest);
 }
 
 QString SystemErrorText(int error)

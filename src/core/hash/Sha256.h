@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <atomic>
@@ -20,6 +21,9 @@ struct FileDigest {
 // large blocks through libcrypto, which uses the processor's SHA instructions where it has them.
 // A set stop ends the reading at the next block with ECANCELED.
 FileDigest HashFile(const QByteArray& path, const std::atomic<bool>* stop = nullptr);
+
+// The SHA-256 of bytes already read, as HashFile gives it for a file holding them.
+FileDigest DigestOf(QByteArrayView bytes);
 
 // The system's description of an error number, in English whatever the locale.
 QString SystemErrorText(int error);

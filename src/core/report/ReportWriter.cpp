@@ -16,6 +16,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -29,7 +33,7 @@ struct KindTexts {
     QLatin1String AllHeader;
     QLatin1String CheckedHeader;
     QLatin1String HtmlCheckedHeader; // the video one alone has a blank before <BR>
-    bool (*IsOfKind)(const QString&); // null: every entry of ExternalFiles
+    std::optional<NameKind> Kind; // none: every entry of ExternalFiles
     QString SummaryCounts::*Found;
     QString SummaryCounts::*Checked;
 };
@@ -38,23 +42,23 @@ const KindTexts kKinds[] = {
     {QLatin1String("Video"), QLatin1String("VIDEO RESULTS"), QLatin1String("Total Video Files - "),
      QLatin1String("Video Files Checked - "), QLatin1String("List of All Video Files:"),
      QLatin1String("List of Checked Video Files:"), QLatin1String("<I>List of Checked Video Files:</I> <BR>"),
-     &IsVideoFile, &SummaryCounts::lblVideoTotal, &SummaryCounts::lblVideoChecked},
+     NameKind::Video, &SummaryCounts::lblVideoTotal, &SummaryCounts::lblVideoChecked},
     {QLatin1String("Audio"), QLatin1String("AUDIO RESULTS"), QLatin1String("Total Audio Files - "),
      QLatin1String("Audio Files Checked - "), QLatin1String("List of All Audio Files:"),
      QLatin1String("List of Checked Audio Files:"), QLatin1String("<I>List of Checked Audio Files:</I><BR>"),
-     &IsAudioFile, &SummaryCounts::lblAudioTotal, &SummaryCounts::lblAudioChecked},
+     NameKind::Audio, &SummaryCounts::lblAudioTotal, &SummaryCounts::lblAudioChecked},
     {QLatin1String("Image"), QLatin1String("IMAGE RESULTS"), QLatin1String("Total Image Files - "),
      QLatin1String("Image Files Checked - "), QLatin1String("List of All Image Files:"),
      QLatin1String("List of Checked Image Files:"), QLatin1String("<I>List of Checked Image Files:</I><BR>"),
-     &IsImageFile, &SummaryCounts::lblImagesTotal, &SummaryCounts::lblImagesChecked},
+     NameKind::Image, &SummaryCounts::lblImagesTotal, &SummaryCounts::lblImagesChecked},
     {QLatin1String("Text"), QLatin1String("TEXT RESULTS"), QLatin1String("Total Text Files - "),
      QLatin1String("Text Files Checked - "), QLatin1String("List of All Text Files:"),
-     QLatin1String("List of Checked Text Files:"), QLatin1String("<I>List of Checked Text Files:</I><BR>"), &IsTextFile,
-     &SummaryCounts::lblTextTotal, &SummaryCounts::lblTextChecked},
+     QLatin1String("List of Checked Text Files:"), QLatin1String("<I>List of Checked Text Files:</I><BR>"),
+     NameKind::Text, &SummaryCounts::lblTextTotal, &SummaryCounts::lblTextChecked},
     {QLatin1String("External"), QLatin1String("EXTERNAL FILE RESULTS"), QLatin1String("Total External Files - "),
      QLatin1String("External Files Checked - "), QLatin1String("List of All External Files:"),
      QLatin1String("List of Checked External Files:"), QLatin1String("<I>List of Checked External Files:</I><BR>"),
-     nullptr, &SummaryCounts::lblExternalTotal, &SummaryCounts::lblExternalChecked},
+     std::nullopt, &SummaryCounts::lblExternalTotal, &SummaryCounts::lblExternalChecked},
 };
 
 // Names come from a client's disc and the reference data; written unescaped, a file
@@ -76,6 +80,36 @@ QString Shown(const QString& name)
     return EscapeControlCharacters(name);
 }
 
+// A character that Shown and Escaped leave as it is, and that is the same byte in UTF-8.
+bool ShownAsItIs(char c, ReportType type)
+{
+    if (c < 0x20 || c > 0x7e)
+        return false;
+    return type != ReportType::Html || (c != '&' && c != '<' && c != '>' && c != '"');
+}
+
+bool ShownAsItIs(QChar c, ReportType type)
+{
+    return c.unicode() < 0x80 && ShownAsItIs(char(c.unicode()), type);
+}
+
+bool ShownAsItIs(QByteArrayView bytes, ReportType type)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [type](char c) { return ShownAsItIs(c, type); });
+}
+
+// A listed file's size text: SizeText of a length kept with the entry, made only where it is
+// needed as text, or a text measured (or failed) otherwise.
+struct ListedSize {
+    qint64 Kilobytes = -1; // none: Text
+    QString Text;
+
+    [[nodiscard]] QString Shown() const
+    {
+        return Kilobytes >= 0 ? QString::number(Kilobytes) + QStringLiteral(" KB") : Text;
+    }
+};
+
 // Where the lines of a report go: a list for ReportLines, or straight into the file as they
 // are made, so that the report of a million files is never held whole.
 class ReportSink {
@@ -90,6 +124,13 @@ public:
     {
         Add(line);
         return *this;
+    }
+    // The line of a listed file in a list of all files: its path as shown and its size text.
+    virtual void AddListedFile(const SessionList& list, qsizetype index, const ListedSize& size, ReportType type,
+                               const QString& lineEnd)
+    {
+        Add(Escaped(Shown(list.At(index)) + QStringLiteral(" (") + size.Shown() + QStringLiteral(")"), type)
+            + lineEnd);
     }
 };
 
@@ -111,9 +152,46 @@ public:
         out_.WriteUtf8(line);
         out_.Write(QByteArrayView("\r\n", 2));
     }
+    // A path of printable ASCII that the report's markup leaves alone is its own text: its bytes go
+    // straight into the file, without being made into text and back.
+    void AddListedFile(const SessionList& list, qsizetype index, const ListedSize& size, ReportType type,
+                       const QString& lineEnd) override
+    {
+        const QByteArrayView folder = list.FolderBytesAt(index);
+        const QByteArrayView name = list.NameBytesAt(index);
+        const QStringView text = size.Text;
+        // The line is put together here and handed on at once; what does not fit goes the long way.
+        std::array<char, LineBytes>& line = line_;
+        char* at = line.data();
+        const qsizetype room = qsizetype(line.size()) - 32 - text.size() - lineEnd.size();
+        if (folder.size() + name.size() > room || !ShownAsItIs(folder, type) || !ShownAsItIs(name, type)
+            || !std::all_of(text.begin(), text.end(), [type](QChar c) { return ShownAsItIs(c, type); })) {
+            ReportSink::AddListedFile(list, index, size, type, lineEnd);
+            return;
+        }
+        const auto put = [&at](QByteArrayView bytes) { at = std::copy(bytes.begin(), bytes.end(), at); };
+        const auto putText = [&at](QStringView ascii) {
+            at = std::transform(ascii.begin(), ascii.end(), at, [](QChar c) { return char(c.unicode()); });
+        };
+        put(folder);
+        put(name);
+        put(" (");
+        if (size.Kilobytes >= 0) {
+            at = std::to_chars(at, line.data() + line.size(), size.Kilobytes).ptr;
+            put(" KB");
+        } else {
+            putText(text);
+        }
+        put(")");
+        putText(lineEnd);
+        put("\r\n");
+        out_.Write(QByteArrayView(line.data(), at - line.data()));
+    }
 
 private:
+    static constexpr std::size_t LineBytes = 1024;
     OutputStream& out_;
+    std::array<char, LineBytes> line_ {};
 };
 
 // The summary's count text read as a number; a text that is no number counts 0.
@@ -218,8 +296,9 @@ void WriteCheckedLines(ReportSink& lines, const CheckedFilesList& log, const QSt
     }
 }
 
+// foundKinds: the kind of each entry of FoundFiles, when the lists of all files are written.
 void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportContent& content,
-                      const ScanSession& session, const SummaryCounts& counts)
+                      const ScanSession& session, const SummaryCounts& counts, const std::vector<NameKind>& foundKinds)
 {
     const bool html = content.Type == ReportType::Html;
     const QString lineEnd = html ? QStringLiteral("<BR>") : QString();
@@ -237,7 +316,7 @@ void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportCont
     lines << kind.TotalPrefix + Escaped(found, content.Type) + lineEnd
           << kind.CheckedPrefix + Escaped(checked, content.Type) + lineEnd;
 
-    const SessionList& source = kind.IsOfKind != nullptr ? session.FoundFiles : session.ExternalFiles;
+    const SessionList& source = kind.Kind ? session.FoundFiles : session.ExternalFiles;
     if (content.AllFiles && !source.IsEmpty()) {
         if (html)
             lines << QStringLiteral("<BR>") << QStringLiteral("<I>") + kind.AllHeader + QStringLiteral("</I> <BR>");
@@ -245,15 +324,21 @@ void WriteKindSection(ReportSink& lines, const KindTexts& kind, const ReportCont
             lines << QString() << QString(kind.AllHeader);
         // The external files' sizes may have been measured once for the summary's count already.
         const QStringList* measured
-            = kind.IsOfKind == nullptr && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
+            = !kind.Kind && content.ExternalSizes != nullptr ? &content.ExternalSizes->Texts : nullptr;
         for (qsizetype i = 0; i < source.EntryCount(); ++i) {
-            const QString path = source.At(i);
-            if (path.isEmpty() || (kind.IsOfKind != nullptr && !kind.IsOfKind(path)))
+            if ((source.FolderBytesAt(i).isEmpty() && source.NameBytesAt(i).isEmpty())
+                || (kind.Kind && foundKinds[std::size_t(i)] != *kind.Kind))
                 continue;
-            const QString sizeText = measured != nullptr && i < measured->size() ? measured->at(i)
-                                                                                 : ListedFileSizeText(session, source, i);
-            lines << Escaped(Shown(path) + QStringLiteral(" (") + sizeText + QStringLiteral(")"), content.Type)
-                    + lineEnd;
+            ListedSize size;
+            if (measured != nullptr && i < measured->size()) {
+                size.Text = measured->at(i);
+            } else if (const std::optional<ListedStatus> kept = source.StatusAt(i);
+                       kept && kept->Reached && !kept->Folder) {
+                size.Kilobytes = SizeKilobytes(kept->Size); // as ListedFileSizeText gives it
+            } else {
+                size.Text = ListedFileSizeText(session, source, i);
+            }
+            lines.AddListedFile(source, i, size, content.Type, lineEnd);
         }
     }
 
@@ -353,8 +438,14 @@ void WriteReportTo(ReportSink& lines, const ReportContent& content, const ScanSe
         WriteTextHeaderAndApplications(lines, content, session, audit);
     }
     WriteNotedPrograms(lines, session, audit, content.Type);
+    std::vector<NameKind> foundKinds;
+    if (content.AllFiles) {
+        foundKinds.reserve(std::size_t(session.FoundFiles.EntryCount()));
+        for (qsizetype i = 0; i < session.FoundFiles.EntryCount(); ++i)
+            foundKinds.push_back(NameKindAt(session.FoundFiles, i));
+    }
     for (const KindTexts& kind : kKinds)
-        WriteKindSection(lines, kind, content, session, counts);
+        WriteKindSection(lines, kind, content, session, counts, foundKinds);
     WriteScanWarnings(lines, content.Type, session.ScanWarnings);
 }
 

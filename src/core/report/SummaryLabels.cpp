@@ -5,23 +5,41 @@
 namespace telva {
 namespace {
 
-QString CountOf(const SessionList& list, bool (*isOfKind)(const QString&))
-{
-    qsizetype count = 0;
-    for (const QString& path : list) {
-        if (!path.isEmpty() && isOfKind(path))
-            ++count;
-    }
-    return QString::number(count);
-}
-
+// The entries of FoundFiles of each kind, in one look at each, from the bytes of its name.
 SummaryCounts FoundCounts(const ScanSession& session, qsizetype externalPresent)
 {
+    qsizetype video = 0;
+    qsizetype audio = 0;
+    qsizetype images = 0;
+    qsizetype text = 0;
+    const SessionList& found = session.FoundFiles;
+    for (qsizetype i = 0; i < found.EntryCount(); ++i) {
+        if (found.FolderBytesAt(i).isEmpty() && found.NameBytesAt(i).isEmpty())
+            continue;
+        switch (NameKindAt(found, i)) {
+        case NameKind::Video:
+            ++video;
+            break;
+        case NameKind::Audio:
+            ++audio;
+            break;
+        case NameKind::Image:
+            ++images;
+            break;
+        case NameKind::Text:
+            ++text;
+            break;
+        case NameKind::Program:
+        case NameKind::Archive:
+        case NameKind::Other:
+            break;
+        }
+    }
     SummaryCounts counts;
-    counts.lblVideoTotal = CountOf(session.FoundFiles, &IsVideoFile);
-    counts.lblAudioTotal = CountOf(session.FoundFiles, &IsAudioFile);
-    counts.lblImagesTotal = CountOf(session.FoundFiles, &IsImageFile);
-    counts.lblTextTotal = CountOf(session.FoundFiles, &IsTextFile);
+    counts.lblVideoTotal = QString::number(video);
+    counts.lblAudioTotal = QString::number(audio);
+    counts.lblImagesTotal = QString::number(images);
+    counts.lblTextTotal = QString::number(text);
     counts.lblExternalTotal = QString::number(externalPresent);
     return counts;
 }
@@ -61,16 +79,19 @@ ExternalFileSizes MeasureExternalFiles(const ScanSession& session)
     ExternalFileSizes sizes;
     const SessionList& external = session.ExternalFiles;
     sizes.Texts.reserve(external.EntryCount());
+    // What the walk read of each entry is kept with it; an image's files are measured in the image.
+    const bool byEntry = !session.Image;
     for (qsizetype i = 0; i < external.EntryCount(); ++i) {
-        const QString& path = external.At(i);
-        if (path.isEmpty()) {
+        if (external.FolderBytesAt(i).isEmpty() && external.NameBytesAt(i).isEmpty()) {
             sizes.Texts.append(QString());
             continue;
         }
-        QString text = ListedFileSizeText(session, path);
+        const QString path = byEntry ? QString() : external.At(i);
+        QString text = byEntry ? ListedFileSizeText(session, external, i) : ListedFileSizeText(session, path);
         // A size means the file is there; only a file without one (gone, a dangling link, a
         // link to a folder) is looked at again.
-        if (text != QLatin1String("Error") || ListedFileExists(session, path))
+        if (text != QLatin1String("Error")
+            || (byEntry ? ListedFileExists(session, external, i) : ListedFileExists(session, path)))
             ++sizes.Present;
         sizes.Texts.append(std::move(text));
     }

@@ -175,7 +175,7 @@ ContentKind KindOf(Reader& reader, ContentProbeResult& result)
 
 } // namespace
 
-ContentProbeResult ProbeContent(int fd, qint64 smallestRead)
+ContentProbeResult ProbeContent(int fd, qint64 smallestRead, ProbeHead* head)
 {
     ContentProbeResult result;
     struct stat status { };
@@ -189,13 +189,15 @@ ContentProbeResult ProbeContent(int fd, qint64 smallestRead)
     result.Size = status.st_size;
     if (result.Size < smallestRead)
         return result;
-    std::array<char, ProbeHeadSize> head; // only the bytes read are looked at: no need to clear it
-    const qint64 got = ReadAt(fd, head.data(), qMin<qint64>(ProbeHeadSize, result.Size), 0);
+    ProbeHead own;
+    ProbeHead& read = head != nullptr ? *head : own;
+    const qint64 got = ReadAt(fd, read.Bytes.data(), qMin<qint64>(ProbeHeadSize, result.Size), 0);
     if (got < 0) {
         result.FailureNumber = errno;
         return result;
     }
-    Reader reader {fd, result.Size, QByteArrayView(head.data(), got)};
+    read.Length = got;
+    Reader reader {fd, result.Size, read.View()};
     result.Kind = KindOf(reader, result);
     if (reader.Failed && result.Kind == ContentKind::Unknown)
         result.FailureNumber = errno;
@@ -215,11 +217,19 @@ ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name)
 
 ContentProbeResult ProbeListedFileAt(int folderFd, const char* name, qint64 smallestRead)
 {
+    return ProbeListedFileAt(folderFd, name, smallestRead, {});
+}
+
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name, qint64 smallestRead, const ProbedFileUse& read)
+{
     // Without O_NONBLOCK a file swapped for a pipe since it was listed could hold the walk.
     const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {errno != ELOOP, errno == ELOOP ? 0 : errno};
-    ContentProbeResult result = ProbeContent(fd, smallestRead);
+    ProbeHead head;
+    ContentProbeResult result = ProbeContent(fd, smallestRead, read ? &head : nullptr);
+    if (read)
+        read(fd, result, head.View());
     ::close(fd);
     return result;
 }

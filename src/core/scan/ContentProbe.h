@@ -7,6 +7,9 @@
 #include <QLatin1StringView>
 #include <QtGlobal>
 
+#include <array>
+#include <functional>
+
 namespace telva {
 
 // What a file holds, told by the signature of its content rather than by its name.
@@ -41,9 +44,19 @@ struct ContentProbeResult {
 // The first bytes a probe reads; every other read is a few bytes at an offset the header gives.
 constexpr qint64 ProbeHeadSize = 4096;
 
+// What a probe read from a file's start: the whole of a file no longer than ProbeHeadSize.
+struct ProbeHead {
+    // Only the first Length bytes are ever looked at: the rest is not cleared before each read.
+    std::array<char, ProbeHeadSize> Bytes;
+    qint64 Length = 0; // 0 when nothing was read
+
+    [[nodiscard]] QByteArrayView View() const { return {Bytes.data(), Length}; }
+};
+
 // Probes an open file. Pipes and devices are recognised by their status and never read, so a
 // probe never blocks. A file smaller than smallestRead is not read: its status alone is given.
-ContentProbeResult ProbeContent(int fd, qint64 smallestRead = 0);
+// head, when given, receives what was read of the file's start.
+ContentProbeResult ProbeContent(int fd, qint64 smallestRead = 0, ProbeHead* head = nullptr);
 // Probes a file named inside an open folder (folderFd AT_FDCWD for a path), without following
 // a symbolic link and without opening anything that is not a plain file.
 ContentProbeResult ProbeContentAt(int folderFd, QByteArrayView name);
@@ -51,6 +64,10 @@ ContentProbeResult ProbeContentOfPath(const QByteArray& path);
 // The same for a name the folder's listing already gave as a plain file, which spares a status
 // call; what is opened is still checked to be a plain file before it is read.
 ContentProbeResult ProbeListedFileAt(int folderFd, const char* name, qint64 smallestRead = 0);
+// The same, giving `read` the open file, the result and what was read of its start before the
+// file is closed, so that whoever wants more of a file just probed need not open it again.
+using ProbedFileUse = std::function<void(int fd, const ContentProbeResult& result, QByteArrayView head)>;
+ContentProbeResult ProbeListedFileAt(int folderFd, const char* name, qint64 smallestRead, const ProbedFileUse& read);
 
 // What the listing does not tell of a name inside an open folder: whether it is there, and its
 // size (a link's target's). Sizes are read once per scan, here or by the probe.

@@ -6,9 +6,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -38,6 +41,27 @@ ContainerChoice ContainerToExpand(int at, const char* target, const ContentProbe
     return embedded;
 }
 
+// The SHA-256 of a probed file no larger than HashedWhole, from the probe's read of its start
+// when that holds all of it, otherwise from one more read; none when it is larger or that read
+// does not give it whole (it changed meanwhile): its own reader hashes it then.
+std::optional<FileDigest> DigestOfProbed(int fd, const ContentProbeResult& result, QByteArrayView head)
+{
+    if (!result.Regular || result.FailureNumber != 0 || result.Size > ContentProbePool::HashedWhole)
+        return std::nullopt;
+    if (head.size() == result.Size)
+        return DigestOf(head);
+    // One byte more than the file has: a file grown since its status was read is not taken as whole.
+    thread_local const std::unique_ptr<std::array<char, ContentProbePool::HashedWhole + 1>> block
+        = std::make_unique<std::array<char, ContentProbePool::HashedWhole + 1>>();
+    ssize_t got = 0;
+    do
+        got = ::pread(fd, block->data(), static_cast<std::size_t>(result.Size + 1), 0);
+    while (got < 0 && errno == EINTR);
+    if (got != result.Size)
+        return std::nullopt;
+    return DigestOf(QByteArrayView(block->data(), got));
+}
+
 } // namespace
 
 int ContentProbePool::DefaultThreads()
@@ -46,10 +70,20 @@ int ContentProbePool::DefaultThreads()
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
 }
 
+int ContentProbePool::HashingThreads()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 6U));
+}
+
 ContentProbePool::ContentProbePool(int threads)
 {
-    workers_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
+    UseThreads(threads);
+}
+
+void ContentProbePool::UseThreads(int threads)
+{
+    workers_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
+    while (workers_.size() < static_cast<std::size_t>(std::max(threads, 0)))
         workers_.emplace_back([this] { Work(); });
 }
 
@@ -69,9 +103,9 @@ ContentProbePool::~ContentProbePool()
 }
 
 void ContentProbePool::Submit(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, int depth,
-                              bool containersOnly)
+                              bool containersOnly, bool hash)
 {
-    Add(folderFd, folder, name, tag, depth, containersOnly);
+    Add(folderFd, folder, name, tag, {depth, containersOnly, hash && tag >= 0});
     if (pendingFiles_ >= BatchSize)
         Flush();
 }
@@ -80,13 +114,14 @@ void ContentProbePool::Submit(const QByteArray& path, const QString& listed, int
 {
     const qsizetype slash = path.lastIndexOf('/');
     pending_.Listed.emplace_back(submitted_, listed);
-    Add(-1, QByteArrayView(path).first(slash + 1), QByteArrayView(path).sliced(slash + 1), -1, depth, containersOnly);
+    Add(-1, QByteArrayView(path).first(slash + 1), QByteArrayView(path).sliced(slash + 1), -1,
+        {depth, containersOnly, false});
     if (pendingFiles_ >= BatchSize)
         Flush();
 }
 
-void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, int depth,
-                           bool containersOnly)
+void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag,
+                           const Batch::Asked& asked)
 {
     if (pendingFiles_ == 0) {
         pending_.FirstOrder = submitted_;
@@ -104,7 +139,7 @@ void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView n
     pending_.Text.push_back('\0');
     ++pending_.Groups.back().Files;
     pending_.Tags.push_back(tag);
-    pending_.Nesting.emplace_back(depth, containersOnly);
+    pending_.AskedFor.push_back(asked);
     ++submitted_;
     ++pendingFiles_;
 }
@@ -121,25 +156,39 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
             const QByteArray path = group.FolderFd >= 0 ? QByteArray() : QByteArray(folder.toByteArray() + name);
             const int at = group.FolderFd >= 0 ? group.FolderFd : AT_FDCWD;
             const char* target = group.FolderFd >= 0 ? name : path.constData();
-            const ContentProbeResult result = ProbeListedFileAt(at, target, SmallestRead);
+            const Batch::Asked& asked = batch.AskedFor[std::size_t(order - batch.FirstOrder)];
+            std::optional<FileDigest> digest;
+            const ContentProbeResult result = asked.Hash
+                ? ProbeListedFileAt(at, target, SmallestRead,
+                                    [&digest](int fd, const ContentProbeResult& probed, QByteArrayView head) {
+                                        digest = DigestOfProbed(fd, probed, head);
+                                    })
+                : ProbeListedFileAt(at, target, SmallestRead);
             if (const qint64 tag = batch.Tags[std::size_t(order - batch.FirstOrder)]; tag >= 0) {
                 // What the probe opened and read the status of is a plain file; anything else (a
                 // file it may not open, one swapped since the listing) is looked at as it now is.
                 const bool opened = result.Regular && result.FailureNumber == 0;
-                statuses.emplace_back(tag,
-                                      opened ? ListedStatus {result.Size, true, true, false, true}
-                                             : ListedStatusAt(at, target, true));
+                // The path whose hash is asked for is made here, not by the walk.
+                QByteArray hashed;
+                if (asked.Hash) {
+                    const auto nameLength = qsizetype(std::strlen(name));
+                    hashed.reserve(folder.size() + nameLength);
+                    hashed.append(folder).append(name, nameLength);
+                }
+                statuses.push_back(
+                    {tag,
+                     opened ? ListedStatus {result.Size, true, true, false, true} : ListedStatusAt(at, target, true),
+                     asked.Hash, std::move(digest), std::move(hashed)});
             }
             while (listed != batch.Listed.cend() && listed->first < order)
                 ++listed;
             if (!result.Regular || result.FailureNumber != 0)
                 continue;
-            const auto [depth, containersOnly] = batch.Nesting[std::size_t(order - batch.FirstOrder)];
             const ContainerChoice container = ContainerToExpand(at, target, result);
-            if (container.Readable() || (!containersOnly && IsNotedAtScanEnd(result)))
+            if (container.Readable() || (!asked.ContainersOnly && IsNotedAtScanEnd(result)))
                 kept.push_back({order, QByteArray(folder.toByteArray() + name),
                                 listed != batch.Listed.cend() && listed->first == order ? listed->second : QString(),
-                                result, container, depth, containersOnly});
+                                result, container, asked.Depth, asked.ContainersOnly});
         }
         if (group.FolderFd >= 0)
             ::close(group.FolderFd);
@@ -204,7 +253,7 @@ void ContentProbePool::Keep(std::vector<Ordered>& kept, Statuses& statuses)
         statuses_.insert(statuses_.end(), statuses.begin(), statuses.end());
 }
 
-std::vector<std::pair<qint64, ListedStatus>> ContentProbePool::StatusesRead()
+std::vector<ContentProbePool::StatusRead> ContentProbePool::StatusesRead()
 {
     const std::lock_guard lock(mutex_);
     return std::exchange(statuses_, {});

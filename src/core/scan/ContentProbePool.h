@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hash/Sha256.h"
 #include "scan/ContainerFormats.h"
 #include "scan/ContentProbe.h"
 
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -45,17 +47,36 @@ public:
     // so that the walk need not look again: StatusesRead() gives it under that tag.
     // The archive nesting of the file's folder is kept for the finding. A file queued only for
     // its container (a program already audited by its name) gives a finding only when it holds one.
+    // With hash (and a tag), a small file's SHA-256 comes with its status, from the same read.
     void Submit(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag = -1, int depth = 0,
-                bool containersOnly = false);
+                bool containersOnly = false, bool hash = false);
     // The same for a file at `path`, kept under its own listed text.
     void Submit(const QByteArray& path, const QString& listed, int depth = 0, bool containersOnly = false);
     // Waits until every queued file is probed and gives the findings in the order the files were
     // queued; the pool is empty again afterwards.
     std::vector<Finding> Finish();
+    struct StatusRead {
+        qint64 Tag = 0;
+        ListedStatus Status;
+        bool HashAsked = false;
+        // The file's SHA-256 when its hash was asked for and the probe read it whole; none when
+        // it is larger than HashedWhole or could not be read so: the caller hashes it then.
+        std::optional<FileDigest> Digest;
+        QByteArray Path; // folder and name, when the hash was asked for
+    };
     // The statuses read since the last call, of the files queued with a tag, in no set order.
-    std::vector<std::pair<qint64, ListedStatus>> StatusesRead();
+    std::vector<StatusRead> StatusesRead();
+
+    // The largest file whose hash the probe makes: it is read in one call, and the larger files
+    // are left to readers of their own, so that hashing them never holds the walk up.
+    static constexpr qint64 HashedWhole = qint64(64) << 10;
 
     static int DefaultThreads();
+    // A probe that also hashes the small files it reads whole does more for each file: it takes
+    // this many threads, so that it keeps up with the walk as it does without.
+    static int HashingThreads();
+    // Starts more threads up to `threads`; never fewer than run already.
+    void UseThreads(int threads);
 
 private:
     // Files handed over together, their folders' paths and their names (each ended by a null byte)
@@ -72,7 +93,12 @@ private:
         std::vector<Group> Groups;
         std::vector<std::pair<qint64, QString>> Listed; // texts given with the path, by order
         std::vector<qint64> Tags; // one a file
-        std::vector<std::pair<int, bool>> Nesting; // one a file: depth, and whether only a container counts
+        struct Asked {
+            int Depth = 0;
+            bool ContainersOnly = false; // only a container counts
+            bool Hash = false;
+        };
+        std::vector<Asked> AskedFor; // one a file
         qint64 FirstOrder = 0;
     };
     struct Ordered {
@@ -84,8 +110,8 @@ private:
         int Depth = 0;
         bool ContainersOnly = false;
     };
-    void Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, int depth, bool containersOnly);
-    using Statuses = std::vector<std::pair<qint64, ListedStatus>>;
+    void Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, const Batch::Asked& asked);
+    using Statuses = std::vector<StatusRead>;
     static void ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses);
     void Keep(std::vector<Ordered>& kept, Statuses& statuses); // under the lock
     // Takes the oldest queued batch and probes it with the lock let go meanwhile.

@@ -112,6 +112,14 @@ ScanEngine::ScanEngine(ScanSession& session, ScanObserver* observer)
 
 ScanEngine::~ScanEngine() = default;
 
+void ScanEngine::HashFilesInto(ScanHashes* hashes)
+{
+    hashes_ = hashes;
+    // The probe reads the small files whole for their hashes.
+    if (hashes_ != nullptr)
+        probes_.UseThreads(ContentProbePool::HashingThreads());
+}
+
 void ScanEngine::ProcessEvents()
 {
     observer_->ProcessEvents();
@@ -427,13 +435,12 @@ std::vector<ScanEngine::ListedFile> ScanEngine::AllFiles(const Folder& folder, c
             }
             session.FileBytes.insert(listed, realBytes);
         }
-        if (hashes_ != nullptr)
-            hashes_->Submit(folder.Real + name);
+        const bool hash = hashes_ != nullptr && hashes_->Listed(folder.Real, name);
         // A plain file the probe opens gets its status from the probe's own look at it; only
         // the others are looked at here.
         const bool statusRead = !entry.Regular || fileClass == FileClass::ArchiveCandidate;
         files.push_back({std::move(listed), fileClass, std::move(realBytes), name, entry.Regular,
-                         statusRead ? StatusOf(folderFd, name, entry.Regular) : ListedStatus {}, statusRead});
+                         statusRead ? StatusOf(folderFd, name, entry.Regular) : ListedStatus {}, statusRead, hash});
     }
     ProcessEvents();
     return files;
@@ -445,13 +452,18 @@ void ScanEngine::ClassifyFile(const ListedFile& file, const Folder& folder, int 
     // A program whatever its name (SETUP.DAT, no extension at all) is audited too; an installer
     // format that cannot be opened is named, as the programs inside it are not audited.
     // The probe reads the status of the files it opens: the entry gets it when the probe is done.
+    // The probe hashes what it reads whole; every other file is left to the hasher's readers.
+    const bool probed = !file.StatusRead && !cancelRequested_;
+    if (file.Hash && !probed)
+        hashes_->Hash(folder.Real + file.Name);
     const auto ListAndProbe = [&](SessionList& list, qint64 listTag) {
         if (file.StatusRead) {
             list.Append(folder.Real, file.Name, file.Status);
         } else {
             list.Append(folder.Real, file.Name);
-            if (!cancelRequested_)
-                probes_.Submit(folderFd, folder.Real, file.Name, listTag | (list.EntryCount() - 1), folder.Depth);
+            if (probed)
+                probes_.Submit(folderFd, folder.Real, file.Name, listTag | (list.EntryCount() - 1), folder.Depth, false,
+                               file.Hash);
             else
                 list.SetStatus(list.EntryCount() - 1, StatusOf(folderFd, file.Name, file.Regular));
         }
@@ -513,9 +525,16 @@ bool ScanEngine::ExpandFoundContainers()
 
 void ScanEngine::KeepStatusesRead()
 {
-    for (const auto& [tag, status] : probes_.StatusesRead()) {
-        SessionList& list = (tag & ExternalTag) != 0 ? session_.ExternalFiles : session_.FoundFiles;
-        list.SetStatus(tag & ~ExternalTag, status);
+    for (ContentProbePool::StatusRead& read : probes_.StatusesRead()) {
+        SessionList& list = (read.Tag & ExternalTag) != 0 ? session_.ExternalFiles : session_.FoundFiles;
+        const qsizetype index = read.Tag & ~ExternalTag;
+        list.SetStatus(index, read.Status);
+        if (!read.HashAsked || hashes_ == nullptr)
+            continue;
+        if (read.Digest)
+            hashes_->Hashed(std::move(read.Path), std::move(*read.Digest));
+        else
+            hashes_->Hash(read.Path);
     }
 }
 

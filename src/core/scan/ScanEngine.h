@@ -57,7 +57,7 @@ public:
     void RequestCancel() { cancelRequested_ = true; }
     [[nodiscard]] bool CancelRequested() const { return cancelRequested_; }
     // Every file listed from now on is handed to hashes, which hashes it while the walk goes on.
-    void HashFilesInto(ScanHashes* hashes) { hashes_ = hashes; }
+    void HashFilesInto(ScanHashes* hashes);
 
     // Texts of every message and warning of the last scan, in the order they arose.
     [[nodiscard]] const QStringList& Warnings() const { return warnings_; }
@@ -80,6 +80,7 @@ private:
         bool Regular = false;
         ListedStatus Status; // what the walk read of it, kept with the listed entry
         bool StatusRead = false; // false: the probe reads it
+        bool Hash = false; // its hash is still to be made: by the probe when it reads it whole
     };
     struct ArchiveFolderState {
         int Depth = 0;

@@ -155,16 +155,19 @@ QString FileSizeText(const QByteArray& nativePath)
 
 QString SizeText(qint64 length)
 {
+    return QString::number(SizeKilobytes(length)) + QStringLiteral(" KB");
+}
+
+qint64 SizeKilobytes(qint64 length)
+{
     if (length == 0)
-        return QStringLiteral("0 KB");
+        return 0;
     // Nearest whole kilobyte, halves to the even neighbour.
     qint64 kilobytes = length / 1024;
     const qint64 rest = length % 1024;
     if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
         ++kilobytes;
-    if (kilobytes == 0)
-        kilobytes = 1;
-    return QString::number(kilobytes) + QStringLiteral(" KB");
+    return kilobytes == 0 ? 1 : kilobytes;
 }
 
 bool FileExists(const QString& path)
@@ -500,6 +503,12 @@ std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView na
     if (std::any_of(end.begin(), end.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return std::nullopt;
     return KindOfUpperEnd(end);
+}
+
+NameKind NameKindAt(const SessionList& list, qsizetype index)
+{
+    const std::optional<NameKind> kind = NameKindOfAscii(list.FolderBytesAt(index), list.NameBytesAt(index));
+    return kind ? *kind : NameKindOf(list.At(index));
 }
 
 bool IsVideoFile(const QString& path)

@@ -27,6 +27,8 @@ int OpenFileBytes(const QByteArray& nativePath);
 #endif
 // "Error" aside, the size text of a length: whole kilobytes, "0 KB" only when empty.
 QString SizeText(qint64 length);
+// The number of kilobytes SizeText gives before " KB".
+qint64 SizeKilobytes(qint64 length);
 // The same for a file as the scan listed it (ScanSession::FileBytesPath), answered from what the
 // walk read of it: a report or a screen of a large disc asks once per file. A path the scan did
 // not list is looked at now.
@@ -87,6 +89,8 @@ NameKind NameKindOf(const QString& path);
 // The same for a path kept as the bytes of its folder and its name, when the bytes the tests
 // reach are ASCII; nothing otherwise (the text's own upper case decides then).
 std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView name);
+// The kind of a list's entry, from its bytes where they decide it, without making its text.
+NameKind NameKindAt(const SessionList& list, qsizetype index);
 
 enum class ShowMode { Hidden, Normal, NormalNoActivate, Minimized, Maximized };
 

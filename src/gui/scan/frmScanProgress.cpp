@@ -259,7 +259,7 @@ void frmScanProgress::ArchiveFinished()
 void frmScanProgress::ShowHashing()
 {
     if (Session().Hashes)
-        lblFilesHashedNumber_->setText(HashingProgressText(Session().Hashes->Hasher()));
+        lblFilesHashedNumber_->setText(HashingProgressText(*Session().Hashes));
 }
 
 void frmScanProgress::ProcessEvents()

@@ -318,9 +318,11 @@ TEST_P(ScanReportCommandTest, WritesTheInventoryAsJsonOrCsvWithEveryFile)
 }
 
 // The report goes to its file as it is made: a full disc part-way through a long one is an
-// output failure, never a report said to be written.
+// output failure, never a report said to be written; no manifest is written either, though both
+// were being written beside the report.
 TEST_P(ScanReportCommandTest, AReportCutShortByAFullDiscIsAnOutputFailure)
 {
+    const QString asked = QDir(HomeFolder()).filePath(QStringLiteral("asked.sha256"));
     for (int i = 0; i < 3000; ++i)
         Write(drive_ + QStringLiteral("/a folder name long enough to fill the report/file %1.doc").arg(i));
     for (const char* type : {"html", "text"}) {
@@ -329,12 +331,18 @@ TEST_P(ScanReportCommandTest, AReportCutShortByAFullDiscIsAnOutputFailure)
         QFile::remove(report);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), report));
-        const CliRun run
-            = Run(ReportArguments(type) + QStringList {QStringLiteral("--content"), QStringLiteral("all")});
+        const CliRun run = Run(
+            ReportArguments(type)
+            + QStringList {QStringLiteral("--content"), QStringLiteral("all"), QStringLiteral("--manifest"), asked});
         EXPECT_EQ(run.exitCode, 74) << run.err.toStdString();
         EXPECT_TRUE(run.json.value(QStringLiteral("report")).isNull());
         EXPECT_EQ(run.json.value(QStringLiteral("error")).toObject().value(QStringLiteral("reason")).toString(),
                   QStringLiteral("No space left on device"));
+        EXPECT_FALSE(run.json.contains(QStringLiteral("manifests")));
+        EXPECT_FALSE(QFileInfo::exists(asked));
+        EXPECT_FALSE(QFileInfo::exists(ReportPath("sha256")));
+        EXPECT_EQ(QDir(QFileInfo(report).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(u".sha256"_qs),
+                  QStringList());
     }
 }
 

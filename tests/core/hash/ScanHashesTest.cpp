@@ -1,16 +1,24 @@
 #include "hash/ScanHashes.h"
 
 #include "../scan/ScanTree.h"
+#include "scan/ContentProbePool.h"
 #include "scan/ScanEngine.h"
 #include "shell/ScanSession.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace telva {
 namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QByteArray Sha256Of(const QByteArray& bytes)
 {
@@ -51,7 +59,7 @@ TEST(ScanHashes, HashEveryExpandedMemberOnceWithTheBytesItEndsWith)
     QStringList listed = session.FoundFiles.Entries() + session.ExternalFiles.Entries();
     listed.removeAll(QString());
     // Each once, and the replaced copy of the name held twice, whose hash is dropped.
-    EXPECT_EQ(hashes.Hasher().FilesSubmitted(), static_cast<std::uint64_t>(listed.size()) + 1);
+    EXPECT_EQ(hashes.FilesToHash(), listed.size() + 1);
     for (const QString& path : listed) {
         QFile file(QFile::decodeName(session.FileBytesPath(path)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -75,6 +83,107 @@ TEST(ScanHashes, HashEveryExpandedMemberOnceWithTheBytesItEndsWith)
             << member.Ending.toStdString();
     }
     Session().ClearScan();
+}
+
+// The probe hashes the small files it reads, from its read of the file's start or from one more
+// read; a larger file, a link and an empty file are hashed all the same, each once, whoever reads it.
+TEST(ScanHashes, HashFilesOfEverySizeOnceWhoeverReadsThem)
+{
+    test::ScanTree tree;
+    Session().ClearScan();
+    const qsizetype whole = ContentProbePool::HashedWhole;
+    const qsizetype sizes[] = {0, 1, 63, 64, 4095, 4096, 4097, whole - 1, whole, whole + 1, 300000};
+    for (const qsizetype size : sizes) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i * 7 + size) % 251);
+        tree.File(QStringLiteral("sizes/%1.bin").arg(size), bytes);
+        tree.File(QStringLiteral("sizes/%1.txt").arg(size), bytes);
+    }
+    ASSERT_TRUE(
+        QFile::link(tree.Drive() + QStringLiteral("/sizes/4096.bin"), tree.Drive() + QStringLiteral("/link.bin")));
+
+    ScanSession& session = Session();
+    ScanEngine engine(session);
+    ScanHashes hashes(2);
+    engine.HashFilesInto(&hashes);
+    ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
+    hashes.Finish();
+    EXPECT_TRUE(hashes.Failures().isEmpty());
+
+    QStringList listed = session.FoundFiles.Entries() + session.ExternalFiles.Entries();
+    listed.removeAll(QString());
+    ASSERT_EQ(listed.size(), qsizetype(std::size(sizes)) * 2 + 1);
+    EXPECT_EQ(hashes.FilesToHash(), listed.size());
+    EXPECT_EQ(hashes.FilesHashed(), listed.size());
+    for (const QString& path : listed) {
+        QFile file(QFile::decodeName(session.FileBytesPath(path)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(hashes.Sha256(session.FileBytesPath(path)), Sha256Of(file.readAll())) << path.toStdString();
+    }
+    // Only what the probe does not read whole is opened again by the hasher: the files larger than
+    // it hashes (in both lists) and the link, which the probe never opens.
+    EXPECT_EQ(hashes.Hasher().FilesSubmitted(), 2U * 2U + 1U);
+    Session().ClearScan();
+}
+
+// The manifests written beside the audit and the report: each file given holds what
+// WriteScanManifest writes once kept; until then, and when not kept, what was there stays.
+TEST(ScanManifestWriter, WritesEachFileGivenAndReplacesNothingUntilKept)
+{
+    test::ScanTree tree;
+    tree.File(QStringLiteral("a.txt"), "alpha");
+    tree.File(QStringLiteral("sub/b.bin"), QByteArray(100000, 'b'));
+    ScanHashes hashes(2);
+    const QByteArray drive = QFile::encodeName(tree.Drive());
+    for (const char* name : {"/a.txt", "/sub/b.bin"})
+        hashes.Submit(drive + name);
+    hashes.Finish();
+    ASSERT_TRUE(QDir().mkpath(tree.Scratch()));
+    const QString expected = tree.Scratch() + QStringLiteral("/expected.sha256");
+    ASSERT_FALSE(WriteScanManifest(expected, hashes, tree.Drive()).has_value());
+    const QByteArray lines = ReadAll(expected);
+    ASSERT_EQ(lines.count('\n'), 2);
+
+    const QString folder = tree.Scratch() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString first = folder + QStringLiteral("/first.sha256");
+    const QString second = folder + QStringLiteral("/second.sha256");
+    const QString nowhere = tree.Scratch() + QStringLiteral("/no such folder/m.sha256");
+    for (const bool keep : {false, true}) {
+        test::ScanTree::Write(first, "earlier");
+        {
+            ScanManifestWriter writer(hashes, tree.Drive());
+            writer.WriteTo(first);
+            writer.WriteTo(nowhere);
+            writer.WriteTo(second);
+            const ScanManifestWriter::Results results = writer.Finish(keep);
+            ASSERT_EQ(results.size(), 3U);
+            EXPECT_EQ(results[0].first, first);
+            EXPECT_EQ(results[2].first, second);
+            if (keep) {
+                EXPECT_FALSE(results[0].second.has_value());
+                ASSERT_TRUE(results[1].second.has_value());
+                EXPECT_TRUE(results[1].second->What.startsWith(QStringLiteral("cannot create ") + nowhere))
+                    << results[1].second->What.toStdString();
+                EXPECT_FALSE(results[2].second.has_value());
+            }
+        }
+        EXPECT_EQ(ReadAll(first), keep ? lines : QByteArray("earlier"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+                  keep ? QStringList({QStringLiteral("first.sha256"), QStringLiteral("second.sha256")})
+                       : QStringList({QStringLiteral("first.sha256")}));
+        EXPECT_EQ(ReadAll(second), keep ? lines : QByteArray());
+    }
+    // A writer given nothing, or never finished, leaves nothing behind.
+    {
+        const ScanManifestWriter unused(hashes, tree.Drive());
+    }
+    {
+        ScanManifestWriter dropped(hashes, tree.Drive());
+        dropped.WriteTo(second + QStringLiteral(".new"));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 } // namespace

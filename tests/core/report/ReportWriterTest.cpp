@@ -1,9 +1,9 @@
-#include "hash/ManifestVerify.h"
-#include "hash/ScanHashes.h"
 #include "report/ReportWriter.h"
 
 #include "RecordingServices.h"
 #include "ReportFixture.h"
+#include "hash/ManifestVerify.h"
+#include "hash/ScanHashes.h"
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
 
@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -190,6 +192,54 @@ TEST(ReportFile, CatalogueNumberIsMadeSafeForTheFileName)
     ASSERT_EQ(desktop.Opened().size(), 1);
     EXPECT_EQ(desktop.Opened().first().toLocalFile().toStdString(),
               JoinPath(ReportsFolder(), QStringLiteral("AB_12_3.html")).toStdString());
+}
+
+// The lists of all files are written from the list's bytes where they show as they are: the file
+// holds the very lines ReportLines makes, for names that need escaping, or are no plain ASCII, too.
+TEST(ReportFile, HoldsTheReportLinesForNamesOfEveryKind)
+{
+    RecordingMessages messages;
+    ScannedDisc disc;
+    ASSERT_TRUE(disc.IsValid());
+    const QByteArray folder = QFile::encodeName(disc.Disc()) + "/NAMES/";
+    const QByteArray names[] = {
+        "plain.txt",       "TOM & JERRY <1>.TXT",  "say \"hi\".TXT",
+        "tab\there.txt",   "bell\x07.txt",         "caf\xC3\xA9.txt",
+        "bad\xFF\xFE.txt", "next\xC2\x85line.txt", "para\xE2\x80\xA8.txt",
+        "del\x7F.txt",     "~tilde.txt",           "plain.doc",
+        "R&D.doc",         "caf\xC3\xA9.doc",      "ctl\x1B.doc",
+    };
+    for (const QByteArray& name : names) {
+        SessionList& list = name.endsWith(".doc") ? disc.session.ExternalFiles : disc.session.FoundFiles;
+        list.Append(folder, name, ListedStatus {2500, true, true, false, true});
+    }
+    const QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    for (const ReportType type : {ReportType::Html, ReportType::PlainText}) {
+        const QString path = scratch.filePath(QStringLiteral("names-report"));
+        ASSERT_FALSE(WriteReportFile(path, disc.session, type, true, disc.counts, disc.audit).has_value());
+        QByteArray bytes = ReadAll(path);
+        EXPECT_EQ(bytes.startsWith(kByteOrderMark), type == ReportType::Html);
+        if (type == ReportType::Html)
+            bytes.remove(0, kByteOrderMark.size());
+        EXPECT_TRUE(bytes.contains(QByteArray(folder + "plain.txt (2 KB)")));
+        QString fault;
+        QStringList written = ReportFileLines(bytes, fault);
+        EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+        ReportContent content;
+        content.Type = type;
+        content.AllFiles = true;
+        QStringList lines = ReportLines(content, disc.session, disc.counts, disc.audit);
+        // From the application results on: the header holds the time the file was written.
+        const auto results = [](QStringList& all) {
+            all.erase(all.begin(), std::find_if(all.begin(), all.end(), [](const QString& line) {
+                          return line.contains(QLatin1String("APPLICATION RESULTS"));
+                      }));
+            return all;
+        };
+        ASSERT_GT(results(lines).size(), qsizetype(std::size(names)));
+        ExpectSameLines(results(written), lines);
+    }
 }
 
 // A scan that hashed its files leaves the manifest beside the report; sha256sum reads it.
