@@ -298,20 +298,20 @@ QString TestDatabase::AdminExec(const QString& statement) const
     });
 }
 
-void DatabaseTest::SetUp()
+void FreshDatabase::SetUp(Engine engine, TestDatabase::Schema schema)
 {
-    const QString reason = EngineUnavailableReason(GetParam());
+    const QString reason = EngineUnavailableReason(engine);
     if (!reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
     ASSERT_TRUE(home_.isValid());
     if (qEnvironmentVariableIsSet("TELVA_HOME"))
         previousHome_ = qgetenv("TELVA_HOME");
     qputenv("TELVA_HOME", home_.path().toLocal8Bit());
-    database_ = std::make_unique<TestDatabase>(GetParam(), InitialSchema());
+    database_ = std::make_unique<TestDatabase>(engine, schema);
     ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
 }
 
-void DatabaseTest::TearDown()
+void FreshDatabase::TearDown()
 {
     database_.reset();
     if (previousHome_)

@@ -47,6 +47,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace telva::test {
@@ -130,14 +131,12 @@ private:
     bool createdPostgresDatabase_ = false;
 };
 
-// A fixture parameterised over the engines: a fresh database per test (skipped for
-// PostgreSQL without a test server) and TELVA_HOME set to a temporary folder.
-class DatabaseTest : public ::testing::TestWithParam<Engine> {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    // Suites that test the creation of the tables themselves start without them.
-    [[nodiscard]] virtual TestDatabase::Schema InitialSchema() const { return TestDatabase::Schema::Create; }
+// A fresh database for one test (skipped for PostgreSQL without a test server) and TELVA_HOME
+// set to a temporary folder, set back afterwards. Call from a fixture's SetUp and TearDown.
+class FreshDatabase final {
+public:
+    void SetUp(Engine engine, TestDatabase::Schema schema);
+    void TearDown();
 
     TestDatabase& Db() { return *database_; }
     [[nodiscard]] QString HomeFolder() const { return home_.path(); }
@@ -146,6 +145,35 @@ private:
     std::unique_ptr<TestDatabase> database_;
     QTemporaryDir home_;
     std::optional<QByteArray> previousHome_;
+};
+
+// A fixture parameterised over the engines: a fresh database per test.
+class DatabaseTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override { fresh_.SetUp(GetParam(), InitialSchema()); }
+    void TearDown() override { fresh_.TearDown(); }
+    // Suites that test the creation of the tables themselves start without them.
+    [[nodiscard]] virtual TestDatabase::Schema InitialSchema() const { return TestDatabase::Schema::Create; }
+
+    TestDatabase& Db() { return fresh_.Db(); }
+    [[nodiscard]] QString HomeFolder() const { return fresh_.HomeFolder(); }
+
+private:
+    FreshDatabase fresh_;
+};
+
+// The same over engines and a table of cases: a fresh database per engine and case.
+template <typename Case>
+class DatabaseCaseTest : public ::testing::TestWithParam<std::tuple<Engine, Case>> {
+protected:
+    void SetUp() override { fresh_.SetUp(std::get<0>(this->GetParam()), TestDatabase::Schema::Create); }
+    void TearDown() override { fresh_.TearDown(); }
+
+    TestDatabase& Db() { return fresh_.Db(); }
+    [[nodiscard]] const Case& TestCase() const { return std::get<1>(this->GetParam()); }
+
+private:
+    FreshDatabase fresh_;
 };
 
 } // namespace telva::test

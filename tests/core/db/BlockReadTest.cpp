@@ -104,22 +104,12 @@ std::vector<ReadCase> Cases()
 }
 
 // Engines × cases, each on a fresh database.
-class BlockReadCaseTest : public ::testing::TestWithParam<std::tuple<Engine, ReadCase>> {
+class BlockReadCaseTest : public test::DatabaseCaseTest<ReadCase> {
 protected:
-    void SetUp() override
-    {
-        const Engine engine = std::get<0>(GetParam());
-        if (const QString reason = test::EngineUnavailableReason(engine); !reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
-        qputenv("TELVA_HOME", home_.path().toUtf8());
-        database_ = std::make_unique<test::TestDatabase>(engine);
-        ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
-    }
     void TearDown() override
     {
         db::CloseDatabase();
-        database_.reset();
-        qunsetenv("TELVA_HOME");
+        test::DatabaseCaseTest<ReadCase>::TearDown();
     }
 
     void Insert(const QString& runToken, const QList<Row>& rows)
@@ -135,14 +125,12 @@ protected:
                     values.append(text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>()));
                 values << runToken << int(at);
             }
-            ASSERT_EQ(database_->Exec(sql, values), QString());
+            ASSERT_EQ(Db().Exec(sql, values), QString());
         }
     }
 
     test::RecordingMessages messages_;
     test::RecordingDesktop desktop_;
-    QTemporaryDir home_;
-    std::unique_ptr<test::TestDatabase> database_;
 };
 
 TEST_P(BlockReadCaseTest, GivesEveryRowWholeOnceInOrder)

@@ -86,28 +86,16 @@ std::vector<WriteCase> Cases()
     };
 }
 
-class BlockWriteCaseTest : public ::testing::TestWithParam<std::tuple<Engine, WriteCase>> {
+class BlockWriteCaseTest : public test::DatabaseCaseTest<WriteCase> {
 protected:
-    void SetUp() override
-    {
-        const Engine engine = std::get<0>(GetParam());
-        if (const QString reason = test::EngineUnavailableReason(engine); !reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
-        qputenv("TELVA_HOME", home_.path().toUtf8());
-        database_ = std::make_unique<test::TestDatabase>(engine);
-        ASSERT_TRUE(database_->IsReady()) << database_->Error().toStdString();
-    }
     void TearDown() override
     {
         CloseDatabase();
-        database_.reset();
-        qunsetenv("TELVA_HOME");
+        test::DatabaseCaseTest<WriteCase>::TearDown();
     }
 
     test::RecordingMessages messages_;
     test::RecordingDesktop desktop_;
-    QTemporaryDir home_;
-    std::unique_ptr<test::TestDatabase> database_;
 };
 
 const QString kInsertHead = QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, "
@@ -170,9 +158,9 @@ TEST_P(BlockWriteCaseTest, StoresWhatBindingRowByRowStores)
                                             "a.RESULT_SEQ = b.RESULT_SEQ WHERE a.RESULT_RUN = ? AND "
                                             "b.RESULT_RUN = 'by-row' AND ")
         + conditions.join(QStringLiteral(" AND "));
-    EXPECT_EQ(database_->Value(matching, {runToken}).toInt(), rows.size());
-    EXPECT_EQ(database_->Count(QStringLiteral("TELVA_APP_RESULTS")), 2 * rows.size());
-    const QList<QVariantList> stored = database_->Select(
+    EXPECT_EQ(Db().Value(matching, {runToken}).toInt(), rows.size());
+    EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APP_RESULTS")), 2 * rows.size());
+    const QList<QVariantList> stored = Db().Select(
         QStringLiteral("SELECT EXE_PATH FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ? ORDER BY RESULT_SEQ"), {runToken});
     ASSERT_EQ(stored.size(), rows.size());
     for (qsizetype at = 0; at < rows.size(); ++at) {
