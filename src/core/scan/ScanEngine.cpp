@@ -527,7 +527,7 @@ bool ScanEngine::ExpandFoundContainers()
 void ScanEngine::KeepStatusesRead()
 {
     for (ProgramVersionNamesRead& read : probes_.VersionNamesRead())
-        session_.VersionNamesRead.insert(std::move(read.Path), std::move(read.Names));
+        session_.VersionNamesRead.emplace(std::move(read.Path), std::move(read.Names));
     for (ContentProbePool::StatusRead& read : probes_.StatusesRead()) {
         SessionList& list = (read.Tag & ExternalTag) != 0 ? session_.ExternalFiles : session_.FoundFiles;
         const qsizetype index = read.Tag & ~ExternalTag;
