@@ -728,6 +728,7 @@ int RunScanCommand(const QStringList& arguments)
 
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
     ScanEngine engine(session, &progress);
+    engine.KeepVersionNames(audits);
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
     std::optional<ScanHashes> hashes;
     if (!options.Manifest.isEmpty() || options.Report.Wanted) {

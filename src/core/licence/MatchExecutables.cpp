@@ -54,6 +54,15 @@ QStringList ProgramsFoundByContent(const ScanSession& found)
     return programs;
 }
 
+// The program at diskPath classed, by the version names the walk read when it has them.
+ProgramFinding ClassifyFoundProgram(const QString& path, const QByteArray& diskPath, const ScanSession& found,
+                                    const ComponentIndex& index, const QSet<qint64>& licensedApps)
+{
+    const auto read = found.VersionNamesRead.constFind(diskPath);
+    return ClassifyProgram(path, diskPath, index, licensedApps,
+                           read != found.VersionNamesRead.cend() ? &*read : nullptr);
+}
+
 // Every program's version information is read: on a disc of thousands of programs the reads go
 // side by side on worker threads, while the caller takes the findings in the programs' order as
 // they come (and inserts their rows meanwhile).
@@ -99,8 +108,8 @@ private:
     {
         for (std::size_t at = next_++; at < findings_.size(); at = next_++) {
             const QString& path = paths_.at(qsizetype(at));
-            findings_[at] = ClassifyProgram(path, diskPaths_.empty() ? found_.FileBytesPath(path) : diskPaths_[at],
-                                            index_, licensedApps_);
+            findings_[at] = ClassifyFoundProgram(path, diskPaths_.empty() ? found_.FileBytesPath(path) : diskPaths_[at],
+                                                 found_, index_, licensedApps_);
             made_[at].store(true, std::memory_order_release);
             made_[at].notify_one();
         }
@@ -144,7 +153,8 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
         for (const QString& path : executables)
             matches.append(MatchExecutable(path, index, licensedApps));
         for (const QString& path : ProgramsFoundByContent(found)) {
-            const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
+            const ProgramFinding finding
+                = ClassifyFoundProgram(path, found.FileBytesPath(path), found, index, licensedApps);
             matches.append(finding.Match);
             result.NotedPrograms.append(NoteOf(finding, true, ListedFileSizeText(found, path)));
         }
@@ -164,7 +174,8 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
                 return error;
         }
         for (const QString& path : ProgramsFoundByContent(found)) {
-            const ProgramFinding finding = ClassifyProgram(path, found.FileBytesPath(path), index, licensedApps);
+            const ProgramFinding finding
+                = ClassifyFoundProgram(path, found.FileBytesPath(path), found, index, licensedApps);
             matches.append(finding.Match);
             result.NotedPrograms.append(NoteOf(finding, true, ListedFileSizeText(found, path)));
             if (QString error = table.Add(finding.Match); !error.isEmpty())

@@ -90,18 +90,33 @@ bool InCatalogue(const ComponentIndex& index, const QString& upperName)
     return found;
 }
 
+ProgramVersionNames VersionNamesFrom(const PeByteSource& source)
+{
+    const VersionInfoReading reading = ReadVersionInfoFromSource(source);
+    return {reading.Fields.OriginalFileName.trimmed(), reading.Fields.InternalName.trimmed()};
+}
+
 } // namespace
+
+ProgramVersionNames VersionNamesFromBytes(QByteArrayView bytes)
+{
+    return VersionNamesFrom(PeMemorySource(bytes));
+}
 
 VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentIndex& index)
 {
-    VersionIdentity identity;
     const PeFdSource source(path);
     if (!source.IsOpen())
-        return identity;
+        return {};
+    return IdentifyByVersionNames(VersionNamesFrom(source), index);
+}
+
+VersionIdentity IdentifyByVersionNames(const ProgramVersionNames& names, const ComponentIndex& index)
+{
+    VersionIdentity identity;
     identity.Readable = true;
-    const VersionInfoReading reading = ReadVersionInfoFromSource(source);
-    identity.OriginalFileName = reading.Fields.OriginalFileName.trimmed();
-    identity.InternalName = reading.Fields.InternalName.trimmed();
+    identity.OriginalFileName = names.OriginalFileName;
+    identity.InternalName = names.InternalName;
 
     const QString original = BareName(identity.OriginalFileName);
     const QString internal = BareName(identity.InternalName);
@@ -136,11 +151,11 @@ QString ProgramFinding::Note() const
 }
 
 ProgramFinding ClassifyProgram(const QString& listedPath, const QByteArray& diskPath, const ComponentIndex& index,
-                               const QSet<qint64>& licensedApps)
+                               const QSet<qint64>& licensedApps, const ProgramVersionNames* read)
 {
     ProgramFinding finding;
     finding.Match = MatchExecutable(listedPath, index, licensedApps);
-    finding.Identity = IdentifyByVersionInfo(diskPath, index);
+    finding.Identity = read != nullptr ? IdentifyByVersionNames(*read, index) : IdentifyByVersionInfo(diskPath, index);
     ExecutableMatch byVersion;
     if (finding.Identity.Identified()) {
         byVersion = MatchExecutable(finding.Identity.CatalogueName, index, licensedApps);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "licence/ApplicationMatching.h"
+#include "scan/ProgramVersionNames.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -33,6 +34,10 @@ struct VersionIdentity {
 // extension is also tried with ".EXE", which is how most programs give it. Links, pipes and
 // devices are never opened.
 VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentIndex& index);
+// The same for a program whose names were read already, from the whole program's bytes.
+VersionIdentity IdentifyByVersionNames(const ProgramVersionNames& names, const ComponentIndex& index);
+// The names the two above match, read from a whole program's bytes.
+ProgramVersionNames VersionNamesFromBytes(QByteArrayView bytes);
 
 // What the version information of the file at `path` calls it: its original file name, else its
 // internal name; empty when it has neither or is no program.
@@ -59,7 +64,8 @@ struct ProgramFinding {
     [[nodiscard]] QString Note() const;
 };
 
+// `read`, when given, holds the program's version names read by the walk: it is not opened again.
 ProgramFinding ClassifyProgram(const QString& listedPath, const QByteArray& diskPath, const ComponentIndex& index,
-                               const QSet<qint64>& licensedApps);
+                               const QSet<qint64>& licensedApps, const ProgramVersionNames* read = nullptr);
 
 } // namespace telva

@@ -430,21 +430,24 @@ WriteOutcome WriteEntry(archive* reader, archive_entry* entry, const QByteArray&
 
 } // namespace
 
-ContainerChoice FindEmbeddedArchive(int fd, qint64 size)
+ContainerChoice FindEmbeddedArchive(int fd, qint64 size, const WholeProgramUse& whole)
 {
     const qint64 limit = qMin(size, SelfExtractorSearchLimit);
     if (limit <= FirstPossibleStart)
         return {};
-    // Sized to the program where it is shorter than a chunk: most are, and they are read in one call.
-    QByteArray chunk(qMin(SearchChunk + LongestCheckedHeader, size - FirstPossibleStart), Qt::Uninitialized);
-    for (qint64 start = FirstPossibleStart; start < limit; start += SearchChunk) {
+    // Sized to the program where it is shorter than a chunk: most are, and they are read in one
+    // call from their first byte, so that the whole program can be handed on.
+    QByteArray chunk(qMin(SearchChunk + LongestCheckedHeader, size), Qt::Uninitialized);
+    for (qint64 start = 0; start < limit; start += SearchChunk) {
         const qint64 wanted = qMin<qint64>(chunk.size(), size - start);
         const ssize_t got = ::pread(fd, chunk.data(), static_cast<size_t>(wanted), start);
         if (got <= 0)
             break;
+        if (start == 0 && got == size && whole)
+            whole(QByteArrayView(chunk.constData(), got));
         const qint64 scan = qMin<qint64>(got, qMin(SearchChunk, limit - start));
         const char* bytes = chunk.constData();
-        for (qint64 at = NextSignaturePair(bytes, 0, scan, got); at < scan;
+        for (qint64 at = NextSignaturePair(bytes, start == 0 ? FirstPossibleStart : 0, scan, got); at < scan;
              at = NextSignaturePair(bytes, at + 1, scan, got)) {
             const ContentKind kind = EmbeddedKindAt(bytes + at, got - at, size - start - at);
             if (kind != ContentKind::Unknown)

@@ -35,8 +35,10 @@ constexpr qint64 SelfExtractorSearchLimit = 8LL * 1024 * 1024;
 
 // The first 7-Zip, RAR, RAR 5 or Cabinet archive inside a program, found by its signature and a
 // check of the header that follows it (a CRC or the fields a real header has), within the search
-// limit. Kind Unknown when there is none.
-ContainerChoice FindEmbeddedArchive(int fd, qint64 size);
+// limit. Kind Unknown when there is none. `whole`, when given, is handed the program's bytes
+// when the search read all of it in one call (most programs are shorter than its chunk).
+using WholeProgramUse = std::function<void(QByteArrayView bytes)>;
+ContainerChoice FindEmbeddedArchive(int fd, qint64 size, const WholeProgramUse& whole = {});
 
 // Decides which reader opens the file: a container found at its start as the probe says, a
 // ZIP self-extractor as ZIP (its directory is found from the end), another program by the

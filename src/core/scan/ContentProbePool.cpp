@@ -1,5 +1,6 @@
 #include "scan/ContentProbePool.h"
 
+#include "licence/VersionIdentification.h"
 #include "scan/ContainerFormats.h"
 
 #include <QDir>
@@ -27,7 +28,9 @@ constexpr qint64 SmallestRead = 64;
 // The container to expand in a probed file: one at its start, or the 7-Zip, RAR or Cabinet
 // archive a program carries. A ZIP archive, or a program ending with a ZIP directory, is left to
 // the test by name that has always opened those.
-ContainerChoice ContainerToExpand(int at, const char* target, const ContentProbeResult& result)
+// names, when given, receives the version names of a program the search read whole.
+ContainerChoice ContainerToExpand(int at, const char* target, const ContentProbeResult& result,
+                                  std::optional<ProgramVersionNames>* names)
 {
     if (result.Kind == ContentKind::Zip || (result.Kind == ContentKind::Executable && result.ZipInside))
         return {};
@@ -36,7 +39,10 @@ ContainerChoice ContainerToExpand(int at, const char* target, const ContentProbe
     const int fd = ::openat(at, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    const ContainerChoice embedded = FindEmbeddedArchive(fd, result.Size);
+    WholeProgramUse whole;
+    if (names != nullptr)
+        whole = [names](QByteArrayView bytes) { *names = VersionNamesFromBytes(bytes); };
+    const ContainerChoice embedded = FindEmbeddedArchive(fd, result.Size, whole);
     ::close(fd);
     return embedded;
 }
@@ -125,6 +131,7 @@ void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView n
 {
     if (pendingFiles_ == 0) {
         pending_.FirstOrder = submitted_;
+        pending_.VersionNames = readVersionNames_;
         pending_.Text.reserve(BatchSize * 64);
     }
     const Group* last = pending_.Groups.empty() ? nullptr : &pending_.Groups.back();
@@ -144,7 +151,8 @@ void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView n
     ++pendingFiles_;
 }
 
-void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses)
+void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses,
+                                  std::vector<ProgramVersionNamesRead>& names)
 {
     qint64 order = batch.FirstOrder;
     auto listed = batch.Listed.cbegin();
@@ -184,7 +192,12 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
                 ++listed;
             if (!result.Regular || result.FailureNumber != 0)
                 continue;
-            const ContainerChoice container = ContainerToExpand(at, target, result);
+            // Only what the audit classes: files named as programs, and programs by their content.
+            const bool audited = batch.VersionNames && (asked.ContainersOnly || IsProgramByContent(result));
+            std::optional<ProgramVersionNames> versionNames;
+            const ContainerChoice container = ContainerToExpand(at, target, result, audited ? &versionNames : nullptr);
+            if (versionNames)
+                names.push_back({QByteArray(folder.toByteArray() + name), std::move(*versionNames)});
             if (container.Readable() || (!asked.ContainersOnly && IsNotedAtScanEnd(result)))
                 kept.push_back({order, QByteArray(folder.toByteArray() + name),
                                 listed != batch.Listed.cend() && listed->first == order ? listed->second : QString(),
@@ -204,9 +217,11 @@ void ContentProbePool::ProbeOldest(std::unique_lock<std::mutex>& lock)
     spaceOrDone_.notify_all(); // room in the queue for the walk
     std::vector<Ordered> kept;
     Statuses statuses;
-    ProbeBatch(batch, kept, statuses);
+    std::vector<ProgramVersionNamesRead> names;
+    ProbeBatch(batch, kept, statuses, names);
     lock.lock();
     Keep(kept, statuses);
+    std::move(names.begin(), names.end(), std::back_inserter(versionNames_));
     --busy_;
 }
 
@@ -257,6 +272,12 @@ std::vector<ContentProbePool::StatusRead> ContentProbePool::StatusesRead()
 {
     const std::lock_guard lock(mutex_);
     return std::exchange(statuses_, {});
+}
+
+std::vector<ProgramVersionNamesRead> ContentProbePool::VersionNamesRead()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(versionNames_, {});
 }
 
 void ContentProbePool::Work()

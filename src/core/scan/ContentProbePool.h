@@ -3,6 +3,7 @@
 #include "hash/Sha256.h"
 #include "scan/ContainerFormats.h"
 #include "scan/ContentProbe.h"
+#include "scan/ProgramVersionNames.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -66,6 +67,12 @@ public:
     };
     // The statuses read since the last call, of the files queued with a tag, in no set order.
     std::vector<StatusRead> StatusesRead();
+    // With version names read, the probe keeps the version names of each program it reads
+    // whole anyway (one shorter than the embedded-archive search's chunk, not a ZIP self-extractor)
+    // for an audit; it parses nothing more for the others. For the files queued from now on.
+    void ReadVersionNames(bool read) { readVersionNames_ = read; }
+    // The names read since the last call, in no set order.
+    std::vector<ProgramVersionNamesRead> VersionNamesRead();
 
     // The largest file whose hash the probe makes: it is read in one call, and the larger files
     // are left to readers of their own, so that hashing them never holds the walk up.
@@ -100,6 +107,7 @@ private:
         };
         std::vector<Asked> AskedFor; // one a file
         qint64 FirstOrder = 0;
+        bool VersionNames = false; // the programs' version names are kept
     };
     struct Ordered {
         qint64 Order = 0;
@@ -112,7 +120,8 @@ private:
     };
     void Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, const Batch::Asked& asked);
     using Statuses = std::vector<StatusRead>;
-    static void ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses);
+    static void ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses,
+                           std::vector<ProgramVersionNamesRead>& names);
     void Keep(std::vector<Ordered>& kept, Statuses& statuses); // under the lock
     // Takes the oldest queued batch and probes it with the lock let go meanwhile.
     void ProbeOldest(std::unique_lock<std::mutex>& lock);
@@ -127,6 +136,8 @@ private:
     std::deque<Batch> batches_;
     std::vector<Ordered> findings_;
     Statuses statuses_;
+    std::vector<ProgramVersionNamesRead> versionNames_;
+    bool readVersionNames_ = false; // the walk's thread only, like pending_
     qint64 submitted_ = 0;
     qint64 busy_ = 0;
     bool stopping_ = false;

@@ -145,6 +145,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     probes_.Finish(); // what a scan that ended early had left
     probeFindings_.clear();
     probes_.StatusesRead();
+    probes_.VersionNamesRead();
     // What the operator ticked stays theirs until the main menu starts afresh.
     CheckedFilesList ticked = std::move(session.CheckedFilesLog);
     session.ClearScan();
@@ -525,6 +526,8 @@ bool ScanEngine::ExpandFoundContainers()
 
 void ScanEngine::KeepStatusesRead()
 {
+    for (ProgramVersionNamesRead& read : probes_.VersionNamesRead())
+        session_.VersionNamesRead.emplace(std::move(read.Path), std::move(read.Names));
     for (ContentProbePool::StatusRead& read : probes_.StatusesRead()) {
         SessionList& list = (read.Tag & ExternalTag) != 0 ? session_.ExternalFiles : session_.FoundFiles;
         const qsizetype index = read.Tag & ~ExternalTag;

@@ -58,6 +58,9 @@ public:
     [[nodiscard]] bool CancelRequested() const { return cancelRequested_; }
     // Every file listed from now on is handed to hashes, which hashes it while the walk goes on.
     void HashFilesInto(ScanHashes* hashes);
+    // For a scan that will be audited: the version names of the programs the probe reads whole
+    // are kept in the session, so that the audit need not open them again.
+    void KeepVersionNames(bool keep) { probes_.ReadVersionNames(keep); }
 
     // Texts of every message and warning of the last scan, in the order they arose.
     [[nodiscard]] const QStringList& Warnings() const { return warnings_; }

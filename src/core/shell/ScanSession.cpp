@@ -13,6 +13,7 @@ void ScanSession::ClearScan()
     CheckedFilesLog.Clear();
     ScanWarnings.clear();
     FileBytes.clear();
+    VersionNamesRead.clear();
     Image.reset();
 }
 

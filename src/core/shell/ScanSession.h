@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/ProgramVersionNames.h"
 #include "scan/ScanWarning.h"
 #include "shell/SessionList.h"
 
@@ -70,6 +71,9 @@ struct ScanSession {
     // The disc image scanned as the drive, when the drive was one: its files are listed below the
     // image's own path and copied out of it only when their bytes are read.
     std::shared_ptr<ImageDrive> Image;
+    // The version names of the programs the walk read whole, by their exact paths, when the scan
+    // was to be audited; a program not here is read by the audit itself.
+    QHash<QByteArray, ProgramVersionNames> VersionNamesRead;
     // The SHA-256 of every file of the last scan, still being computed while the operator
     // reviews; the report's manifest is written from it. Null when the scan hashed nothing.
     std::shared_ptr<ScanHashes> Hashes;

@@ -151,6 +151,8 @@ ScanOutcome frmScanProgress::ScanFiles()
     // Hashed while the walk and the review go on; the report's manifest waits for the rest.
     Session().Hashes = std::make_shared<ScanHashes>(HashWorkersFor(Drive1_->Drive()));
     engine_->HashFilesInto(Session().Hashes.get());
+    // The operator has chosen a client: every scan here is audited.
+    engine_->KeepVersionNames(true);
     ShowHashing();
     lblFilesHashed_->show();
     lblFilesHashedNumber_->show();

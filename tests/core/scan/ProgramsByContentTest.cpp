@@ -1,5 +1,6 @@
 #include "ContainerFixtures.h"
 #include "ScanTree.h"
+#include "licence/VersionIdentification.h"
 #include "scan/ScanEngine.h"
 #include "shell/ScanSession.h"
 
@@ -62,6 +63,75 @@ TEST(ProgramsByContent, TheWalkKeepsProgramsWhateverTheirName)
     plain.File(QStringLiteral("readme.txt"), QByteArray("text"));
     ASSERT_EQ(engine.ScanFiles(plain.Drive()), ScanOutcome::Completed);
     EXPECT_TRUE(Session().ProgramsByContent.IsEmpty());
+}
+
+QByteArray Utf16(const char* text)
+{
+    const QString unicode = QString::fromLatin1(text);
+    return {reinterpret_cast<const char*>(unicode.utf16()), unicode.size() * 2};
+}
+
+// A scan to be audited keeps the version names of the programs its probe reads whole, exactly as
+// the audit would read them from the file; a program it does not hold whole is left to the audit.
+TEST(ProgramsByContent, TheWalkKeepsTheVersionNamesTheAuditWouldRead)
+{
+    const QByteArray program = test::ProgramBytes(); // "MASTER.EXE", "mastering"
+    QByteArray blank = program;
+    blank.replace(Utf16("MASTER.EXE"), Utf16("          ")).replace(Utf16("mastering"), Utf16("  \t      "));
+    ASSERT_NE(blank, program);
+    QFile file(QStringLiteral(TELVA_TEST_DATA "/pe/no_version.dll"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray noVersion = file.readAll();
+    const QByteArray large = program + QByteArray(qsizetype(1) << 20, '\0');
+    QFile libraryFile(QStringLiteral(TELVA_TEST_DATA "/pe/basic64.dll"));
+    ASSERT_TRUE(libraryFile.open(QIODevice::ReadOnly));
+    const QByteArray library = libraryFile.readAll();
+
+    struct Case {
+        const char* name;
+        QString path; // below the drive; below the extract folder for a ZIP's member
+        QByteArray bytes;
+        bool inZip;
+        bool kept;
+        const char* originalFileName;
+    };
+    const Case cases[] = {
+        {"named as a program", QStringLiteral("Disk1/TOOL.EXE"), program, false, true, "MASTER.EXE"},
+        {"a program by its content", QStringLiteral("SETUP.DAT"), program, false, true, "MASTER.EXE"},
+        {"no version information", QStringLiteral("NOVER.EXE"), noVersion, false, true, ""},
+        {"blank names", QStringLiteral("BLANK.EXE"), blank, false, true, ""},
+        {"over the search's chunk", QStringLiteral("LARGE.EXE"), large, false, false, "MASTER.EXE"},
+        {"a ZIP archive's member", QStringLiteral("BUNDLE.ZIP/INNER.EXE"), program, true, true, "MASTER.EXE"},
+        {"a library, never audited", QStringLiteral("runtime.ocx"), library, false, false, "MASTER.EXE"},
+    };
+    test::ScanTree tree;
+    for (const Case& c : cases) {
+        if (c.inZip)
+            tree.Zip(tree.Drive() + u'/' + c.path.section(u'/', 0, 0), {{c.path.section(u'/', 1), c.bytes}});
+        else
+            tree.File(c.path, c.bytes);
+    }
+    ScanEngine engine {Session()};
+    engine.KeepVersionNames(true);
+    ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
+
+    const ComponentIndex none({});
+    qsizetype kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = QFile::encodeName(c.inZip ? tree.InExtract(c.path) : tree.OnDrive(c.path));
+        const VersionIdentity fromFile = IdentifyByVersionInfo(path, none);
+        ASSERT_TRUE(fromFile.Readable);
+        EXPECT_EQ(fromFile.OriginalFileName, QString::fromLatin1(c.originalFileName));
+        const auto names = Session().VersionNamesRead.constFind(path);
+        ASSERT_EQ(names != Session().VersionNamesRead.cend(), c.kept);
+        if (!c.kept)
+            continue;
+        ++kept;
+        EXPECT_EQ(names->OriginalFileName, fromFile.OriginalFileName);
+        EXPECT_EQ(names->InternalName, fromFile.InternalName);
+    }
+    EXPECT_EQ(Session().VersionNamesRead.size(), kept); // nothing else: memory counts on a large disc
 }
 
 } // namespace
