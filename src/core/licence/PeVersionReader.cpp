@@ -289,12 +289,13 @@ bool IsBlankText(std::u16string_view text)
     });
 }
 
-PeFile::PeFile(const char* path)
+PeFile::PeFile(const char* path, Links links)
 {
+    const bool follow = links == Links::Followed;
     struct stat status { };
-    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    if ((follow ? ::stat(path, &status) : ::lstat(path, &status)) != 0 || !S_ISREG(status.st_mode))
         return;
-    m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))
         return;
     m_size = status.st_size;

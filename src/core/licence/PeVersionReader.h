@@ -31,7 +31,11 @@ public:
 // device) is never opened: opening a pipe on a disc would wait for a writer for ever.
 class PeFile final : public PeByteSource {
 public:
-    explicit PeFile(const char* path);
+    // Whether a symbolic link is followed to the file it names: the applications screen and the
+    // command line read what a name leads to, the audit only the plain files the walk listed.
+    enum class Links { Followed, NotFollowed };
+
+    explicit PeFile(const char* path, Links links = Links::Followed);
     ~PeFile() override;
     PeFile(const PeFile&) = delete;
     PeFile& operator=(const PeFile&) = delete;

@@ -1,78 +1,14 @@
 #include "licence/VersionIdentification.h"
 
+#include "licence/PeVersionReader.h"
 #include "licence/PeVersionResource.h"
 #include "licence/VersionInfo.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace telva {
 
 namespace {
-
-constexpr qint64 HeadSize = 4096;
-
-// The bounded reader's ranges, read from an open file by offset.
-class PeFdSource final : public PeByteSource {
-public:
-    explicit PeFdSource(const QByteArray& path)
-    {
-        struct stat before { };
-        if (::lstat(path.constData(), &before) != 0 || !S_ISREG(before.st_mode))
-            return;
-        fd_ = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        struct stat status { };
-        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))
-            return;
-        size_ = status.st_size;
-        head_.resize(std::size_t(std::min(size_, HeadSize)));
-        open_ = ReadInto(head_.data(), qint64(head_.size()), 0);
-    }
-    ~PeFdSource() override
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PeFdSource(const PeFdSource&) = delete;
-    PeFdSource& operator=(const PeFdSource&) = delete;
-
-    [[nodiscard]] bool IsOpen() const { return open_; }
-    qint64 Size() const override { return size_; }
-    std::optional<PeBytes> Read(qint64 offset, qint64 length) const override
-    {
-        if (!open_ || offset < 0 || length < 0 || offset > size_ || length > size_ - offset)
-            return std::nullopt;
-        if (offset + length <= qint64(head_.size()))
-            return PeBytes(head_.begin() + offset, head_.begin() + offset + length);
-        PeBytes bytes(static_cast<std::size_t>(length));
-        if (!ReadInto(bytes.data(), length, offset))
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    bool ReadInto(char* buffer, qint64 length, qint64 offset) const
-    {
-        qint64 done = 0;
-        while (done < length) {
-            const ssize_t got = ::pread(fd_, buffer + done, std::size_t(length - done), offset + done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            done += got;
-        }
-        return true;
-    }
-
-    int fd_ = -1;
-    qint64 size_ = 0;
-    PeBytes head_;
-    bool open_ = false;
-};
 
 // The file name part of a name some programs give with a folder.
 QString BareName(const QString& name)
@@ -105,7 +41,7 @@ ProgramVersionNames VersionNamesFromBytes(QByteArrayView bytes)
 
 VersionIdentity IdentifyByVersionInfo(const QByteArray& path, const ComponentIndex& index)
 {
-    const PeFdSource source(path);
+    const PeFile source(path.constData(), PeFile::Links::NotFollowed);
     if (!source.IsOpen())
         return {};
     return IdentifyByVersionNames(VersionNamesFrom(source), index);
@@ -133,7 +69,7 @@ VersionIdentity IdentifyByVersionNames(const ProgramVersionNames& names, const C
 
 QString VersionNameOf(const QByteArray& path)
 {
-    const PeFdSource source(path);
+    const PeFile source(path.constData(), PeFile::Links::NotFollowed);
     if (!source.IsOpen())
         return {};
     const VersionInfoReading reading = ReadVersionInfoFromSource(source);
