@@ -25,6 +25,28 @@ QByteArray Sha256Of(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// Scans the drive with its files hashed into hashes and gives every file the scan listed.
+QStringList ScanAndHash(const QString& drive, ScanHashes& hashes)
+{
+    ScanEngine engine(Session());
+    engine.HashFilesInto(&hashes);
+    EXPECT_EQ(engine.ScanFiles(drive), ScanOutcome::Completed);
+    hashes.Finish();
+    EXPECT_TRUE(hashes.Failures().isEmpty());
+    QStringList listed = Session().FoundFiles.Entries() + Session().ExternalFiles.Entries();
+    listed.removeAll(QString());
+    return listed;
+}
+
+void ExpectHashesOfWhatTheFilesHold(const ScanHashes& hashes, const QStringList& listed)
+{
+    for (const QString& path : listed) {
+        QFile file(QFile::decodeName(Session().FileBytesPath(path)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(hashes.Sha256(Session().FileBytesPath(path)), Sha256Of(file.readAll())) << path.toStdString();
+    }
+}
+
 // Archive members are hashed as they are written, ahead of the walk: each listed file is still
 // hashed once, with the bytes it holds once the scan has ended, also where an archive holds one
 // name twice (the later copy replaces the earlier while the earlier may still be being read).
@@ -49,22 +71,11 @@ TEST(ScanHashes, HashEveryExpandedMemberOnceWithTheBytesItEndsWith)
     tree.File(QStringLiteral("plain.txt"), "plain");
 
     ScanSession& session = Session();
-    ScanEngine engine(session);
     ScanHashes hashes(3);
-    engine.HashFilesInto(&hashes);
-    ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
-    hashes.Finish();
-    EXPECT_TRUE(hashes.Failures().isEmpty());
-
-    QStringList listed = session.FoundFiles.Entries() + session.ExternalFiles.Entries();
-    listed.removeAll(QString());
+    const QStringList listed = ScanAndHash(tree.Drive(), hashes);
     // Each once, and the replaced copy of the name held twice, whose hash is dropped.
     EXPECT_EQ(hashes.FilesToHash(), listed.size() + 1);
-    for (const QString& path : listed) {
-        QFile file(QFile::decodeName(session.FileBytesPath(path)));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(hashes.Sha256(session.FileBytesPath(path)), Sha256Of(file.readAll())) << path.toStdString();
-    }
+    ExpectHashesOfWhatTheFilesHold(hashes, listed);
 
     struct Member {
         QString Ending; // of its listed path
@@ -103,24 +114,12 @@ TEST(ScanHashes, HashFilesOfEverySizeOnceWhoeverReadsThem)
     ASSERT_TRUE(
         QFile::link(tree.Drive() + QStringLiteral("/sizes/4096.bin"), tree.Drive() + QStringLiteral("/link.bin")));
 
-    ScanSession& session = Session();
-    ScanEngine engine(session);
     ScanHashes hashes(2);
-    engine.HashFilesInto(&hashes);
-    ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
-    hashes.Finish();
-    EXPECT_TRUE(hashes.Failures().isEmpty());
-
-    QStringList listed = session.FoundFiles.Entries() + session.ExternalFiles.Entries();
-    listed.removeAll(QString());
+    const QStringList listed = ScanAndHash(tree.Drive(), hashes);
     ASSERT_EQ(listed.size(), qsizetype(std::size(sizes)) * 2 + 1);
     EXPECT_EQ(hashes.FilesToHash(), listed.size());
     EXPECT_EQ(hashes.FilesHashed(), listed.size());
-    for (const QString& path : listed) {
-        QFile file(QFile::decodeName(session.FileBytesPath(path)));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(hashes.Sha256(session.FileBytesPath(path)), Sha256Of(file.readAll())) << path.toStdString();
-    }
+    ExpectHashesOfWhatTheFilesHold(hashes, listed);
     // Only what the probe does not read whole is opened again by the hasher: the files larger than
     // it hashes (in both lists) and the link, which the probe never opens.
     EXPECT_EQ(hashes.Hasher().FilesSubmitted(), 2U * 2U + 1U);
