@@ -146,10 +146,7 @@ void frmScanResultsEXEs::BuildControls()
     // This screen ends the program at once, without the clean-up of the review screens.
     connect(menu_.FileExit, &QAction::triggered, this, [] { Desktop().EndProcess(0); });
 
-    auto* form = new QWidget(this);
-    form->setObjectName(QStringLiteral("picForm"));
-    setCentralWidget(form);
-    FixScreenSize(this);
+    auto* form = MakeScreenArea(this, "picForm");
 
     auto* banner = MakeLabel(form, QStringLiteral("picBanner"), QString(), PxRect(0, 0, 9495, 495));
     banner->setPixmap(Artwork(QStringLiteral("banner-wizard.png")));

@@ -29,9 +29,7 @@ QWidget* SetUpMaintenanceScreen(QMainWindow* screen, const QString& caption)
     const MenuBarActions menu = BuildMenuBar(screen, MenuBarKind::Maintenance);
     QObject::connect(menu.FileExit, &QAction::triggered, screen, [] { Desktop().EndProcess(0); });
 
-    auto* area = Named(new QWidget(screen), "picBackground");
-    screen->setCentralWidget(area);
-    FixScreenSize(screen);
+    QWidget* area = MakeScreenArea(screen, "picBackground");
 
     auto* banner = Named(new QLabel(area), "picBanner");
     banner->setPixmap(Artwork(QStringLiteral("banner-wizard.png")));

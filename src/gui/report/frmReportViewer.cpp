@@ -43,10 +43,7 @@ void frmReportViewer::BuildControls()
     menu_.Options->setText(QStringLiteral("&Options"));
     connect(menu_.FileExit, &QAction::triggered, this, [] { Desktop().EndProcess(0); });
 
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("picBackground"));
-    setCentralWidget(area);
-    FixScreenSize(this);
+    auto* area = MakeScreenArea(this, "picBackground");
 
     MakeBanner(area, PxRect(0, 0, 9495, 495));
 

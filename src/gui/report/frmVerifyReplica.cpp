@@ -51,10 +51,7 @@ void frmVerifyReplica::BuildControls()
     menu_ = BuildMenuBar(this, MenuBarKind::OtherScreen);
     connect(menu_.FileExit, &QAction::triggered, this, [] { Desktop().EndProcess(0); });
 
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("picBackground"));
-    setCentralWidget(area);
-    FixScreenSize(this);
+    auto* area = MakeScreenArea(this, "picBackground");
 
     MakeBanner(area, PxRect(0, 0, 9495, 495));
 

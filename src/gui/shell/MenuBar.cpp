@@ -87,4 +87,13 @@ void FixScreenSize(QMainWindow* window)
     window->setFixedSize(area.width(), area.height() + window->menuBar()->sizeHint().height());
 }
 
+QWidget* MakeScreenArea(QMainWindow* window, const char* name)
+{
+    auto* area = new QWidget(window);
+    area->setObjectName(QString::fromLatin1(name));
+    window->setCentralWidget(area);
+    FixScreenSize(window);
+    return area;
+}
+
 } // namespace telva

@@ -40,5 +40,8 @@ MenuBarActions BuildMenuBar(QMainWindow* window, MenuBarKind kind);
 // window around it and its filled menu bar, so that every screen has the same outer size and
 // the window keeps its place and size when one screen follows another.
 void FixScreenSize(QMainWindow* window);
+// The screen's area under its menu bar, named as the screen's designs name it: made the
+// window's central widget, the window fixed around it as FixScreenSize does.
+QWidget* MakeScreenArea(QMainWindow* window, const char* name);
 
 } // namespace telva
