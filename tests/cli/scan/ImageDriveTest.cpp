@@ -1,3 +1,5 @@
+#include "../../core/scan/ContainerFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -165,26 +167,15 @@ TEST_F(ImageDrive, ScansAnImageAsTheFolderItWasMadeFrom)
         << found.join(u' ').toStdString();
     EXPECT_EQ(found.filter(QStringLiteral("/app.exe")).size(), 1) << found.join(u' ').toStdString();
     // Sizes and version information are the disc's own.
-    EXPECT_EQ(image.json.value(QStringLiteral("programs_found_by_content"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("bytes")),
-              folder.json.value(QStringLiteral("programs_found_by_content"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("bytes")));
-    EXPECT_EQ(image.json.value(QStringLiteral("programs_found_by_content"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("version_name")),
-              folder.json.value(QStringLiteral("programs_found_by_content"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("version_name")));
+    const auto firstByContent = [](const auto& run, const char* member) {
+        return run.json.value(QStringLiteral("programs_found_by_content"))
+            .toArray()
+            .at(0)
+            .toObject()
+            .value(QLatin1String(member));
+    };
+    for (const char* member : {"bytes", "version_name"})
+        EXPECT_EQ(firstByContent(image, member), firstByContent(folder, member)) << member;
     // Every file hashed as it was read out of the image, by its path below the drive.
     const QByteArray manifest = ReadAll(imageManifest);
     EXPECT_FALSE(manifest.isEmpty());
@@ -252,10 +243,7 @@ TEST_F(ImageDrive, RefusesWhatIsNoReadableImage)
 {
     QFile udf(root.filePath(QStringLiteral("dvd.iso")));
     ASSERT_TRUE(udf.open(QIODevice::WriteOnly));
-    QByteArray bytes(0xA000, '\0');
-    bytes.replace(0x8001, 5, "BEA01");
-    bytes.replace(0x8801, 5, "NSR02");
-    udf.write(bytes);
+    udf.write(telva::test::ContainerFixtures::UdfOnlyImage());
     udf.close();
     const CliRun run = Run({QStringLiteral("--drive"), udf.fileName(), QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 66);

@@ -1,5 +1,6 @@
 #include "scan/frmScanDisc.h"
 
+#include "../../core/scan/ContainerFixtures.h"
 #include "ScanScreenFixture.h"
 #include "TestDatabase.h"
 #include "scan/ScanWizard.h"
@@ -427,10 +428,7 @@ TEST_F(ScanDiscTest, BrowseTakesADiscImageAndNextScansItAsTheDisc)
     const QString udf = QDir(home_.path()).filePath(QStringLiteral("dvd.iso"));
     QFile file(udf);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray bytes(0xA000, '\0');
-    bytes.replace(0x8001, 5, "BEA01");
-    bytes.replace(0x8801, 5, "NSR02");
-    file.write(bytes);
+    file.write(ContainerFixtures::UdfOnlyImage());
     file.close();
     screen = OpenScanDisc();
     ASSERT_NE(screen, nullptr);
