@@ -25,26 +25,20 @@ constexpr std::size_t MaxBatches = 16;
 // Programs and the containers worth a warning are never this small: such files are not read.
 constexpr qint64 SmallestRead = 64;
 
-// The container to expand in a probed file: one at its start, or the 7-Zip, RAR or Cabinet
-// archive a program carries. A ZIP archive, or a program ending with a ZIP directory, is left to
-// the test by name that has always opened those.
+// The container to expand in a probed file, open as fd: one at its start, or the 7-Zip, RAR or
+// Cabinet archive a program carries. A ZIP archive, or a program ending with a ZIP directory, is
+// left to the test by name that has always opened those.
 // names, when given, receives the version names of a program the search read whole.
-ContainerChoice ContainerToExpand(int at, const char* target, const ContentProbeResult& result,
-                                  std::optional<ProgramVersionNames>* names)
+ContainerChoice ContainerToExpand(int fd, const ContentProbeResult& result, std::optional<ProgramVersionNames>* names)
 {
     if (result.Kind == ContentKind::Zip || (result.Kind == ContentKind::Executable && result.ZipInside))
         return {};
     if (result.Kind != ContentKind::Executable)
         return IsReadableContainer(result.Kind) ? ContainerChoice {result.Kind, 0, false} : ContainerChoice {};
-    const int fd = ::openat(at, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
     WholeProgramUse whole;
     if (names != nullptr)
         whole = [names](QByteArrayView bytes) { *names = VersionNamesFromBytes(bytes); };
-    const ContainerChoice embedded = FindEmbeddedArchive(fd, result.Size, whole);
-    ::close(fd);
-    return embedded;
+    return FindEmbeddedArchive(fd, result.Size, whole);
 }
 
 // The SHA-256 of a probed file no larger than HashedWhole, from the probe's read of its start
@@ -165,13 +159,25 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
             const int at = group.FolderFd >= 0 ? group.FolderFd : AT_FDCWD;
             const char* target = group.FolderFd >= 0 ? name : path.constData();
             const Batch::Asked& asked = batch.AskedFor[std::size_t(order - batch.FirstOrder)];
-            std::optional<FileDigest> digest;
-            const ContentProbeResult result = asked.Hash
-                ? ProbeListedFileAt(at, target, SmallestRead,
-                                    [&digest](int fd, const ContentProbeResult& probed, QByteArrayView head) {
-                                        digest = DigestOfProbed(fd, probed, head);
-                                    })
-                : ProbeListedFileAt(at, target, SmallestRead);
+            // Everything the pool reads of the file is read while the probe holds it open.
+            struct Probed {
+                const Batch::Asked& Asked;
+                bool VersionNames = false;
+                std::optional<FileDigest> Digest;
+                ContainerChoice Container;
+                std::optional<ProgramVersionNames> Names;
+            } probed {asked, batch.VersionNames, {}, {}, {}};
+            const ContentProbeResult result = ProbeListedFileAt(
+                at, target, SmallestRead, [&probed](int fd, const ContentProbeResult& read, QByteArrayView head) {
+                    if (probed.Asked.Hash)
+                        probed.Digest = DigestOfProbed(fd, read, head);
+                    if (!read.Regular || read.FailureNumber != 0)
+                        return;
+                    // Only what the audit classes: files named as programs, and programs by their content.
+                    const bool audited
+                        = probed.VersionNames && (probed.Asked.ContainersOnly || IsProgramByContent(read));
+                    probed.Container = ContainerToExpand(fd, read, audited ? &probed.Names : nullptr);
+                });
             if (const qint64 tag = batch.Tags[std::size_t(order - batch.FirstOrder)]; tag >= 0) {
                 // What the probe opened and read the status of is a plain file; anything else (a
                 // file it may not open, one swapped since the listing) is looked at as it now is.
@@ -186,18 +192,15 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
                 statuses.push_back(
                     {tag,
                      opened ? ListedStatus {result.Size, true, true, false, true} : ListedStatusAt(at, target, true),
-                     asked.Hash, std::move(digest), std::move(hashed)});
+                     asked.Hash, std::move(probed.Digest), std::move(hashed)});
             }
             while (listed != batch.Listed.cend() && listed->first < order)
                 ++listed;
             if (!result.Regular || result.FailureNumber != 0)
                 continue;
-            // Only what the audit classes: files named as programs, and programs by their content.
-            const bool audited = batch.VersionNames && (asked.ContainersOnly || IsProgramByContent(result));
-            std::optional<ProgramVersionNames> versionNames;
-            const ContainerChoice container = ContainerToExpand(at, target, result, audited ? &versionNames : nullptr);
-            if (versionNames)
-                names.push_back({QByteArray(folder.toByteArray() + name), std::move(*versionNames)});
+            if (probed.Names)
+                names.push_back({QByteArray(folder.toByteArray() + name), std::move(*probed.Names)});
+            const ContainerChoice& container = probed.Container;
             if (container.Readable() || (!asked.ContainersOnly && IsNotedAtScanEnd(result)))
                 kept.push_back({order, QByteArray(folder.toByteArray() + name),
                                 listed != batch.Listed.cend() && listed->first == order ? listed->second : QString(),
