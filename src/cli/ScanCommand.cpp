@@ -729,6 +729,10 @@ int RunScanCommand(const QStringList& arguments)
     ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
     ScanEngine engine(session, &progress);
     engine.KeepVersionNames(audits);
+    // The programs of a folder are audited as they are found; a disc image's are read out of it
+    // only when its walk is done.
+    if (earlyAudit && !image)
+        engine.HandProgramsTo(&*earlyAudit);
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
     std::optional<ScanHashes> hashes;
     if (!options.Manifest.isEmpty() || options.Report.Wanted) {

@@ -1,5 +1,6 @@
 #include "licence/ApplicationMatching.h"
 
+#include "scan/FoundPrograms.h"
 #include "shell/FileHelpers.h"
 #include "shell/GenericOrder.h"
 #include "shell/ScanSession.h"
@@ -90,8 +91,7 @@ QStringList ExecutablesIn(const SessionList& foundFiles)
     if (foundFiles.IsEmpty())
         return executables;
     for (const QString& entry : foundFiles) {
-        // Lists hold real paths; the test is on an upper-case copy of the ending.
-        if (entry.right(4).toUpper() == QLatin1String(".EXE"))
+        if (IsExecutablePath(entry))
             executables.append(entry);
     }
     return executables;

@@ -41,6 +41,7 @@ public:
     // The run's rows ordered by APP_NAME, then in insertion order.
     [[nodiscard]] QString ReadBack(QList<ResultRow>& rows);
     [[nodiscard]] QString DeleteRun();
+    [[nodiscard]] const QString& RunToken() const { return runToken_; }
 
 private:
     QSqlDatabase connection_;

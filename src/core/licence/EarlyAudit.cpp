@@ -1,12 +1,22 @@
 #include "licence/EarlyAudit.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QSqlDatabase>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <iterator>
 #include <utility>
 
 namespace telva {
 namespace {
+
+// Rows go in during the walk only while their transaction has been open this long: on SQLite
+// it holds the database's write lock, which other workstations wait for. A longer walk has its
+// rows inserted after it, as when nothing was begun.
+constexpr std::chrono::milliseconds kLongestEarlyRun {1000};
 
 // Qt keys connections by name across threads: each early audit has a name of its own.
 QString NewConnectionName()
@@ -14,6 +24,45 @@ QString NewConnectionName()
     static std::atomic<int> runs {0};
     return QStringLiteral("TELVA early audit %1").arg(++runs);
 }
+
+template<typename Item> void Append(std::vector<Item>& to, std::vector<Item>& items)
+{
+    if (to.empty())
+        to = std::move(items);
+    else
+        std::move(items.begin(), items.end(), std::back_inserter(to));
+}
+
+// The programs handed over, each given out in its turn once the probe has answered for it.
+class ProgramsInTurn final {
+public:
+    void Take(std::vector<FoundProgram>& arrived, std::vector<ProgramVersionNamesRead>& answers)
+    {
+        for (FoundProgram& program : arrived) {
+            if (IsExecutablePath(program.Path))
+                awaited_.push_back(std::move(program));
+        }
+        for (ProgramVersionNamesRead& answer : answers)
+            answered_.emplace(answer.Path, std::move(answer.Names));
+    }
+    // The programs now in their turn, with their names (null: none read); at the walk's end, all.
+    // The names live as long as this.
+    void Ready(bool walkEnded, std::vector<FoundProgram>& programs, std::vector<const ProgramVersionNames*>& names)
+    {
+        for (; !awaited_.empty(); awaited_.pop_front()) {
+            FoundProgram& next = awaited_.front();
+            const auto answer = answered_.constFind(next.DiskPath);
+            if (next.NamesComing && answer == answered_.cend() && !walkEnded)
+                return;
+            names.push_back(answer != answered_.cend() && *answer ? &**answer : nullptr);
+            programs.push_back(std::move(next));
+        }
+    }
+
+private:
+    std::deque<FoundProgram> awaited_;
+    QHash<QByteArray, std::optional<ProgramVersionNames>> answered_;
+};
 
 } // namespace
 
@@ -32,6 +81,18 @@ EarlyAudit::~EarlyAudit()
     thread_.join();
 }
 
+void EarlyAudit::ProgramsFound(std::vector<FoundProgram> programs, std::vector<ProgramVersionNamesRead> answers)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (!taking_)
+            return;
+        Append(arrived_, programs);
+        Append(answersArrived_, answers);
+    }
+    handedOver_.notify_one();
+}
+
 std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found)
 {
     std::unique_lock lock(mutex_);
@@ -41,11 +102,75 @@ std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found)
     return std::move(outcome_);
 }
 
-const ScanSession* EarlyAudit::AwaitSession()
+void EarlyAudit::StopTaking()
 {
-    std::unique_lock lock(mutex_);
-    handedOver_.wait(lock, [this] { return found_ != nullptr || abandoned_; });
-    return abandoned_ ? nullptr : found_;
+    std::vector<FoundProgram> dropped;
+    std::vector<ProgramVersionNamesRead> answers;
+    const std::lock_guard lock(mutex_);
+    taking_ = false;
+    dropped.swap(arrived_);
+    answers.swap(answersArrived_);
+}
+
+const ScanSession* EarlyAudit::ClassUntilHandedOver(const QSqlDatabase& connection, const AuditReferences& references,
+                                                    AuditBegun& begun)
+{
+    using Clock = std::chrono::steady_clock;
+    // An empty catalogue knows no name: its audit classes nothing by version information.
+    const bool classing = !references.Index.IsEmpty();
+    bool inserting = classing;
+    Clock::time_point runBegun;
+    ProgramsInTurn handedOver;
+    for (;;) {
+        std::vector<FoundProgram> arrived;
+        std::vector<ProgramVersionNamesRead> answers;
+        const ScanSession* found = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            const auto ready
+                = [this] { return !arrived_.empty() || !answersArrived_.empty() || found_ != nullptr || abandoned_; };
+            if (begun.Run)
+                handedOver_.wait_until(lock, runBegun + kLongestEarlyRun, ready);
+            else
+                handedOver_.wait(lock, ready);
+            if (abandoned_)
+                return nullptr;
+            arrived.swap(arrived_);
+            answers.swap(answersArrived_);
+            // The walk hands everything over before it ends: with the session, all is in.
+            found = found_;
+        }
+        handedOver.Take(arrived, answers);
+        std::vector<FoundProgram> programs;
+        std::vector<const ProgramVersionNames*> names;
+        handedOver.Ready(found != nullptr, programs, names);
+        const std::size_t first = begun.Findings.size();
+        if (classing) {
+            for (std::size_t at = 0; at < programs.size(); ++at)
+                begun.Findings.push_back(ClassifyProgram(programs[at].Path, programs[at].DiskPath, references.Index,
+                                                         references.LicensedApps, names[at]));
+        }
+        if (inserting && first < begun.Findings.size() && !begun.Run) {
+            if (QSqlDatabase(connection).transaction()) {
+                begun.Run = std::make_unique<AppResultsTable>(connection, NewAuditRunToken());
+                runBegun = Clock::now();
+            } else {
+                inserting = false;
+            }
+        }
+        for (std::size_t at = first; inserting && at < begun.Findings.size(); ++at) {
+            if (!begun.Run->Add(begun.Findings[at].Match).isEmpty())
+                inserting = false;
+        }
+        // A refused row, or a walk too long to keep the run open: the rows go in after the walk.
+        if (begun.Run && (!inserting || (found == nullptr && Clock::now() - runBegun >= kLongestEarlyRun))) {
+            begun.Run.reset();
+            QSqlDatabase(connection).rollback();
+            inserting = false;
+        }
+        if (found != nullptr)
+            return found;
+    }
 }
 
 void EarlyAudit::Publish(std::optional<LicenceAuditOutcome> outcome)
@@ -61,19 +186,26 @@ void EarlyAudit::Publish(std::optional<LicenceAuditOutcome> outcome)
 void EarlyAudit::Run(const db::ConnectionSettings& settings)
 {
     if (!db::OpenConnection(connectionName_, settings).isEmpty()) {
+        StopTaking();
         Publish(std::nullopt);
         return;
     }
     // Freed after the outcome is handed over: the catalogue's many texts take a while.
     AuditReferences references;
+    AuditBegun begun;
     std::optional<LicenceAuditOutcome> outcome;
     {
         const QSqlDatabase connection = QSqlDatabase::database(connectionName_, false);
         const bool referencesRead = ReadAuditReferences(connection, clientCode_, references).isEmpty();
-        if (const ScanSession* found = referencesRead ? AwaitSession() : nullptr) {
+        if (!referencesRead)
+            StopTaking();
+        if (const ScanSession* found = referencesRead ? ClassUntilHandedOver(connection, references, begun) : nullptr) {
             outcome.emplace();
-            outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result);
+            outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result, &begun);
         }
+        StopTaking();
+        // An abandoned walk's run is rolled back as the connection closes.
+        begun.Run.reset();
     }
     // A failed run was rolled back: MatchExecutables runs it again on a connection of the moment,
     // which also covers a connection the server dropped during a long walk.

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "licence/MatchExecutables.h"
+#include "scan/FoundPrograms.h"
 
 #include <QString>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace telva {
 
@@ -16,19 +18,23 @@ struct ScanSession;
 
 // The licence audit of a scan begun while the disc is walked: on a thread of its own, with a
 // connection of its own, it reads the component catalogue and the client's licences during the
-// walk, then waits for the walked session and does the rest of MatchExecutables there (the same
-// statements, in the same order, in the same transaction). Nothing on that thread shows a
-// message: when anything fails (the connection, a statement, the disconnection) it gives
-// nothing, having rolled back what it wrote, and the caller runs MatchExecutables after the
-// walk, whose messages and failures are the ones the operator knows.
-class EarlyAudit final {
+// walk, classes the programs the walk hands over and inserts their rows as they come, then waits
+// for the walked session and does the rest of MatchExecutables there (the same statements, in
+// the same order, in the same transaction). Nothing on that thread shows a message: when
+// anything fails (the connection, a statement, the disconnection) it gives nothing, having rolled
+// back what it wrote, and the caller runs MatchExecutables after the walk, whose messages and
+// failures are the ones the operator knows.
+class EarlyAudit final : public FoundProgramsSink {
 public:
     // Starts the thread; the connection settings are read here, on the calling thread.
     explicit EarlyAudit(QString clientCode);
     // Without Finish (a walk that ended with nothing to audit) the connection is closed unused.
-    ~EarlyAudit();
+    ~EarlyAudit() override;
     EarlyAudit(const EarlyAudit&) = delete;
     EarlyAudit& operator=(const EarlyAudit&) = delete;
+
+    // The walk's programs, classed on the audit's thread as soon as the catalogue is in.
+    void ProgramsFound(std::vector<FoundProgram> programs, std::vector<ProgramVersionNamesRead> answers) override;
 
     // Hands the walked session to the thread and waits for the audit's outcome, a successful one;
     // found must not change until it returns. Nothing when the early path failed. Called once.
@@ -36,8 +42,12 @@ public:
 
 private:
     void Run(const db::ConnectionSettings& settings);
-    // Waits for the session or for the walk to be abandoned; nullptr for the latter.
-    const ScanSession* AwaitSession();
+    // Classes the programs handed over, their rows going in while the run has not been open too
+    // long, until the session is handed over (nullptr: the walk was abandoned).
+    const ScanSession* ClassUntilHandedOver(const QSqlDatabase& connection, const AuditReferences& references,
+                                            AuditBegun& begun);
+    // Programs handed over from now on are let go: nothing will class them.
+    void StopTaking();
     // Hands the outcome to Finish; the thread then frees what it read, while the caller goes on.
     void Publish(std::optional<LicenceAuditOutcome> outcome);
 
@@ -46,6 +56,9 @@ private:
     std::mutex mutex_;
     std::condition_variable handedOver_;
     std::condition_variable finished_;
+    std::vector<FoundProgram> arrived_;
+    std::vector<ProgramVersionNamesRead> answersArrived_;
+    bool taking_ = true;
     const ScanSession* found_ = nullptr;
     bool abandoned_ = false;
     bool done_ = false;

@@ -22,20 +22,22 @@ namespace telva {
 namespace {
 
 // Inserts, read-back and delete in one transaction: other sessions never see this run's
-// rows, and a failure rolls back everything the run wrote. record inserts the rows.
+// rows, and a failure rolls back everything the run wrote. record inserts the rows; a run given
+// has its transaction begun already.
 QString RecordAndGroup(const QSqlDatabase& connection, const ScanSession& found, LicenceAuditResult& result,
-                       const std::function<QString(AppResultsTable&)>& record)
+                       std::unique_ptr<AppResultsTable> run, const std::function<QString(AppResultsTable&)>& record)
 {
     QSqlDatabase database = connection;
-    if (!database.transaction())
-        return QStringLiteral("Could not begin the audit transaction: ") + database.lastError().text();
-    const QString runToken = NewAuditRunToken();
-    AppResultsTable table(connection, runToken);
-    QString error = record(table);
+    if (!run) {
+        if (!database.transaction())
+            return QStringLiteral("Could not begin the audit transaction: ") + database.lastError().text();
+        run = std::make_unique<AppResultsTable>(connection, NewAuditRunToken());
+    }
+    QString error = record(*run);
     if (error.isEmpty())
-        error = FillApplicationTrees(connection, runToken, found, result);
+        error = FillApplicationTrees(connection, run->RunToken(), found, result);
     if (error.isEmpty())
-        error = table.DeleteRun();
+        error = run->DeleteRun();
     if (error.isEmpty() && !database.commit())
         error = QStringLiteral("Could not commit the audit transaction: ") + database.lastError().text();
     if (!error.isEmpty())
@@ -126,6 +128,18 @@ private:
     std::vector<std::thread> workers_;
 };
 
+// Whether the executables begin with the programs the findings are of.
+bool BeginsWith(const QStringList& executables, const std::vector<ProgramFinding>& findings)
+{
+    if (std::size_t(executables.size()) < findings.size())
+        return false;
+    for (std::size_t at = 0; at < findings.size(); ++at) {
+        if (findings[at].Match.Path != executables.at(qsizetype(at)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode, AuditReferences& references)
@@ -141,12 +155,20 @@ QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clien
 }
 
 QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found, const AuditReferences& references,
-                        LicenceAuditResult& result)
+                        LicenceAuditResult& result, AuditBegun* begun)
 {
     const ComponentIndex& index = references.Index;
     const QSet<qint64>& licensedApps = references.LicensedApps;
     QList<ExecutableMatch> matches;
     const QStringList executables = ExecutablesIn(found.FoundFiles);
+    AuditBegun nothingBegun;
+    AuditBegun& early = begun != nullptr ? *begun : nothingBegun;
+    // What was classed during the walk stands only where the session's executables begin with it.
+    if (index.IsEmpty() || !BeginsWith(executables, early.Findings)) {
+        if (early.Run)
+            QSqlDatabase(connection).rollback();
+        early = AuditBegun();
+    }
     // With no catalogue every executable is unknown and the group lists keep their first captions;
     // an empty catalogue knows no name, so the .EXEs are not read for one.
     if (index.IsEmpty()) {
@@ -163,13 +185,20 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
     }
     // Every program is matched by its name, else by its version information, each row inserted
     // as soon as its program and those before it are classed.
-    ProgramClassifier classifier(executables, found, index, licensedApps);
+    const auto classedEarly = qsizetype(early.Findings.size());
+    const bool earlyRowsIn = early.Run != nullptr;
+    const QStringList rest = executables.mid(classedEarly);
+    ProgramClassifier classifier(rest, found, index, licensedApps);
     const auto record = [&](AppResultsTable& table) {
         for (qsizetype at = 0; at < executables.size(); ++at) {
-            const ProgramFinding& finding = classifier.Finding(std::size_t(at));
+            const bool classed = at < classedEarly;
+            const ProgramFinding& finding
+                = classed ? early.Findings[std::size_t(at)] : classifier.Finding(std::size_t(at - classedEarly));
             matches.append(finding.Match);
             if (!finding.Note().isEmpty())
                 result.NotedPrograms.append(NoteOf(finding, false, ListedFileSizeText(found, executables.at(at))));
+            if (classed && earlyRowsIn)
+                continue;
             if (QString error = table.Add(finding.Match); !error.isEmpty())
                 return error;
         }
@@ -183,7 +212,7 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
         }
         return table.Flush();
     };
-    QString error = RecordAndGroup(connection, found, result, record);
+    QString error = RecordAndGroup(connection, found, result, std::move(early.Run), record);
     if (error.isEmpty())
         SetUnknownPrograms(matches, found, result);
     return error;

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "licence/ApplicationMatching.h"
+#include "licence/AuditStatements.h"
 #include "licence/LicenceAudit.h"
+#include "licence/VersionIdentification.h"
 
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 namespace telva {
 
@@ -39,10 +44,21 @@ struct AuditReferences {
 // Reads the component catalogue, then the licences of the client of clientCode.
 [[nodiscard]] QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode,
                                           AuditReferences& references);
+// What was audited of a disc while it was still walked: the findings of the first executables of
+// its FoundFiles, in their order, and the run their rows went into, its transaction begun on the
+// connection (null when none is).
+struct AuditBegun {
+    std::vector<ProgramFinding> Findings;
+    std::unique_ptr<AppResultsTable> Run;
+};
+
 // Classes the executables of found.FoundFiles (and the programs found by content) into result;
-// the recognised ones pass through TELVA_APP_RESULTS in one transaction.
+// the recognised ones pass through TELVA_APP_RESULTS in one transaction. With begun, the audit
+// goes on from there; what it holds that the session's executables do not begin with is rolled
+// back and classed again.
 [[nodiscard]] QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found,
-                                      const AuditReferences& references, LicenceAuditResult& result);
+                                      const AuditReferences& references, LicenceAuditResult& result,
+                                      AuditBegun* begun = nullptr);
 
 // Builds the two group lists, their counts and captions from the rows the run identified
 // by runToken wrote to TELVA_APP_RESULTS, on the open connection. Empty text on success.

@@ -196,10 +196,12 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
             }
             while (listed != batch.Listed.cend() && listed->first < order)
                 ++listed;
+            // A file named as a program is answered for whatever was read of it, so that whoever
+            // waits for its names knows when they will not come.
+            if (probed.Names || (batch.VersionNames && asked.ContainersOnly))
+                names.push_back({QByteArray(folder.toByteArray() + name), std::move(probed.Names)});
             if (!result.Regular || result.FailureNumber != 0)
                 continue;
-            if (probed.Names)
-                names.push_back({QByteArray(folder.toByteArray() + name), std::move(*probed.Names)});
             const ContainerChoice& container = probed.Container;
             if (container.Readable() || (!asked.ContainersOnly && IsNotedAtScanEnd(result)))
                 kept.push_back({order, QByteArray(folder.toByteArray() + name),

@@ -1,5 +1,7 @@
 #include "scan/FileClass.h"
 
+#include "scan/FoundPrograms.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -63,6 +65,12 @@ FileClass ClassifyName(QByteArrayView asciiName)
     std::transform(end.begin(), end.end(), tail.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
     return ClassOf(std::string_view(tail.data(), std::size_t(end.size())));
+}
+
+bool IsExecutablePath(const QString& path)
+{
+    // Lists hold real paths; the test is on an upper-case copy of the ending.
+    return path.right(4).toUpper() == QLatin1String(".EXE");
 }
 
 } // namespace telva

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace telva {
 
 // The two names of a program's version information the audit matches, trimmed, perhaps empty.
@@ -13,10 +15,11 @@ struct ProgramVersionNames {
     QString InternalName;
 };
 
-// The names of the program at Path (its exact bytes, as the walk reached it).
+// The names of the program at Path (its exact bytes, as the walk reached it); none when the probe
+// passed over a program named as one (too large to read whole, not a program, unreadable).
 struct ProgramVersionNamesRead {
     QByteArray Path;
-    ProgramVersionNames Names;
+    std::optional<ProgramVersionNames> Names;
 };
 
 } // namespace telva

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,6 +147,7 @@ ScanOutcome ScanEngine::ScanFiles(const QString& drive)
     probeFindings_.clear();
     probes_.StatusesRead();
     probes_.VersionNamesRead();
+    programsListed_.clear();
     // What the operator ticked stays theirs until the main menu starts afresh.
     CheckedFilesList ticked = std::move(session.CheckedFilesLog);
     session.ClearScan();
@@ -476,13 +478,19 @@ void ScanEngine::ClassifyFile(const ListedFile& file, const Folder& folder, int 
     case FileClass::ArchiveCandidate: {
         // Links are listed as files and never followed, so never opened as archives either.
         ArchiveTest test;
+        bool submitted = false;
         if (file.Regular && !cancelRequested_) {
-            if (FileIsCompressed(file, folderFd, test))
+            if (FileIsCompressed(file, folderFd, test)) {
                 ExpandIfAllowed(file, test, folder.Depth, {ContentKind::Zip, 0, false});
-            else if (test.FailureNumber == 0) // another container, or a self-extractor of one
+            } else if (test.FailureNumber == 0) { // another container, or a self-extractor of one
                 probes_.Submit(file.Real, file.Listed, folder.Depth, true);
+                submitted = true;
+            }
         }
         session.FoundFiles.Append(folder.Real, file.Name, file.Status);
+        if (programsSink_ != nullptr)
+            programsListed_.push_back(
+                {file.Listed, file.Real.isEmpty() ? folder.Real + file.Name : file.Real, submitted});
         break;
     }
     case FileClass::External:
@@ -526,8 +534,13 @@ bool ScanEngine::ExpandFoundContainers()
 
 void ScanEngine::KeepStatusesRead()
 {
-    for (ProgramVersionNamesRead& read : probes_.VersionNamesRead())
-        session_.VersionNamesRead.emplace(std::move(read.Path), std::move(read.Names));
+    std::vector<ProgramVersionNamesRead> answers = probes_.VersionNamesRead();
+    for (const ProgramVersionNamesRead& read : answers) {
+        if (read.Names)
+            session_.VersionNamesRead.emplace(read.Path, *read.Names);
+    }
+    if (programsSink_ != nullptr && (!programsListed_.empty() || !answers.empty()))
+        programsSink_->ProgramsFound(std::exchange(programsListed_, {}), std::move(answers));
     for (ContentProbePool::StatusRead& read : probes_.StatusesRead()) {
         SessionList& list = (read.Tag & ExternalTag) != 0 ? session_.ExternalFiles : session_.FoundFiles;
         const qsizetype index = read.Tag & ~ExternalTag;

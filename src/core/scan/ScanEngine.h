@@ -3,6 +3,7 @@
 #include "scan/ScanLimits.h"
 #include "scan/ContentProbePool.h"
 #include "scan/FileClass.h"
+#include "scan/FoundPrograms.h"
 #include "scan/ScanObserver.h"
 #include "shell/SessionList.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -53,7 +55,7 @@ public:
     ScanOutcome ScanFiles(const QString& drive);
 
     // The Cancel button's Yes: the walk stops before the next subfolder at every level and an
-    // expansion in progress is aborted. Takes effect at the next ProcessEvents point.
+    // expansion in progress is aborted. Takes effect at the next ProcessEvents point. Any thread.
     void RequestCancel() { cancelRequested_ = true; }
     [[nodiscard]] bool CancelRequested() const { return cancelRequested_; }
     // Every file listed from now on is handed to hashes, which hashes it while the walk goes on.
@@ -61,6 +63,9 @@ public:
     // For a scan that will be audited: the version names of the programs the probe reads whole
     // are kept in the session, so that the audit need not open them again.
     void KeepVersionNames(bool keep) { probes_.ReadVersionNames(keep); }
+    // The program candidates of a walked folder (not a disc image) are handed to sink as the walk
+    // goes, with their version names when the names are kept; null hands nothing.
+    void HandProgramsTo(FoundProgramsSink* sink) { programsSink_ = sink; }
 
     // Texts of every message and warning of the last scan, in the order they arose.
     [[nodiscard]] const QStringList& Warnings() const { return warnings_; }
@@ -121,7 +126,7 @@ private:
     ScanObserver* observer_;
     ScanObserver silent_;
     ScanHashes* hashes_ = nullptr;
-    bool cancelRequested_ = false;
+    std::atomic<bool> cancelRequested_ {false};
     QStringList warnings_;
     QStringList topFolders_;
     std::int32_t foldersDone_ = 0;
@@ -133,6 +138,10 @@ private:
     unsigned long long driveDevice_ = 0;
     bool driveLost_ = false;
     QHash<QByteArray, ArchiveFolderState> archiveFolders_;
+
+    // The program candidates listed since the last hand-over.
+    FoundProgramsSink* programsSink_ = nullptr;
+    std::vector<FoundProgram> programsListed_;
     std::deque<QByteArray> archivesToWalk_;
 
     // What the scan has expanded, against its limits. An archive from the disc and the archives

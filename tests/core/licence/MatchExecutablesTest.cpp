@@ -11,11 +11,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@
 #include <optional>
 #include <ostream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace telva {
 namespace {
@@ -361,11 +365,23 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
 {
     const AuditCase& c = std::get<1>(GetParam());
     SeedLicences(c.licences, SeedApps(c.apps));
-    // Begun before the files are listed, as the command line begins it before the walk.
+    // Begun before the files are listed, as the command line begins it before the walk; the
+    // second is handed the files as the walk hands them over (every other one with its probe's
+    // answer, none of names, given only in the next hand-over), and classes them as they come.
     EarlyAudit early(Session().CurrentClientCode);
-    for (const FoundSeed& found : c.found)
-        AddFound(found);
+    EarlyAudit handedOver(Session().CurrentClientCode);
+    std::vector<ProgramVersionNamesRead> answers;
+    for (qsizetype at = 0; at < c.found.size(); ++at) {
+        AddFound(c.found.at(at));
+        const QString path = Listed(c.found.at(at).path);
+        const bool namesComing = at % 2 == 1;
+        handedOver.ProgramsFound({{path, QFile::encodeName(path), namesComing}}, std::exchange(answers, {}));
+        if (namesComing)
+            answers.push_back({QFile::encodeName(path), std::nullopt});
+    }
+    handedOver.ProgramsFound({}, std::move(answers));
     const std::optional<LicenceAuditOutcome> earlyOutcome = early.Finish(Session());
+    const std::optional<LicenceAuditOutcome> handedOverOutcome = handedOver.Finish(Session());
 
     const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
     ASSERT_TRUE(outcome.Succeeded()) << outcome.Error.toStdString();
@@ -400,10 +416,12 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
     EXPECT_FALSE(desktop_.Ended());
 
-    // The audit begun during the walk comes to the same result.
-    ASSERT_TRUE(earlyOutcome.has_value());
-    ASSERT_TRUE(earlyOutcome->Succeeded()) << earlyOutcome->Error.toStdString();
-    ExpectSameResult(earlyOutcome->Result, result);
+    // The audits begun during the walk come to the same result.
+    for (const std::optional<LicenceAuditOutcome>* begun : {&earlyOutcome, &handedOverOutcome}) {
+        ASSERT_TRUE(begun->has_value());
+        ASSERT_TRUE((*begun)->Succeeded()) << (*begun)->Error.toStdString();
+        ExpectSameResult((*begun)->Result, result);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
@@ -424,10 +442,13 @@ protected:
         AddFound({"disc/Setup.exe", 10});
         return true;
     }
-    void OpenOther()
+    // busyTimeoutMs: how long the other waits for a database SQLite holds; the driver's own when absent.
+    void OpenOther(std::optional<int> busyTimeoutMs = std::nullopt)
     {
         other_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("other"));
         db::SetDataSource(other_, db::DataSourceName(), database_->Password());
+        if (busyTimeoutMs)
+            other_.setDatabaseName(other_.databaseName() + QStringLiteral(";Timeout=%1").arg(*busyTimeoutMs));
         ASSERT_TRUE(other_.open()) << other_.lastError().text().toStdString();
     }
     void FinishRun()
@@ -729,6 +750,59 @@ TEST_P(AuditBesideOthersTest, EarlyAuditOfAWalkThatFoundNothingToAuditLeavesNoth
     EXPECT_FALSE(HasEarlyAuditConnection());
     EXPECT_EQ(ResultRows(), 0);
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+}
+
+// Programs handed over during the walk that the walked session does not begin with (a file
+// listed ahead of them, one handed over that is not listed) are rolled back and classed again.
+TEST_P(AuditBesideOthersTest, EarlyAuditOfProgramsTheSessionDoesNotBeginWithClassesThemAgain)
+{
+    const QString listed = Listed("disc/Setup.exe");
+    const QString missing = Listed("disc/Gone/SETUP.EXE");
+    {
+        EarlyAudit early(Session().CurrentClientCode);
+        early.ProgramsFound({{missing, QFile::encodeName(missing), false}, {listed, QFile::encodeName(listed), false}},
+                            {});
+        const std::optional<LicenceAuditOutcome> outcome = early.Finish(Session());
+        ASSERT_TRUE(outcome.has_value());
+        ExpectOnlyOwnExecutable(*outcome);
+    }
+    EXPECT_EQ(ResultRows(), 0);
+    EXPECT_FALSE(HasEarlyAuditConnection());
+}
+
+// A walk that goes on long after the first programs came keeps SQLite's write lock no longer than
+// about a second: the rows are rolled back, and inserted again after the walk. (Rows go in a
+// statement's worth at a time: enough programs for more than one.)
+TEST_F(SQLiteAuditBesideOthersTest, EarlyAuditLetsOtherWritersInWhileALongWalkGoesOn)
+{
+    OpenOther(1);
+    std::vector<FoundProgram> programs;
+    for (int folder = 0; folder < 400; ++folder) {
+        const QString path = Listed(QStringLiteral("disc/%1/SETUP.EXE").arg(folder).toUtf8().constData());
+        programs.push_back({path, QFile::encodeName(path), false});
+    }
+    EarlyAudit early(Session().CurrentClientCode);
+    early.ProgramsFound(std::move(programs), {});
+    bool held = false;
+    bool released = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!released && waited.elapsed() < 10000) {
+        QSqlQuery insert(other_);
+        const bool written = insert.exec(QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, RESULT_RUN) "
+                                                        "VALUES ('Other', 'other-run')"));
+        held = held || !written;
+        released = held && written;
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(held) << "the early rows hold the database while they are in";
+    EXPECT_TRUE(released) << "and let it go while the walk goes on";
+    EXPECT_GE(waited.elapsed(), 900);
+
+    const std::optional<LicenceAuditOutcome> outcome = early.Finish(Session());
+    ASSERT_TRUE(outcome.has_value());
+    ExpectOnlyOwnExecutable(*outcome);
+    EXPECT_EQ(OtherCount(QStringLiteral(" WHERE RESULT_RUN <> 'other-run'")), 0);
 }
 
 TEST_F(SQLiteAuditBesideOthersTest, UnreachableDatabaseShowsTheConnectMessageAndGivesAnError)
