@@ -496,6 +496,11 @@ Failure DatabaseFailure(const QString& reason)
     return {ExitUnavailable, message, db::DataSourceName(), reason};
 }
 
+Failure UnknownClientFailure(const QString& id)
+{
+    return {ExitDataError, QStringLiteral("No client has the id %1.").arg(id), {}, QStringLiteral("unknown client")};
+}
+
 // The client named with --client-id, as the set-up screen's list holds it.
 std::optional<Failure> FindClient(const QString& id, QString& name)
 {
@@ -505,10 +510,29 @@ std::optional<Failure> FindClient(const QString& id, QString& name)
     const auto client = std::find_if(clients.Rows.cbegin(), clients.Rows.cend(),
                                      [&id](const db::ClientRow& row) { return row.Id == id; });
     if (client == clients.Rows.cend())
-        return Failure {
-            ExitDataError, QStringLiteral("No client has the id %1.").arg(id), {}, QStringLiteral("unknown client")};
+        return UnknownClientFailure(id);
     name = client->Name;
     return std::nullopt;
+}
+
+// The client as the audit begun beside the walk looked it up; when the database could not say,
+// FindClient asks again for the reason the operator knows.
+std::optional<Failure> ClientOf(EarlyAudit& audit, const QString& id, QString& name)
+{
+    const ClientLookup client = audit.Client();
+    switch (client.Result) {
+    case ClientLookup::Outcome::Found:
+        name = client.Name;
+        return std::nullopt;
+    case ClientLookup::Outcome::Unknown:
+        return UnknownClientFailure(id);
+    case ClientLookup::Outcome::NotRead:
+        break;
+    }
+    if (std::optional<Failure> failure = FindClient(id, name))
+        return failure;
+    // Readable again, but the walk was stopped for it: this scan has no result.
+    return DatabaseFailure(client.Error.isEmpty() ? QStringLiteral("the client could not be read") : client.Error);
 }
 
 // Why the drive could not be read at its root: missing, not a folder, or not readable.
@@ -697,20 +721,30 @@ int RunScanCommand(const QStringList& arguments)
     session.CatalogueNumber = options.Catalogue;
     session.CheckedFilesLog.Clear();
 
-    // The client is looked up before the disc is walked whenever the database takes part:
-    // an unknown one would give an audit and a report for nobody.
+    ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
+    ScanEngine engine(session, &progress);
+    // The client is looked up whenever the database takes part: an unknown one would give an
+    // audit and a report for nobody. An audit looks it up, and reads the catalogue and the
+    // client's licences, while the disc is walked, and stops the walk when there is no client;
+    // a report alone looks it up before the walk.
     const bool audits = !options.ClientId.isEmpty() && options.Kinds.Exe;
-    if (audits || options.Report.Wanted) {
+    std::optional<EarlyAudit> earlyAudit;
+    if (audits) {
+        earlyAudit.emplace(session.CurrentClientCode, [&engine] { engine.StopWalk(); });
+    } else if (options.Report.Wanted) {
         if (const std::optional<Failure> failure = FindClient(options.ClientId, session.CurrentClientName))
             return fail(*failure);
     }
-    // The catalogue and the client's licences are read while the disc is walked.
-    std::optional<EarlyAudit> earlyAudit;
-    if (audits)
-        earlyAudit.emplace(session.CurrentClientCode);
+    // Whatever else fails, a missing client is what the operator is told first.
+    const auto clientFailure = [&]() -> std::optional<Failure> {
+        return earlyAudit ? ClientOf(*earlyAudit, options.ClientId, session.CurrentClientName) : std::nullopt;
+    };
 
-    if (const ExtractFolderFailure failure = ClearExtractFolder(); failure.Error)
+    if (const ExtractFolderFailure failure = ClearExtractFolder(); failure.Error) {
+        if (const std::optional<Failure> missing = clientFailure())
+            return fail(*missing);
         return fail(ExtractFolderFailureOf(failure, ExitCannotCreate));
+    }
 
     // A disc image is walked without mounting it; what is no readable image is refused first.
     std::optional<DiscImage> image;
@@ -721,13 +755,13 @@ int RunScanCommand(const QStringList& arguments)
             const QString reason = image->Message.endsWith(QLatin1String("is not an ISO 9660 disc image."))
                 ? QStringLiteral("not a folder nor an ISO 9660 disc image")
                 : image->Message;
+            if (const std::optional<Failure> missing = clientFailure())
+                return fail(*missing);
             return fail(Failure {ExitNoInput, QStringLiteral("Device is not available or media is not loaded."),
                                  QDir::toNativeSeparators(options.Drive), reason});
         }
     }
 
-    ScanProgress progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
-    ScanEngine engine(session, &progress);
     engine.KeepVersionNames(audits);
     // The programs of a folder are audited as they are found; a disc image's are read out of it
     // only when its walk is done.
@@ -753,6 +787,11 @@ int RunScanCommand(const QStringList& arguments)
     inventory.RanToEnd = run.Outcome == ScanOutcome::Completed;
     inventory.Hashes = hashes ? &*hashes : nullptr;
     run.Inventory = inventory;
+    if (const std::optional<Failure> missing = clientFailure()) {
+        if (!options.KeepExtract)
+            ClearExtractFolder();
+        return fail(*missing);
+    }
     if (run.Outcome == ScanOutcome::DriveNotAvailable) {
         if (!options.KeepExtract)
             ClearExtractFolder();

@@ -19,17 +19,22 @@ ClientsReading ReadClientsByName()
         reading.Error = LastOpenError();
         return reading;
     }
-    {
-        QSqlQuery query(DbConnection());
-        query.setForwardOnly(true);
-        if (query.exec(QStringLiteral("SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS ORDER BY CLIENT_NAME"))) {
-            while (query.next())
-                reading.Rows.append({query.value(0).toString(), query.value(1).toString()});
-        } else {
-            reading.Error = query.lastError().text();
-        }
-    }
+    reading = ReadClientsByName(DbConnection());
     CloseDatabase();
+    return reading;
+}
+
+ClientsReading ReadClientsByName(const QSqlDatabase& connection)
+{
+    ClientsReading reading;
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS ORDER BY CLIENT_NAME"))) {
+        while (query.next())
+            reading.Rows.append({query.value(0).toString(), query.value(1).toString()});
+    } else {
+        reading.Error = query.lastError().text();
+    }
     return reading;
 }
 

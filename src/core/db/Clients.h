@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace telva::db {
@@ -22,5 +23,7 @@ struct ClientsReading {
     [[nodiscard]] bool Succeeded() const { return Error.isEmpty(); }
 };
 ClientsReading ReadClientsByName();
+// The same on an open connection, which it leaves open; the error is the query's.
+ClientsReading ReadClientsByName(const QSqlDatabase& connection);
 
 } // namespace telva::db

@@ -1,9 +1,12 @@
 #include "licence/EarlyAudit.h"
 
+#include "db/Clients.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -66,7 +69,8 @@ private:
 
 } // namespace
 
-EarlyAudit::EarlyAudit(QString clientCode) : clientCode_(std::move(clientCode)), connectionName_(NewConnectionName())
+EarlyAudit::EarlyAudit(QString clientCode, std::function<void()> clientMissing)
+    : clientCode_(std::move(clientCode)), clientMissing_(std::move(clientMissing)), connectionName_(NewConnectionName())
 {
     thread_ = std::thread(&EarlyAudit::Run, this, db::CurrentConnectionSettings());
 }
@@ -100,6 +104,42 @@ std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found)
     handedOver_.notify_one();
     finished_.wait(lock, [this] { return done_; });
     return std::move(outcome_);
+}
+
+ClientLookup EarlyAudit::Client()
+{
+    std::unique_lock lock(mutex_);
+    clientKnown_.wait(lock, [this] { return client_.has_value(); });
+    return *client_;
+}
+
+void EarlyAudit::SetClient(ClientLookup client)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (client_)
+            return;
+        client_ = std::move(client);
+    }
+    clientKnown_.notify_all();
+}
+
+bool EarlyAudit::LookUpClient(const QSqlDatabase& connection)
+{
+    const db::ClientsReading clients = db::ReadClientsByName(connection);
+    ClientLookup client;
+    if (clients.Succeeded()) {
+        const auto found = std::find_if(clients.Rows.cbegin(), clients.Rows.cend(),
+                                        [this](const db::ClientRow& row) { return row.Id == clientCode_; });
+        client.Result = found != clients.Rows.cend() ? ClientLookup::Outcome::Found : ClientLookup::Outcome::Unknown;
+        if (found != clients.Rows.cend())
+            client.Name = found->Name;
+    } else {
+        client.Error = clients.Error;
+    }
+    const bool found = client.Result == ClientLookup::Outcome::Found;
+    SetClient(std::move(client));
+    return found;
 }
 
 void EarlyAudit::StopTaking()
@@ -186,6 +226,10 @@ void EarlyAudit::Publish(std::optional<LicenceAuditOutcome> outcome)
 void EarlyAudit::Run(const db::ConnectionSettings& settings)
 {
     if (!db::OpenConnection(connectionName_, settings).isEmpty()) {
+        if (clientMissing_) {
+            SetClient({});
+            clientMissing_();
+        }
         StopTaking();
         Publish(std::nullopt);
         return;
@@ -196,7 +240,10 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
     std::optional<LicenceAuditOutcome> outcome;
     {
         const QSqlDatabase connection = QSqlDatabase::database(connectionName_, false);
-        const bool referencesRead = ReadAuditReferences(connection, clientCode_, references).isEmpty();
+        const bool clientFound = !clientMissing_ || LookUpClient(connection);
+        if (!clientFound)
+            clientMissing_();
+        const bool referencesRead = clientFound && ReadAuditReferences(connection, clientCode_, references).isEmpty();
         if (!referencesRead)
             StopTaking();
         if (const ScanSession* found = referencesRead ? ClassUntilHandedOver(connection, references, begun) : nullptr) {
@@ -211,6 +258,7 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
     // which also covers a connection the server dropped during a long walk.
     if (!db::CloseConnection(connectionName_) || (outcome && !outcome->Succeeded()))
         outcome.reset();
+    SetClient({});
     Publish(std::move(outcome));
 }
 

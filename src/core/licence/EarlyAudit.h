@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,6 +16,15 @@
 namespace telva {
 
 struct ScanSession;
+
+// What the early audit found of its client: its name, no such client, or nothing (the database
+// could not say; Error is its description, empty when the connection failed).
+struct ClientLookup {
+    enum class Outcome { Found, Unknown, NotRead };
+    Outcome Result = Outcome::NotRead;
+    QString Name;
+    QString Error;
+};
 
 // The licence audit of a scan begun while the disc is walked: on a thread of its own, with a
 // connection of its own, it reads the component catalogue and the client's licences during the
@@ -26,8 +36,11 @@ struct ScanSession;
 // failures are the ones the operator knows.
 class EarlyAudit final : public FoundProgramsSink {
 public:
-    // Starts the thread; the connection settings are read here, on the calling thread.
-    explicit EarlyAudit(QString clientCode);
+    // Starts the thread; the connection settings are read here, on the calling thread. With
+    // clientMissing, the thread first looks the client up by its id (as the set-up screen's list
+    // holds it), and calls clientMissing on its own thread when the client is not found or cannot
+    // be read; the audit then gives nothing.
+    explicit EarlyAudit(QString clientCode, std::function<void()> clientMissing = {});
     // Without Finish (a walk that ended with nothing to audit) the connection is closed unused.
     ~EarlyAudit() override;
     EarlyAudit(const EarlyAudit&) = delete;
@@ -35,6 +48,9 @@ public:
 
     // The walk's programs, classed on the audit's thread as soon as the catalogue is in.
     void ProgramsFound(std::vector<FoundProgram> programs, std::vector<ProgramVersionNamesRead> answers) override;
+
+    // The look-up's outcome, once it is known; only with clientMissing.
+    [[nodiscard]] ClientLookup Client();
 
     // Hands the walked session to the thread and waits for the audit's outcome, a successful one;
     // found must not change until it returns. Nothing when the early path failed. Called once.
@@ -48,14 +64,20 @@ private:
                                             AuditBegun& begun);
     // Programs handed over from now on are let go: nothing will class them.
     void StopTaking();
+    // Looks the client up on the connection; false when it was not found or could not be read.
+    bool LookUpClient(const QSqlDatabase& connection);
+    void SetClient(ClientLookup client);
     // Hands the outcome to Finish; the thread then frees what it read, while the caller goes on.
     void Publish(std::optional<LicenceAuditOutcome> outcome);
 
     QString clientCode_;
+    std::function<void()> clientMissing_;
     QString connectionName_;
     std::mutex mutex_;
     std::condition_variable handedOver_;
     std::condition_variable finished_;
+    std::condition_variable clientKnown_;
+    std::optional<ClientLookup> client_;
     std::vector<FoundProgram> arrived_;
     std::vector<ProgramVersionNamesRead> answersArrived_;
     bool taking_ = true;

@@ -141,7 +141,7 @@ void ScanEngine::Report(const QString& text, const QString& path, const QString&
 ScanOutcome ScanEngine::ScanFiles(const QString& drive)
 {
     ScanSession& session = session_;
-    cancelRequested_ = false;
+    cancelRequested_ = walkStopped_.load();
     ProcessEvents();
     probes_.Finish(); // what a scan that ended early had left
     probeFindings_.clear();

@@ -57,6 +57,12 @@ public:
     // The Cancel button's Yes: the walk stops before the next subfolder at every level and an
     // expansion in progress is aborted. Takes effect at the next ProcessEvents point. Any thread.
     void RequestCancel() { cancelRequested_ = true; }
+    // Stops this engine's walks for good, from any thread, even one not yet begun.
+    void StopWalk()
+    {
+        walkStopped_ = true;
+        cancelRequested_ = true;
+    }
     [[nodiscard]] bool CancelRequested() const { return cancelRequested_; }
     // Every file listed from now on is handed to hashes, which hashes it while the walk goes on.
     void HashFilesInto(ScanHashes* hashes);
@@ -127,6 +133,7 @@ private:
     ScanObserver silent_;
     ScanHashes* hashes_ = nullptr;
     std::atomic<bool> cancelRequested_ {false};
+    std::atomic<bool> walkStopped_ {false};
     QStringList warnings_;
     QStringList topFolders_;
     std::int32_t foldersDone_ = 0;

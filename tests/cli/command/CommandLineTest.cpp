@@ -484,6 +484,24 @@ TEST_P(DatabaseCommandLine, FailuresOfTheClientAndTheDatabaseHaveTheirOwnStatus)
               QStringLiteral("unknown client"));
     EXPECT_EQ(SchemaErrors(unknown.Out), QString());
 
+    // The client is looked up beside the walk: whatever the walk meets, a missing client is what
+    // is said, and nothing the walk expanded before it stopped is left behind.
+    Write(drive + QStringLiteral("/inner/TOOL.EXE"), QByteArray(512, 't'));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sh"),
+                                {QStringLiteral("-c"), QStringLiteral("cd \"$0\" && zip -qr PACK.ZIP inner"), drive}),
+              0);
+    const CliResult unknownBesideAZip = Scan(QStringLiteral("987654"));
+    EXPECT_EQ(unknownBesideAZip.Status, 65) << unknownBesideAZip.Err.toStdString();
+    EXPECT_TRUE(QDir(QDir(HomeFolder()).filePath(QStringLiteral("extract")))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+    const CliResult unknownWithoutDrive
+        = RunCli({QStringLiteral("scan"), QStringLiteral("--drive"), drive + QStringLiteral("/nowhere"),
+                  QStringLiteral("--client-id"), QStringLiteral("987654"), QStringLiteral("--json")},
+                 Db().ProcessEnvironment());
+    EXPECT_EQ(unknownWithoutDrive.Status, 65) << unknownWithoutDrive.Err.toStdString();
+    EXPECT_TRUE(unknownWithoutDrive.Err.contains(QStringLiteral("No client has the id 987654.")));
+
     QProcessEnvironment noSource = Db().ProcessEnvironment();
     noSource.insert(QStringLiteral("TELVA_DSN"), Db().DataSourceName() + QStringLiteral("_MISSING"));
     const CliResult unreachable = Scan(clientId, {}, noSource);
