@@ -3,6 +3,7 @@
 #include "RecordingServices.h"
 #include "TestDatabase.h"
 #include "db/Database.h"
+#include "licence/AuditStatements.h"
 #include "licence/EarlyAudit.h"
 #include "report/SummaryCounts.h"
 #include "shell/FileHelpers.h"
@@ -750,6 +751,37 @@ TEST_P(AuditBesideOthersTest, EarlyAuditOfAWalkThatFoundNothingToAuditLeavesNoth
     EXPECT_FALSE(HasEarlyAuditConnection());
     EXPECT_EQ(ResultRows(), 0);
     EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
+}
+
+// The catalogue comes in the order of its applications, then of their components, whatever order
+// the rows were written in: that order decides between applications sharing an executable name.
+TEST_P(AuditBesideOthersTest, CatalogueIsReadInTheOrderOfApplicationsThenComponents)
+{
+    const QVariant notRequired = database_->DatabaseEngine() == Engine::SQLite ? QVariant(0) : QVariant(false);
+    for (const char* app : {"Second", "Third"})
+        ASSERT_EQ(
+            database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
+                            {QString::fromLatin1(app), notRequired}),
+            QString());
+    const auto idOf = [this](const char* app) {
+        return database_
+            ->Value(QStringLiteral("SELECT APP_ID FROM TELVA_APPS WHERE APP_NAME = ?"), {QString::fromLatin1(app)})
+            .toLongLong();
+    };
+    // The later applications' components written first.
+    for (const auto& [app, exe] : {std::pair {"Third", "T.EXE"}, {"Second", "S.EXE"}, {"Installer", "SETUP2.EXE"}})
+        ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
+                                  {idOf(app), QString::fromLatin1(exe)}),
+                  QString());
+    ASSERT_TRUE(db::OpenDatabase());
+    QList<CatalogueRow> catalogue;
+    EXPECT_EQ(ReadComponentCatalogue(db::DbConnection(), catalogue), QString());
+    ASSERT_TRUE(db::CloseDatabase());
+    QStringList names;
+    for (const CatalogueRow& row : catalogue)
+        names.append(row.AppName + QLatin1Char('/') + row.ExeName);
+    EXPECT_EQ(names, (QStringList {QStringLiteral("Installer/SETUP.EXE"), QStringLiteral("Installer/SETUP2.EXE"),
+                                   QStringLiteral("Second/S.EXE"), QStringLiteral("Third/T.EXE")}));
 }
 
 // Programs handed over during the walk that the walked session does not begin with (a file
