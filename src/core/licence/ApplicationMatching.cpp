@@ -1,6 +1,6 @@
 #include "licence/ApplicationMatching.h"
 
-#include "scan/FoundPrograms.h"
+#include "scan/FileClass.h"
 #include "shell/FileHelpers.h"
 #include "shell/GenericOrder.h"
 #include "shell/ScanSession.h"

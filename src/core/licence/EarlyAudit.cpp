@@ -1,6 +1,7 @@
 #include "licence/EarlyAudit.h"
 
 #include "db/Clients.h"
+#include "scan/FileClass.h"
 
 #include <QByteArray>
 #include <QHash>

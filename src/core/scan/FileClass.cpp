@@ -1,7 +1,5 @@
 #include "scan/FileClass.h"
 
-#include "scan/FoundPrograms.h"
-
 #include <algorithm>
 #include <array>
 #include <string_view>

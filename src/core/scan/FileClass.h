@@ -16,4 +16,7 @@ FileClass ClassifyPath(const QString& upperPath);
 // The same for a name of ASCII bytes, in any case: the walk needs no upper-case copy of it.
 FileClass ClassifyName(QByteArrayView asciiName);
 
+// Whether a listed path names a program by its ending, as the audit takes it.
+bool IsExecutablePath(const QString& path);
+
 } // namespace telva

@@ -28,7 +28,4 @@ public:
     virtual void ProgramsFound(std::vector<FoundProgram> programs, std::vector<ProgramVersionNamesRead> answers) = 0;
 };
 
-// Whether a listed path names a program by its ending, as the audit takes it.
-bool IsExecutablePath(const QString& path);
-
 } // namespace telva
