@@ -30,7 +30,6 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <dirent.h>
@@ -507,9 +506,8 @@ std::optional<Failure> FindClient(const QString& id, QString& name)
     const db::ClientsReading clients = db::ReadClientsByName();
     if (!clients.Succeeded())
         return DatabaseFailure(clients.Error);
-    const auto client = std::find_if(clients.Rows.cbegin(), clients.Rows.cend(),
-                                     [&id](const db::ClientRow& row) { return row.Id == id; });
-    if (client == clients.Rows.cend())
+    const db::ClientRow* client = db::ClientWithId(clients.Rows, id);
+    if (client == nullptr)
         return UnknownClientFailure(id);
     name = client->Name;
     return std::nullopt;

@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace telva::db {
 
 QList<ClientRow> ListClientsByName()
@@ -22,6 +24,12 @@ ClientsReading ReadClientsByName()
     reading = ReadClientsByName(DbConnection());
     CloseDatabase();
     return reading;
+}
+
+const ClientRow* ClientWithId(const QList<ClientRow>& rows, const QString& id)
+{
+    const auto found = std::find_if(rows.cbegin(), rows.cend(), [&id](const ClientRow& row) { return row.Id == id; });
+    return found != rows.cend() ? &*found : nullptr;
 }
 
 ClientsReading ReadClientsByName(const QSqlDatabase& connection)

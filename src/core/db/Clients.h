@@ -25,5 +25,7 @@ struct ClientsReading {
 ClientsReading ReadClientsByName();
 // The same on an open connection, which it leaves open; the error is the query's.
 ClientsReading ReadClientsByName(const QSqlDatabase& connection);
+// The row of the client whose CLIENT_ID reads as id; null when there is none.
+const ClientRow* ClientWithId(const QList<ClientRow>& rows, const QString& id);
 
 } // namespace telva::db

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QSqlDatabase>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -130,10 +129,9 @@ bool EarlyAudit::LookUpClient(const QSqlDatabase& connection)
     const db::ClientsReading clients = db::ReadClientsByName(connection);
     ClientLookup client;
     if (clients.Succeeded()) {
-        const auto found = std::find_if(clients.Rows.cbegin(), clients.Rows.cend(),
-                                        [this](const db::ClientRow& row) { return row.Id == clientCode_; });
-        client.Result = found != clients.Rows.cend() ? ClientLookup::Outcome::Found : ClientLookup::Outcome::Unknown;
-        if (found != clients.Rows.cend())
+        const db::ClientRow* found = db::ClientWithId(clients.Rows, clientCode_);
+        client.Result = found != nullptr ? ClientLookup::Outcome::Found : ClientLookup::Outcome::Unknown;
+        if (found != nullptr)
             client.Name = found->Name;
     } else {
         client.Error = clients.Error;
