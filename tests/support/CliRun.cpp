@@ -9,9 +9,14 @@ namespace telva::test {
 
 CliResult RunCli(const QStringList& arguments, const QProcessEnvironment& environment)
 {
+    return RunProgram(qEnvironmentVariable("TELVA_CLI"), arguments, environment);
+}
+
+CliResult RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("TELVA_CLI"), arguments);
+    process.start(program, arguments);
     CliResult result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return result;

@@ -20,6 +20,9 @@ struct CliResult {
 
 CliResult RunCli(const QStringList& arguments,
                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// The same for a given program: a copy of telva-cli elsewhere, for one.
+CliResult RunProgram(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Empty when every line of output is valid against the schema; otherwise the validator's words.
 QString SchemaErrors(const QByteArray& output);

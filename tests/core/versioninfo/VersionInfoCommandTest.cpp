@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "PeTestSupport.h"
 
 #include <QDir>
@@ -21,13 +22,8 @@ struct CliRun {
 
 CliRun RunCli(const QStringList& arguments)
 {
-    QProcess cli;
-    cli.start(qEnvironmentVariable("TELVA_CLI"), QStringList{QStringLiteral("version-info")} + arguments);
-    CliRun run;
-    if (!cli.waitForFinished(30000))
-        return run;
-    run.ExitCode = cli.exitCode();
-    run.Lines = cli.readAllStandardOutput().split('\n');
+    const test::CliResult result = test::RunCli(QStringList {QStringLiteral("version-info")} + arguments);
+    CliRun run {result.Status, result.Out.split('\n')};
     if (!run.Lines.isEmpty() && run.Lines.back().isEmpty())
         run.Lines.removeLast();
     return run;
@@ -119,27 +115,6 @@ TEST_F(VersionInfoCommand, NoFileIsAUsageError)
     EXPECT_TRUE(run.Lines.isEmpty());
 }
 
-struct CliOutput {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-CliOutput RunProgram(const QString& program, const QStringList& arguments,
-                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess cli;
-    cli.setProcessEnvironment(environment);
-    cli.start(program, arguments);
-    CliOutput run;
-    if (!cli.waitForFinished(60000) || cli.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = cli.exitCode();
-    run.Out = cli.readAllStandardOutput();
-    run.Err = cli.readAllStandardError();
-    return run;
-}
-
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -197,11 +172,11 @@ TEST_F(VersionInfoCommand, ServedAloneItPrintsWhatTheProgramWithQtPrints)
         files.append(kinds[(i * 7) % kinds.size()]);
 
     const QString cli = qEnvironmentVariable("TELVA_CLI");
-    const CliOutput alone = RunProgram(cli, QStringList {QStringLiteral("version-info")} + files);
-    const CliOutput withQt
-        = RunProgram(cli, QStringList {QStringLiteral("version-info"), QStringLiteral("--")} + files);
-    EXPECT_EQ(alone.ExitCode, 66);
-    EXPECT_EQ(alone.ExitCode, withQt.ExitCode);
+    const test::CliResult alone = test::RunProgram(cli, QStringList {QStringLiteral("version-info")} + files);
+    const test::CliResult withQt
+        = test::RunProgram(cli, QStringList {QStringLiteral("version-info"), QStringLiteral("--")} + files);
+    EXPECT_EQ(alone.Status, 66);
+    EXPECT_EQ(alone.Status, withQt.Status);
     EXPECT_EQ(alone.Out, withQt.Out);
     EXPECT_EQ(alone.Err, withQt.Err);
 
@@ -211,8 +186,9 @@ TEST_F(VersionInfoCommand, ServedAloneItPrintsWhatTheProgramWithQtPrints)
     for (qsizetype i = 0; i < files.size(); ++i)
         ASSERT_EQ(Parse(lines[i]).value(QLatin1String("file")).toString(), files[i]) << "line " << i;
     const QByteArray missing = "cannot read " + QFile::encodeName(dir.filePath(QStringLiteral("missing.exe")));
-    EXPECT_TRUE(alone.Err.contains(missing));
-    EXPECT_TRUE(alone.Err.contains("gone\\x1b\\x7f\\x85\\u2028\\n.exe\n")) << alone.Err.toStdString();
+    EXPECT_TRUE(alone.Err.contains(QString::fromUtf8(missing)));
+    EXPECT_TRUE(alone.Err.contains(QLatin1StringView("gone\\x1b\\x7f\\x85\\u2028\\n.exe\n")))
+        << alone.Err.toStdString();
 }
 
 // What is served alone loads no Qt; every other command line loads the program with Qt.
@@ -222,14 +198,14 @@ TEST_F(VersionInfoCommand, OnlyTheHandedOverCommandLinesLoadQt)
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     const QString cli = qEnvironmentVariable("TELVA_CLI");
     const QString program = PeFixture(QStringLiteral("basic32.exe"));
-    const CliOutput alone = RunProgram(cli, {QStringLiteral("version-info"), program}, environment);
-    EXPECT_EQ(alone.ExitCode, 0);
-    EXPECT_FALSE(alone.Err.contains("libQt6Core")) << alone.Err.toStdString();
+    const test::CliResult alone = test::RunProgram(cli, {QStringLiteral("version-info"), program}, environment);
+    EXPECT_EQ(alone.Status, 0);
+    EXPECT_FALSE(alone.Err.contains(QLatin1StringView("libQt6Core"))) << alone.Err.toStdString();
     for (const QStringList& arguments : {QStringList {QStringLiteral("version-info"), QStringLiteral("--"), program},
                                          QStringList {QStringLiteral("--version")}}) {
-        const CliOutput handedOver = RunProgram(cli, arguments, environment);
-        EXPECT_EQ(handedOver.ExitCode, 0);
-        EXPECT_TRUE(handedOver.Err.contains("libQt6Core")) << arguments.join(u' ').toStdString();
+        const test::CliResult handedOver = test::RunProgram(cli, arguments, environment);
+        EXPECT_EQ(handedOver.Status, 0);
+        EXPECT_TRUE(handedOver.Err.contains(QLatin1StringView("libQt6Core"))) << arguments.join(u' ').toStdString();
     }
 }
 
@@ -241,14 +217,14 @@ TEST_F(VersionInfoCommand, WithoutTheLibraryOnlyVersionInfoIsServed)
     ASSERT_TRUE(folder.isValid());
     const QString copy = QDir(folder.path()).filePath(QStringLiteral("telva-cli"));
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TELVA_CLI"), copy));
-    const CliOutput served
-        = RunProgram(copy, {QStringLiteral("version-info"), PeFixture(QStringLiteral("basic32.exe"))});
-    EXPECT_EQ(served.ExitCode, 0);
+    const test::CliResult served
+        = test::RunProgram(copy, {QStringLiteral("version-info"), PeFixture(QStringLiteral("basic32.exe"))});
+    EXPECT_EQ(served.Status, 0);
     EXPECT_TRUE(served.Out.contains("\"ProductVersion\":\"3.1.0.0\"")) << served.Out.toStdString();
-    const CliOutput refused = RunProgram(copy, {QStringLiteral("--version")});
-    EXPECT_EQ(refused.ExitCode, 69);
+    const test::CliResult refused = test::RunProgram(copy, {QStringLiteral("--version")});
+    EXPECT_EQ(refused.Status, 69);
     EXPECT_EQ(refused.Out, QByteArray());
-    EXPECT_TRUE(refused.Err.startsWith(QByteArray("telva-cli: cannot load " + QFile::encodeName(folder.path()))))
+    EXPECT_TRUE(refused.Err.startsWith(QStringLiteral("telva-cli: cannot load ") + folder.path()))
         << refused.Err.toStdString();
 }
 
