@@ -56,6 +56,12 @@ using db::Engine;
 
 std::vector<Engine> DatabaseEngines();
 std::string EngineParamName(const ::testing::TestParamInfo<Engine>& info);
+// "SQLite_<case>" for a table of cases run on every engine; a case has its name in `name`.
+template <typename Case>
+std::string EngineCaseParamName(const ::testing::TestParamInfo<std::tuple<Engine, Case>>& info)
+{
+    return db::EngineName(std::get<0>(info.param)).toStdString() + "_" + std::get<1>(info.param).name;
+}
 // Why an engine cannot be tested on this machine; empty when it can.
 QString EngineUnavailableReason(Engine engine);
 

@@ -176,10 +176,7 @@ TEST_P(BlockReadCaseTest, GivesEveryRowWholeOnceInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Engines, BlockReadCaseTest,
                          ::testing::Combine(::testing::ValuesIn(test::DatabaseEngines()), ::testing::ValuesIn(Cases())),
-                         [](const ::testing::TestParamInfo<std::tuple<Engine, ReadCase>>& info) {
-                             return EngineName(std::get<0>(info.param)).toStdString() + "_"
-                                 + std::get<1>(info.param).name;
-                         });
+                         test::EngineCaseParamName<ReadCase>);
 
 class BlockReadFailureTest : public test::DatabaseTest { };
 

@@ -171,10 +171,7 @@ TEST_P(BlockWriteCaseTest, StoresWhatBindingRowByRowStores)
 
 INSTANTIATE_TEST_SUITE_P(Engines, BlockWriteCaseTest,
                          ::testing::Combine(::testing::ValuesIn(test::DatabaseEngines()), ::testing::ValuesIn(Cases())),
-                         [](const ::testing::TestParamInfo<std::tuple<Engine, WriteCase>>& info) {
-                             return EngineName(std::get<0>(info.param)).toStdString() + "_"
-                                 + std::get<1>(info.param).name;
-                         });
+                         test::EngineCaseParamName<WriteCase>);
 
 class BlockWriteFailureTest : public test::DatabaseTest { };
 

@@ -427,10 +427,7 @@ TEST_P(MatchExecutablesTest, ClassesGroupsAndCounts)
 
 INSTANTIATE_TEST_SUITE_P(Engines, MatchExecutablesTest,
                          testing::Combine(testing::ValuesIn(test::DatabaseEngines()), testing::ValuesIn(Cases())),
-                         [](const testing::TestParamInfo<std::tuple<Engine, AuditCase>>& info) {
-                             return db::EngineName(std::get<0>(info.param)).toStdString() + "_"
-                                 + std::get<1>(info.param).name;
-                         });
+                         test::EngineCaseParamName<AuditCase>);
 
 // Another workstation's view of the shared scratch table while, or after, this one audits.
 class AuditBesideOthersFixture : public AuditFixture {
