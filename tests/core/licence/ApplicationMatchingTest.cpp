@@ -117,9 +117,14 @@ TEST(ExecutablesIn, TakesEntriesEndingInExeWhateverTheirCase)
     for (const char* path :
          {"D:/SETUP.EXE", "D:/README.EXE.TXT", "D:/lower.exe", "D:/NOEXE", "D:/A/B.Exe", "D:/exe", "D:/a.exe "})
         found.Append(QString::fromUtf8(path));
-    EXPECT_EQ(
-        ExecutablesIn(found),
-        (QStringList {QStringLiteral("D:/SETUP.EXE"), QStringLiteral("D:/lower.exe"), QStringLiteral("D:/A/B.Exe")}));
+    // As the walk lists them, by their bytes: a name that is not valid text, an ending outside
+    // ASCII (upper-cased as text), a name shorter than the ending.
+    found.Append(QByteArrayView("D:/"), QByteArrayView("caf\xE9.exe"));
+    found.Append(QByteArrayView("D:/"), QByteArrayView("SETUP.EX\xC3\x89"));
+    found.Append(QByteArrayView("D:/\xC3\xA9/"), QByteArrayView("x"));
+    EXPECT_EQ(ExecutablesIn(found),
+              (QStringList {QStringLiteral("D:/SETUP.EXE"), QStringLiteral("D:/lower.exe"),
+                            QStringLiteral("D:/A/B.Exe"), found.At(found.EntryCount() - 3)}));
 }
 
 // Real files listed by their real paths, as the scan leaves them.
