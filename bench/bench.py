@@ -324,7 +324,7 @@ def audit_statements(engine, disc):
     for first in range(0, len(rows), 150):
         lines.append("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, RESULT_RUN, "
                      "RESULT_SEQ) VALUES\n" + ",\n".join(rows[first:first + 150]) + ";")
-    lines.append("SELECT APP_NAME, EXE_NAME, EXE_PATH, APP_LICENSED FROM TELVA_APP_RESULTS "
+    lines.append("SELECT RESULT_SEQ FROM TELVA_APP_RESULTS "
                  f"WHERE RESULT_RUN = '{run}' ORDER BY APP_NAME, RESULT_SEQ;")
     lines.append(f"DELETE FROM TELVA_APP_RESULTS WHERE RESULT_RUN = '{run}';")
     lines.append("COMMIT;")

@@ -134,7 +134,8 @@ QString AppResultsTable::Flush()
         columns[2].Texts.emplace_back(match.FileName);
         columns[3].Numbers.push_back(match.Licensed ? 1 : 0);
         columns[4].Texts.emplace_back(runToken_);
-        columns[5].Numbers.push_back(inserted_++);
+        columns[5].Numbers.push_back(inserted_.size());
+        inserted_.append({match.AppName, match.FileName, match.Path, match.Licensed});
     }
     const auto failure = inserter_->Insert(columns, 0, std::size_t(pending_.size()));
     pending_.clear();
@@ -148,13 +149,19 @@ QString AppResultsTable::Flush()
 QString AppResultsTable::ReadBack(QList<ResultRow>& rows)
 {
     const qsizetype firstRow = rows.size();
+    bool known = true;
     const auto failure = db::ReadRows(
         connection_,
-        QStringLiteral("SELECT APP_NAME, EXE_NAME, EXE_PATH, APP_LICENSED FROM TELVA_APP_RESULTS "
-                       "WHERE RESULT_RUN = ? ORDER BY APP_NAME, RESULT_SEQ"),
+        QStringLiteral("SELECT RESULT_SEQ FROM TELVA_APP_RESULTS WHERE RESULT_RUN = ? ORDER BY APP_NAME, RESULT_SEQ"),
         {runToken_},
-        [&rows](db::FetchedRow row) {
-            rows.append({row[0].Text.toString(), row[1].Text.toString(), row[2].Text.toString(), BoolValue(row[3])});
+        [this, &rows, &known](db::FetchedRow row) {
+            bool isNumber = false;
+            const qint64 sequence = row[0].Text.trimmed().toLongLong(&isNumber);
+            if (!isNumber || sequence < 0 || sequence >= inserted_.size()) {
+                known = false;
+                return;
+            }
+            rows.append(inserted_.at(sequence));
         },
         [&rows, firstRow] { rows.resize(firstRow); });
     if (failure)
@@ -162,6 +169,11 @@ QString AppResultsTable::ReadBack(QList<ResultRow>& rows)
                            ? QStringLiteral("Could not prepare the read of TELVA_APP_RESULTS")
                            : QStringLiteral("Could not read TELVA_APP_RESULTS"),
                        *failure);
+    // The run's token is its own: a row it did not insert means the table is not what it wrote.
+    if (!known) {
+        rows.resize(firstRow);
+        return QStringLiteral("Could not read TELVA_APP_RESULTS: a row read back was not inserted by this run");
+    }
     return {};
 }
 

@@ -38,7 +38,9 @@ public:
     // statement's worth at a time, and Flush writes the rest.
     [[nodiscard]] QString Add(const ExecutableMatch& match);
     [[nodiscard]] QString Flush();
-    // The run's rows ordered by APP_NAME, then in insertion order.
+    // The rows this run inserted, in the order of the database: by APP_NAME as it compares
+    // names, then in insertion order. Only each row's insertion number is read: the rest is what
+    // was sent, kept here, so that 10,000 paths do not come back over the connection.
     [[nodiscard]] QString ReadBack(QList<ResultRow>& rows);
     [[nodiscard]] QString DeleteRun();
     [[nodiscard]] const QString& RunToken() const { return runToken_; }
@@ -48,7 +50,7 @@ private:
     QString runToken_;
     std::unique_ptr<db::RowInserter> inserter_;
     QList<ExecutableMatch> pending_;
-    int inserted_ = 0;
+    QList<ResultRow> inserted_; // by RESULT_SEQ
 };
 
 // A new run token, unique across workstations.

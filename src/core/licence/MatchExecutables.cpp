@@ -35,7 +35,7 @@ QString RecordAndGroup(const QSqlDatabase& connection, const ScanSession& found,
     }
     QString error = record(*run);
     if (error.isEmpty())
-        error = FillApplicationTrees(connection, run->RunToken(), found, result);
+        error = FillApplicationTrees(*run, found, result);
     if (error.isEmpty())
         error = run->DeleteRun();
     if (error.isEmpty() && !database.commit())
@@ -218,12 +218,10 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
     return error;
 }
 
-QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken, const ScanSession& found,
-                             LicenceAuditResult& result)
+QString FillApplicationTrees(AppResultsTable& run, const ScanSession& found, LicenceAuditResult& result)
 {
     QList<ResultRow> rows;
-    AppResultsTable table(connection, runToken);
-    QString error = table.ReadBack(rows);
+    QString error = run.ReadBack(rows);
     if (error.isEmpty())
         AddApplicationGroups(rows, found, result);
     return error;

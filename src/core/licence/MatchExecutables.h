@@ -60,10 +60,9 @@ struct AuditBegun {
                                       const AuditReferences& references, LicenceAuditResult& result,
                                       AuditBegun* begun = nullptr);
 
-// Builds the two group lists, their counts and captions from the rows the run identified
-// by runToken wrote to TELVA_APP_RESULTS, on the open connection. Empty text on success.
-[[nodiscard]] QString FillApplicationTrees(const QSqlDatabase& connection, const QString& runToken,
-                                           const ScanSession& found, LicenceAuditResult& result);
+// Builds the two group lists, their counts and captions from the rows the run wrote to
+// TELVA_APP_RESULTS, in the order the database reads them back. Empty text on success.
+[[nodiscard]] QString FillApplicationTrees(AppResultsTable& run, const ScanSession& found, LicenceAuditResult& result);
 
 // Hands the audit's counts to the summary: the unknown count always, the two group counts
 // only when the run wrote them (not when the catalogue was empty).

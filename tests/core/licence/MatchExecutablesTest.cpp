@@ -502,6 +502,27 @@ protected:
                       QString());
         }
     }
+    // Beside each row the run inserts, the database adds one the run never sent, under its token.
+    void AddARowBesideEachOfTheRuns()
+    {
+        const QString row = QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, "
+                                           "RESULT_RUN, RESULT_SEQ) VALUES (NEW.APP_NAME, NEW.EXE_PATH, NEW.EXE_NAME, "
+                                           "NEW.APP_LICENSED, NEW.RESULT_RUN, NEW.RESULT_SEQ + 1000);");
+        if (database_->DatabaseEngine() == Engine::SQLite) {
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER ADD_ROW AFTER INSERT ON TELVA_APP_RESULTS "
+                                                     "WHEN NEW.RESULT_SEQ < 1000 BEGIN ")
+                                      + row + QStringLiteral(" END")),
+                      QString());
+        } else {
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION ADD_ROW() RETURNS trigger LANGUAGE plpgsql AS "
+                                                     "$$ BEGIN IF NEW.RESULT_SEQ < 1000 THEN ")
+                                      + row + QStringLiteral(" END IF; RETURN NULL; END $$")),
+                      QString());
+            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER ADD_ROW AFTER INSERT ON TELVA_APP_RESULTS "
+                                                     "FOR EACH ROW EXECUTE FUNCTION ADD_ROW()")),
+                      QString());
+        }
+    }
     void AllowDeletes()
     {
         ASSERT_EQ(database_->Exec(database_->DatabaseEngine() == Engine::SQLite
@@ -597,6 +618,19 @@ TEST_P(AuditBesideOthersTest, FailedStatementRollsBackEverythingTheRunWrote)
 
     AllowDeletes();
     ExpectOnlyOwnExecutable(MatchExecutables(Session(), Session().CurrentClientCode));
+}
+
+// The rows come back by their insertion numbers: one the run did not insert is no row of its own.
+TEST_P(AuditBesideOthersTest, RowReadBackThatTheRunDidNotInsertFailsTheRun)
+{
+    AddARowBesideEachOfTheRuns();
+    const LicenceAuditOutcome outcome = MatchExecutables(Session(), Session().CurrentClientCode);
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(outcome.Error,
+              QStringLiteral("Could not read TELVA_APP_RESULTS: a row read back was not inserted by this run"));
+    EXPECT_TRUE(outcome.Result.LicensedGroups.isEmpty());
+    EXPECT_EQ(ResultRows(), 0) << "the run's inserts were rolled back";
+    EXPECT_TRUE(messages_.Shown().isEmpty()) << messages_.LastText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AuditBesideOthersTest, testing::ValuesIn(test::DatabaseEngines()),
