@@ -97,6 +97,10 @@ struct ScanRun {
     // What the inventory report records of the scan's run.
     InventoryScan Inventory = {};
     const DiscImage* Image = nullptr; // when the drive was a disc image
+    // The JSON members the walk alone decides, and those of the audit, formatted while the
+    // audit's last statements ran.
+    std::optional<JsonMembers> ScanMembers = std::nullopt;
+    std::optional<JsonMembers> AuditMembers = std::nullopt;
 
     [[nodiscard]] bool Complete() const { return Outcome == ScanOutcome::Completed && Session().ScanWarnings.empty(); }
 };
@@ -297,17 +301,44 @@ void NotedProgramsSection(const ScanRun& run, JsonMembers& out)
 // names, as QJsonObject orders them, whatever the order of the sections.
 using JsonSection = std::function<void(const ScanRun&, JsonMembers&)>;
 
+// The members nothing after the walk changes: the lists, their files and the walk's outcome.
+void ScanSection(const ScanRun& run, JsonMembers& out)
+{
+    const ScanSession& session = Session();
+    out.Set(QStringLiteral("complete"), run.Complete());
+    out.Set(QStringLiteral("drive"), session.ScanDrive);
+    out.Set(QStringLiteral("files_scanned"), session.FilesScanned);
+    out.Set(QStringLiteral("found"), ListToJson(session.FoundFiles));
+    out.Set(QStringLiteral("external"), ListToJson(session.ExternalFiles));
+    out.Set(QStringLiteral("files"), [&session](JsonWriter& writer) { FilesToJson(writer, session); });
+}
+
+// The audit's groups, its unknown programs and their captions.
+void AuditSection(const LicenceAuditResult& audit, JsonMembers& out)
+{
+    const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
+    out.Set(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups, noted));
+    out.Set(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups, noted));
+    out.Set(QStringLiteral("unknown"), [&audit, noted](JsonWriter& writer) {
+        writer.BeginArray();
+        for (const UnknownProgram& program : audit.UnknownPrograms)
+            ExecutableToJson(writer, program.FileName, program.Path, program.SizeText, noted);
+        writer.EndArray();
+    });
+    out.Set(QStringLiteral("captions"),
+            QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
+                         {QStringLiteral("licensed"), audit.LicensedCaption},
+                         {QStringLiteral("unknown"), audit.UnknownCaption}});
+}
+
 const std::vector<JsonSection>& JsonSections()
 {
     static const std::vector<JsonSection> sections = {
         [](const ScanRun& run, JsonMembers& out) {
-            const ScanSession& session = Session();
-            out.Set(QStringLiteral("complete"), run.Complete());
-            out.Set(QStringLiteral("drive"), session.ScanDrive);
-            out.Set(QStringLiteral("files_scanned"), session.FilesScanned);
-            out.Set(QStringLiteral("found"), ListToJson(session.FoundFiles));
-            out.Set(QStringLiteral("external"), ListToJson(session.ExternalFiles));
-            out.Set(QStringLiteral("files"), [&session](JsonWriter& writer) { FilesToJson(writer, session); });
+            if (run.ScanMembers)
+                out.Set(*run.ScanMembers);
+            else
+                ScanSection(run, out);
         },
         [](const ScanRun&, JsonMembers& out) {
             out.Set(QStringLiteral("warnings"), [](JsonWriter& writer) {
@@ -322,20 +353,10 @@ const std::vector<JsonSection>& JsonSections()
         [](const ScanRun& run, JsonMembers& out) {
             if (!run.Audit)
                 return;
-            const LicenceAuditResult& audit = *run.Audit;
-            const QHash<QString, NotedProgram> noted = NotedProgramsByPath(audit);
-            out.Set(QStringLiteral("unlicensed"), GroupsToJson(audit.UnlicensedGroups, noted));
-            out.Set(QStringLiteral("licensed"), GroupsToJson(audit.LicensedGroups, noted));
-            out.Set(QStringLiteral("unknown"), [&audit, noted](JsonWriter& writer) {
-                writer.BeginArray();
-                for (const UnknownProgram& program : audit.UnknownPrograms)
-                    ExecutableToJson(writer, program.FileName, program.Path, program.SizeText, noted);
-                writer.EndArray();
-            });
-            out.Set(QStringLiteral("captions"),
-                    QJsonObject {{QStringLiteral("unlicensed"), audit.UnlicensedCaption},
-                                 {QStringLiteral("licensed"), audit.LicensedCaption},
-                                 {QStringLiteral("unknown"), audit.UnknownCaption}});
+            if (run.AuditMembers)
+                out.Set(*run.AuditMembers);
+            else
+                AuditSection(*run.Audit, out);
         },
         &ReportSection,
         [](const ScanRun& run, JsonMembers& out) {
@@ -358,6 +379,38 @@ const std::vector<JsonSection>& JsonSections()
         },
     };
     return sections;
+}
+
+// A disc of at most this many files has the JSON of its lists made ahead (some 30 MB at most).
+constexpr qsizetype kMostFilesFormattedAhead = 100000;
+
+// Made ahead, the lists' JSON must be what it would be once the extract folder is emptied: every
+// size already kept with its entry, none to be read from the disc then.
+bool FormattedAhead(const ScanSession& session)
+{
+    if (session.FoundFiles.Count() + session.ExternalFiles.Count() > kMostFilesFormattedAhead)
+        return false;
+    for (const SessionList* list : {&session.FoundFiles, &session.ExternalFiles}) {
+        for (qsizetype i = 0; i < list->Count(); ++i) {
+            if (!list->StatusAt(i))
+                return false;
+        }
+    }
+    return true;
+}
+
+JsonMembers ScanMembersNow(const ScanRun& run)
+{
+    JsonMembers members;
+    ScanSection(run, members);
+    return members.Formatted();
+}
+
+JsonMembers AuditMembersNow(const LicenceAuditResult& audit)
+{
+    JsonMembers members;
+    AuditSection(audit, members);
+    return members.Formatted();
 }
 
 // Each word of --kinds on its own: an unknown one is named; none at all is what the set-up
@@ -811,7 +864,19 @@ int RunScanCommand(const QStringList& arguments)
 
     // As the applications screen does when it is created.
     if (audits) {
-        std::optional<LicenceAuditOutcome> early = earlyAudit->Finish(session);
+        earlyAudit->HandOver(session);
+        // While the audit's last statements run, the JSON of what the walk found is made, when
+        // it may be held in memory until the audit's outcome (whose members come first) is known.
+        if (options.Json && FormattedAhead(session)) {
+            run.ScanMembers = ScanMembersNow(run);
+            // The audit's own, while its rows are deleted and its transaction committed.
+            if (const std::optional<LicenceAuditResult> grouped = earlyAudit->Grouped())
+                run.AuditMembers = AuditMembersNow(*grouped);
+        }
+        std::optional<LicenceAuditOutcome> early = earlyAudit->Outcome();
+        // What the early audit grouped stands only when it succeeded.
+        if (!early)
+            run.AuditMembers.reset();
         LicenceAuditOutcome audit = early ? std::move(*early) : MatchExecutables(session, session.CurrentClientCode);
         if (audit.Succeeded())
             run.Audit = std::move(audit.Result);

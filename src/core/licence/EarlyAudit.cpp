@@ -97,13 +97,33 @@ void EarlyAudit::ProgramsFound(std::vector<FoundProgram> programs, std::vector<P
     handedOver_.notify_one();
 }
 
-std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found)
+void EarlyAudit::HandOver(const ScanSession& found)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        found_ = &found;
+    }
+    handedOver_.notify_one();
+}
+
+std::optional<LicenceAuditResult> EarlyAudit::Grouped()
 {
     std::unique_lock lock(mutex_);
-    found_ = &found;
-    handedOver_.notify_one();
+    grouped_.wait(lock, [this] { return groupedResult_.has_value() || done_; });
+    return groupedResult_;
+}
+
+std::optional<LicenceAuditOutcome> EarlyAudit::Outcome()
+{
+    std::unique_lock lock(mutex_);
     finished_.wait(lock, [this] { return done_; });
     return std::move(outcome_);
+}
+
+std::optional<LicenceAuditOutcome> EarlyAudit::Finish(const ScanSession& found)
+{
+    HandOver(found);
+    return Outcome();
 }
 
 ClientLookup EarlyAudit::Client()
@@ -220,6 +240,7 @@ void EarlyAudit::Publish(std::optional<LicenceAuditOutcome> outcome)
         done_ = true;
     }
     finished_.notify_one();
+    grouped_.notify_all();
 }
 
 void EarlyAudit::Run(const db::ConnectionSettings& settings)
@@ -247,7 +268,15 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
             StopTaking();
         if (const ScanSession* found = referencesRead ? ClassUntilHandedOver(connection, references, begun) : nullptr) {
             outcome.emplace();
-            outcome->Error = AuditFoundFiles(connection, *found, references, outcome->Result, &begun);
+            outcome->Error
+                = AuditFoundFiles(connection, *found, references, outcome->Result, &begun,
+                                  [this](const LicenceAuditResult& grouped) {
+                                      {
+                                          const std::lock_guard lock(mutex_);
+                                          groupedResult_ = grouped;
+                                      }
+                                      grouped_.notify_all();
+                                  });
         }
         StopTaking();
         // An abandoned walk's run is rolled back as the connection closes.

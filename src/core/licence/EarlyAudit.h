@@ -52,8 +52,17 @@ public:
     // The look-up's outcome, once it is known; only with clientMissing.
     [[nodiscard]] ClientLookup Client();
 
-    // Hands the walked session to the thread and waits for the audit's outcome, a successful one;
-    // found must not change until it returns. Nothing when the early path failed. Called once.
+    // Hands the walked session to the thread, which audits it while the caller goes on; found
+    // must not change until Outcome returns. Called once.
+    void HandOver(const ScanSession& found);
+    // Waits, after HandOver, for the audit's result as it stands before its rows are deleted and
+    // its transaction committed: the result Outcome gives if those succeed. Nothing when the audit
+    // failed before, or gave its outcome without passing that point (an empty catalogue).
+    [[nodiscard]] std::optional<LicenceAuditResult> Grouped();
+    // Waits for the audit's outcome, a successful one; nothing when the early path failed.
+    // Called once, after HandOver.
+    [[nodiscard]] std::optional<LicenceAuditOutcome> Outcome();
+    // Both: the session handed over, the outcome waited for.
     [[nodiscard]] std::optional<LicenceAuditOutcome> Finish(const ScanSession& found);
 
 private:
@@ -77,6 +86,8 @@ private:
     std::condition_variable handedOver_;
     std::condition_variable finished_;
     std::condition_variable clientKnown_;
+    std::condition_variable grouped_;
+    std::optional<LicenceAuditResult> groupedResult_;
     std::optional<ClientLookup> client_;
     std::vector<FoundProgram> arrived_;
     std::vector<ProgramVersionNamesRead> answersArrived_;

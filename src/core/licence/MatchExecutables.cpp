@@ -23,9 +23,11 @@ namespace {
 
 // Inserts, read-back and delete in one transaction: other sessions never see this run's
 // rows, and a failure rolls back everything the run wrote. record inserts the rows; a run given
-// has its transaction begun already.
+// has its transaction begun already. grouped is called once the groups are read back, before
+// the delete.
 QString RecordAndGroup(const QSqlDatabase& connection, const ScanSession& found, LicenceAuditResult& result,
-                       std::unique_ptr<AppResultsTable> run, const std::function<QString(AppResultsTable&)>& record)
+                       std::unique_ptr<AppResultsTable> run, const std::function<QString(AppResultsTable&)>& record,
+                       const std::function<void()>& grouped)
 {
     QSqlDatabase database = connection;
     if (!run) {
@@ -36,8 +38,10 @@ QString RecordAndGroup(const QSqlDatabase& connection, const ScanSession& found,
     QString error = record(*run);
     if (error.isEmpty())
         error = FillApplicationTrees(*run, found, result);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        grouped();
         error = run->DeleteRun();
+    }
     if (error.isEmpty() && !database.commit())
         error = QStringLiteral("Could not commit the audit transaction: ") + database.lastError().text();
     if (!error.isEmpty())
@@ -155,7 +159,7 @@ QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clien
 }
 
 QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found, const AuditReferences& references,
-                        LicenceAuditResult& result, AuditBegun* begun)
+                        LicenceAuditResult& result, AuditBegun* begun, const AuditGrouped& grouped)
 {
     const ComponentIndex& index = references.Index;
     const QSet<qint64>& licensedApps = references.LicensedApps;
@@ -212,10 +216,12 @@ QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found
         }
         return table.Flush();
     };
-    QString error = RecordAndGroup(connection, found, result, std::move(early.Run), record);
-    if (error.isEmpty())
+    // The unknown programs need no database: the result is whole before the run's rows are deleted.
+    return RecordAndGroup(connection, found, result, std::move(early.Run), record, [&] {
         SetUnknownPrograms(matches, found, result);
-    return error;
+        if (grouped)
+            grouped(result);
+    });
 }
 
 QString FillApplicationTrees(AppResultsTable& run, const ScanSession& found, LicenceAuditResult& result)

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,13 +53,18 @@ struct AuditBegun {
     std::unique_ptr<AppResultsTable> Run;
 };
 
+// Called with the whole result while the run's rows are still to be deleted and its transaction
+// committed: the result stands once those succeed too.
+using AuditGrouped = std::function<void(const LicenceAuditResult&)>;
+
 // Classes the executables of found.FoundFiles (and the programs found by content) into result;
 // the recognised ones pass through TELVA_APP_RESULTS in one transaction. With begun, the audit
 // goes on from there; what it holds that the session's executables do not begin with is rolled
-// back and classed again.
+// back and classed again. grouped, when given, is told the result before the rows are deleted
+// (not when the catalogue is empty: nothing passes through the table then).
 [[nodiscard]] QString AuditFoundFiles(const QSqlDatabase& connection, const ScanSession& found,
                                       const AuditReferences& references, LicenceAuditResult& result,
-                                      AuditBegun* begun = nullptr);
+                                      AuditBegun* begun = nullptr, const AuditGrouped& grouped = {});
 
 // Builds the two group lists, their counts and captions from the rows the run wrote to
 // TELVA_APP_RESULTS, in the order the database reads them back. Empty text on success.

@@ -1,5 +1,6 @@
 #include "report/JsonWriter.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -292,6 +293,13 @@ void JsonWriter::Value(const QJsonValue& value)
     Null();
 }
 
+void JsonWriter::Formatted(QByteArrayView value)
+{
+    Q_ASSERT(!indented_);
+    BeforeValue();
+    out_.Write(value);
+}
+
 void JsonMembers::Set(const QString& key, const QJsonValue& value)
 {
     Set(key, [value](JsonWriter& writer) { writer.Value(value); });
@@ -305,6 +313,28 @@ void JsonMembers::Set(const QString& key, Writer writer)
         at->Write = std::move(writer);
     else
         members_.push_back(Member {key, std::move(writer)});
+}
+
+void JsonMembers::Set(const JsonMembers& others)
+{
+    for (const Member& member : others.members_)
+        Set(member.Key, member.Write);
+}
+
+JsonMembers JsonMembers::Formatted() const
+{
+    JsonMembers formatted;
+    for (const Member& member : members_) {
+        QByteArray value;
+        QBuffer buffer(&value);
+        buffer.open(QIODevice::WriteOnly);
+        OutputStream stream(buffer);
+        JsonWriter writer(stream, JsonWriter::Layout::Compact);
+        member.Write(writer);
+        stream.Finish(); // into memory: it cannot fail
+        formatted.Set(member.Key, [value](JsonWriter& into) { into.Formatted(value); });
+    }
+    return formatted;
 }
 
 void JsonMembers::Write(JsonWriter& writer) const

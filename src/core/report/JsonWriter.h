@@ -38,6 +38,8 @@ public:
     void Null();
     // Any value: objects and arrays member by member, in their own order.
     void Value(const QJsonValue& value);
+    // A value a compact writer wrote earlier, as it wrote it; in a compact document only.
+    void Formatted(QByteArrayView value);
 
     // The text inside the quotes of a JSON string, as QJsonDocument escapes it.
     static void AppendEscaped(QByteArray& out, QStringView text);
@@ -72,7 +74,12 @@ public:
 
     void Set(const QString& key, const QJsonValue& value);
     void Set(const QString& key, Writer writer);
+    // Every member of others, as Set would set each.
+    void Set(const JsonMembers& others);
     void Write(JsonWriter& writer) const;
+    // The same members with their values written now, compactly, into memory: a compact
+    // document written later holds them byte for byte as these would have written them then.
+    [[nodiscard]] JsonMembers Formatted() const;
 
 private:
     struct Member {

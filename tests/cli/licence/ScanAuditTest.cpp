@@ -185,6 +185,40 @@ TEST_P(ScanAuditTest, DatabaseFailuresAreReportedWithTheDatabaseStatus)
     EXPECT_TRUE(failing.err.toUpper().contains("TELVA_APP_COMPONENTS")) << failing.err.toStdString();
 }
 
+// The audit's result is known before its rows are deleted: a refused delete still leaves the
+// document without any of the audit's members, and the rest as a scan without a client gives it.
+TEST_P(ScanAuditTest, AuditRefusedAfterItsGroupsWereReadShowsNoneOfThem)
+{
+    Write(QStringLiteral("Pro Tools/ProTools.exe"), 10);
+    Write(QStringLiteral("Other.exe"), 20);
+    AddApp(QStringLiteral("Pro Tools"), true, QStringLiteral("ProTools.exe"));
+    if (Db().DatabaseEngine() == test::Engine::SQLite) {
+        ASSERT_EQ(Db().Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                           "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
+                  QString());
+    } else {
+        ASSERT_EQ(Db().Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE plpgsql AS "
+                                           "$$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
+                  QString());
+        ASSERT_EQ(Db().Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
+                                           "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
+                  QString());
+    }
+    const CliRun refused = Run({QStringLiteral("--client-id"), QStringLiteral("7")});
+    EXPECT_EQ(refused.exitCode, 69) << refused.err.toStdString();
+    EXPECT_TRUE(refused.json.value(QStringLiteral("error"))
+                    .toObject()
+                    .value(QStringLiteral("reason"))
+                    .toString()
+                    .contains(QStringLiteral("deleting refused")))
+        << refused.out.toStdString();
+    for (const char* member : {"captions", "licensed", "unlicensed", "unknown"})
+        EXPECT_FALSE(refused.json.contains(QLatin1String(member))) << member;
+    QJsonObject scanned = refused.json;
+    scanned.remove(QStringLiteral("error"));
+    EXPECT_EQ(scanned, Run({}).json);
+}
+
 TEST_P(ScanAuditTest, UnreachableDatabaseGivesTheConnectMessage)
 {
     Write(QStringLiteral("Master.exe"), 10);

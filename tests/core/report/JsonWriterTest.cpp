@@ -86,6 +86,49 @@ TEST(JsonWriter, WritesEveryTextAsQJsonDocumentDoes)
     }
 }
 
+QByteArray Written(const JsonMembers& members)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    OutputStream out(buffer);
+    JsonWriter writer(out, JsonWriter::Layout::Compact);
+    members.Write(writer);
+    EXPECT_TRUE(out.Finish());
+    return bytes;
+}
+
+// Members formatted ahead, some of them streamed, set among others before and after them in the
+// order of keys: the document is the one written in one go, whatever the values hold.
+TEST(JsonMembers, FormattedAheadWriteTheDocumentOfTheirMembers)
+{
+    for (const Text& text : Texts()) {
+        SCOPED_TRACE(text.Case);
+        const QString value = text.Value;
+        JsonMembers ahead;
+        ahead.Set(QStringLiteral("b"), value);
+        ahead.Set(QStringLiteral("d"), [value](JsonWriter& writer) {
+            writer.BeginArray();
+            writer.String(value);
+            writer.BeginObject();
+            writer.Key(value);
+            writer.Integer(-7);
+            writer.EndObject();
+            writer.EndArray();
+        });
+        ahead.Set(QStringLiteral("e"), QJsonObject {{value, QJsonArray {}}, {QStringLiteral("n"), QJsonValue()}});
+        JsonMembers whole;
+        whole.Set(QStringLiteral("a"), true);
+        whole.Set(QStringLiteral("c"), QJsonArray {value});
+        whole.Set(QStringLiteral("f"), 1.5);
+        JsonMembers joined = whole;
+        joined.Set(ahead.Formatted());
+        whole.Set(ahead);
+        EXPECT_EQ(Written(joined), Written(whole));
+        EXPECT_EQ(Written(ahead.Formatted()), Written(ahead));
+    }
+}
+
 QByteArray Utf8(char32_t point)
 {
     QByteArray bytes;
