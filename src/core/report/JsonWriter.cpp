@@ -321,17 +321,23 @@ void JsonMembers::Set(const JsonMembers& others)
         Set(member.Key, member.Write);
 }
 
+QByteArray JsonInMemory(JsonWriter::Layout layout, const std::function<void(JsonWriter&)>& write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    OutputStream stream(buffer);
+    JsonWriter writer(stream, layout);
+    write(writer);
+    stream.Finish(); // into memory: it cannot fail
+    return bytes;
+}
+
 JsonMembers JsonMembers::Formatted() const
 {
     JsonMembers formatted;
     for (const Member& member : members_) {
-        QByteArray value;
-        QBuffer buffer(&value);
-        buffer.open(QIODevice::WriteOnly);
-        OutputStream stream(buffer);
-        JsonWriter writer(stream, JsonWriter::Layout::Compact);
-        member.Write(writer);
-        stream.Finish(); // into memory: it cannot fail
+        const QByteArray value = JsonInMemory(JsonWriter::Layout::Compact, member.Write);
         formatted.Set(member.Key, [value](JsonWriter& into) { into.Formatted(value); });
     }
     return formatted;

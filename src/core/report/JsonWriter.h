@@ -65,6 +65,9 @@ private:
     QByteArray joined_; // the bytes of a string that is not valid UTF-8, to decode them whole
 };
 
+// What write writes, in memory.
+[[nodiscard]] QByteArray JsonInMemory(JsonWriter::Layout layout, const std::function<void(JsonWriter&)>& write);
+
 // The members of one object, each written when the object is: a small value given whole or a
 // function that streams a large one (a list of every file). Written in QJsonObject's order of
 // keys; a key set twice keeps its last value, as QJsonObject::insert does.

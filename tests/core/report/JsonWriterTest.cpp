@@ -53,14 +53,7 @@ std::vector<Text> Texts()
 
 QByteArray Streamed(const QJsonObject& document, JsonWriter::Layout layout)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    OutputStream out(buffer);
-    JsonWriter writer(out, layout);
-    writer.Value(document);
-    EXPECT_TRUE(out.Finish());
-    return bytes;
+    return JsonInMemory(layout, [&document](JsonWriter& writer) { writer.Value(document); });
 }
 
 // Each text as a key, as a value in an object and in an array, nested among the shapes an empty
@@ -88,14 +81,7 @@ TEST(JsonWriter, WritesEveryTextAsQJsonDocumentDoes)
 
 QByteArray Written(const JsonMembers& members)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    OutputStream out(buffer);
-    JsonWriter writer(out, JsonWriter::Layout::Compact);
-    members.Write(writer);
-    EXPECT_TRUE(out.Finish());
-    return bytes;
+    return JsonInMemory(JsonWriter::Layout::Compact, [&members](JsonWriter& writer) { members.Write(writer); });
 }
 
 // Members formatted ahead, some of them streamed, set among others before and after them in the
