@@ -134,7 +134,7 @@ QString AppResultsTable::Flush()
         columns[2].Texts.emplace_back(match.FileName);
         columns[3].Numbers.push_back(match.Licensed ? 1 : 0);
         columns[4].Texts.emplace_back(runToken_);
-        columns[5].Numbers.push_back(inserted_.size());
+        columns[5].Numbers.push_back(static_cast<int>(inserted_.size()));
         inserted_.append({match.AppName, match.FileName, match.Path, match.Licensed});
     }
     const auto failure = inserter_->Insert(columns, 0, std::size_t(pending_.size()));
