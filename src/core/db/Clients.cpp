@@ -1,5 +1,6 @@
 #include "db/Clients.h"
 
+#include "db/BlockRead.h"
 #include "db/Database.h"
 
 #include <QSqlError>
@@ -14,6 +15,30 @@ QList<ClientRow> ListClientsByName()
     return ReadClientsByName().Rows;
 }
 
+namespace {
+
+QString ClientsByName()
+{
+    return QStringLiteral("SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS ORDER BY CLIENT_NAME");
+}
+
+// Through QSqlQuery, whose failures read as every other statement's of the screens.
+ClientsReading ReadThroughQuery(const QSqlDatabase& connection)
+{
+    ClientsReading reading;
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (query.exec(ClientsByName())) {
+        while (query.next())
+            reading.Rows.append({query.value(0).toString(), query.value(1).toString()});
+    } else {
+        reading.Error = query.lastError().text();
+    }
+    return reading;
+}
+
+} // namespace
+
 ClientsReading ReadClientsByName()
 {
     ClientsReading reading;
@@ -21,7 +46,7 @@ ClientsReading ReadClientsByName()
         reading.Error = LastOpenError();
         return reading;
     }
-    reading = ReadClientsByName(DbConnection());
+    reading = ReadThroughQuery(DbConnection());
     CloseDatabase();
     return reading;
 }
@@ -35,14 +60,12 @@ const ClientRow* ClientWithId(const QList<ClientRow>& rows, const QString& id)
 ClientsReading ReadClientsByName(const QSqlDatabase& connection)
 {
     ClientsReading reading;
-    QSqlQuery query(connection);
-    query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS ORDER BY CLIENT_NAME"))) {
-        while (query.next())
-            reading.Rows.append({query.value(0).toString(), query.value(1).toString()});
-    } else {
-        reading.Error = query.lastError().text();
-    }
+    const auto failure = ReadRows(
+        connection, ClientsByName(), {},
+        [&reading](FetchedRow row) { reading.Rows.append({row[0].Text.toString(), row[1].Text.toString()}); },
+        [&reading] { reading.Rows.clear(); });
+    if (failure)
+        reading.Error = failure->Text;
     return reading;
 }
 

@@ -23,7 +23,8 @@ struct ClientsReading {
     [[nodiscard]] bool Succeeded() const { return Error.isEmpty(); }
 };
 ClientsReading ReadClientsByName();
-// The same on an open connection, which it leaves open; the error is the query's.
+// The same on an open connection, which it leaves open, a block of rows at a time (the driver
+// is asked nothing about the columns); the error is the query's.
 ClientsReading ReadClientsByName(const QSqlDatabase& connection);
 // The row of the client whose CLIENT_ID reads as id; null when there is none.
 const ClientRow* ClientWithId(const QList<ClientRow>& rows, const QString& id);

@@ -67,22 +67,23 @@ QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRo
 
 QString ReadClientLicences(const QSqlDatabase& connection, const QString& clientCode, QSet<qint64>& licensedApps)
 {
-    QSqlQuery query(connection);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT LICENSE_APP FROM TELVA_LICENSES WHERE LICENSE_CLIENT = ?")))
-        return Failure(QStringLiteral("Could not prepare the read of the client's licences"), query);
-    query.bindValue(0, clientCode);
-    if (!query.exec())
-        return Failure(QStringLiteral("Could not read the client's licences"), query);
-    while (query.next()) {
-        // LICENSE_APP may come back as text ("12"); compared as a whole number all the same.
-        bool isNumber = false;
-        const qint64 app = query.value(0).toString().trimmed().toLongLong(&isNumber);
-        if (isNumber)
-            licensedApps.insert(app);
-    }
-    if (query.lastError().isValid())
-        return Failure(QStringLiteral("Could not read the client's licences"), query);
+    QSet<qint64> read;
+    const auto failure = db::ReadRows(
+        connection, QStringLiteral("SELECT LICENSE_APP FROM TELVA_LICENSES WHERE LICENSE_CLIENT = ?"), {clientCode},
+        [&read](db::FetchedRow row) {
+            // LICENSE_APP may come back as text ("12"); compared as a whole number all the same.
+            bool isNumber = false;
+            const qint64 app = row[0].Text.trimmed().toLongLong(&isNumber);
+            if (isNumber)
+                read.insert(app);
+        },
+        [&read] { read.clear(); });
+    if (failure)
+        return Failure(failure->Step == db::ReadStep::Prepare
+                           ? QStringLiteral("Could not prepare the read of the client's licences")
+                           : QStringLiteral("Could not read the client's licences"),
+                       *failure);
+    licensedApps.unite(read);
     return {};
 }
 
