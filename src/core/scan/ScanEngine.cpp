@@ -535,9 +535,12 @@ bool ScanEngine::ExpandFoundContainers()
 void ScanEngine::KeepStatusesRead()
 {
     std::vector<ProgramVersionNamesRead> answers = probes_.VersionNamesRead();
-    for (const ProgramVersionNamesRead& read : answers) {
-        if (read.Names)
-            session_.VersionNamesRead.emplace(read.Path, *read.Names);
+    // A sink that takes the programs takes their names too: the session keeps them otherwise.
+    if (programsSink_ == nullptr) {
+        for (const ProgramVersionNamesRead& read : answers) {
+            if (read.Names)
+                session_.VersionNamesRead.emplace(read.Path, *read.Names);
+        }
     }
     if (programsSink_ != nullptr && (!programsListed_.empty() || !answers.empty()))
         programsSink_->ProgramsFound(std::exchange(programsListed_, {}), std::move(answers));

@@ -67,10 +67,12 @@ public:
     // Every file listed from now on is handed to hashes, which hashes it while the walk goes on.
     void HashFilesInto(ScanHashes* hashes);
     // For a scan that will be audited: the version names of the programs the probe reads whole
-    // are kept in the session, so that the audit need not open them again.
+    // are kept in the session (or handed to the programs' sink), so that the audit need not open
+    // them again.
     void KeepVersionNames(bool keep) { probes_.ReadVersionNames(keep); }
     // The program candidates of a walked folder (not a disc image) are handed to sink as the walk
-    // goes, with their version names when the names are kept; null hands nothing.
+    // goes, with their version names when the names are kept, which the session then does not
+    // keep; null hands nothing.
     void HandProgramsTo(FoundProgramsSink* sink) { programsSink_ = sink; }
 
     // Texts of every message and warning of the last scan, in the order they arose.

@@ -72,7 +72,8 @@ struct ScanSession {
     // image's own path and copied out of it only when their bytes are read.
     std::shared_ptr<ImageDrive> Image;
     // The version names of the programs the walk read whole, by their exact paths, when the scan
-    // was to be audited; a program not here is read by the audit itself.
+    // was to be audited and its programs were not handed to an audit beside the walk (which takes
+    // the names with them); a program not here is read by the audit itself.
     QHash<QByteArray, ProgramVersionNames> VersionNamesRead;
     // The SHA-256 of every file of the last scan, still being computed while the operator
     // reviews; the report's manifest is written from it. Null when the scan hashed nothing.

@@ -1,6 +1,7 @@
 #include "ContainerFixtures.h"
 #include "ScanTree.h"
 #include "licence/VersionIdentification.h"
+#include "scan/FoundPrograms.h"
 #include "scan/ScanEngine.h"
 #include "shell/ScanSession.h"
 
@@ -71,8 +72,22 @@ QByteArray Utf16(const char* text)
     return {reinterpret_cast<const char*>(unicode.utf16()), unicode.size() * 2};
 }
 
+// The probe's answers as an audit beside the walk takes them.
+class AnswersTaken final : public FoundProgramsSink {
+public:
+    void ProgramsFound(std::vector<FoundProgram>, std::vector<ProgramVersionNamesRead> answers) override
+    {
+        for (ProgramVersionNamesRead& answer : answers) {
+            if (answer.Names)
+                names.insert(answer.Path, *answer.Names);
+        }
+    }
+    QHash<QByteArray, ProgramVersionNames> names;
+};
+
 // A scan to be audited keeps the version names of the programs its probe reads whole, exactly as
 // the audit would read them from the file; a program it does not hold whole is left to the audit.
+// An audit beside the walk takes them instead of the session.
 TEST(ProgramsByContent, TheWalkKeepsTheVersionNamesTheAuditWouldRead)
 {
     const QByteArray program = test::ProgramBytes(); // "MASTER.EXE", "mastering"
@@ -111,27 +126,35 @@ TEST(ProgramsByContent, TheWalkKeepsTheVersionNamesTheAuditWouldRead)
         else
             tree.File(c.path, c.bytes);
     }
-    ScanEngine engine {Session()};
-    engine.KeepVersionNames(true);
-    ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "handed to an audit beside the walk" : "kept by the session");
+        AnswersTaken sink;
+        ScanEngine engine {Session()};
+        engine.KeepVersionNames(true);
+        if (handedOver)
+            engine.HandProgramsTo(&sink);
+        ASSERT_EQ(engine.ScanFiles(tree.Drive()), ScanOutcome::Completed);
+        const QHash<QByteArray, ProgramVersionNames>& kept = handedOver ? sink.names : Session().VersionNamesRead;
+        EXPECT_EQ(handedOver ? Session().VersionNamesRead.size() : sink.names.size(), 0);
 
-    const ComponentIndex none({});
-    qsizetype kept = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray path = QFile::encodeName(c.inZip ? tree.InExtract(c.path) : tree.OnDrive(c.path));
-        const VersionIdentity fromFile = IdentifyByVersionInfo(path, none);
-        ASSERT_TRUE(fromFile.Readable);
-        EXPECT_EQ(fromFile.OriginalFileName, QString::fromLatin1(c.originalFileName));
-        const auto names = Session().VersionNamesRead.constFind(path);
-        ASSERT_EQ(names != Session().VersionNamesRead.cend(), c.kept);
-        if (!c.kept)
-            continue;
-        ++kept;
-        EXPECT_EQ(names->OriginalFileName, fromFile.OriginalFileName);
-        EXPECT_EQ(names->InternalName, fromFile.InternalName);
+        const ComponentIndex none({});
+        qsizetype keptCount = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QByteArray path = QFile::encodeName(c.inZip ? tree.InExtract(c.path) : tree.OnDrive(c.path));
+            const VersionIdentity fromFile = IdentifyByVersionInfo(path, none);
+            ASSERT_TRUE(fromFile.Readable);
+            EXPECT_EQ(fromFile.OriginalFileName, QString::fromLatin1(c.originalFileName));
+            const auto names = kept.constFind(path);
+            ASSERT_EQ(names != kept.cend(), c.kept);
+            if (!c.kept)
+                continue;
+            ++keptCount;
+            EXPECT_EQ(names->OriginalFileName, fromFile.OriginalFileName);
+            EXPECT_EQ(names->InternalName, fromFile.InternalName);
+        }
+        EXPECT_EQ(kept.size(), keptCount); // nothing else: memory counts on a large disc
     }
-    EXPECT_EQ(Session().VersionNamesRead.size(), kept); // nothing else: memory counts on a large disc
 }
 
 } // namespace
