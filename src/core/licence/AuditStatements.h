@@ -43,7 +43,6 @@ public:
     // was sent, kept here, so that 10,000 paths do not come back over the connection.
     [[nodiscard]] QString ReadBack(QList<ResultRow>& rows);
     [[nodiscard]] QString DeleteRun();
-    [[nodiscard]] const QString& RunToken() const { return runToken_; }
 
 private:
     QSqlDatabase connection_;

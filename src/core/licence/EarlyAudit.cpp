@@ -110,7 +110,7 @@ std::optional<LicenceAuditResult> EarlyAudit::Grouped()
 {
     std::unique_lock lock(mutex_);
     grouped_.wait(lock, [this] { return groupedResult_.has_value() || done_; });
-    return groupedResult_;
+    return std::exchange(groupedResult_, std::nullopt);
 }
 
 std::optional<LicenceAuditOutcome> EarlyAudit::Outcome()

@@ -57,7 +57,8 @@ public:
     void HandOver(const ScanSession& found);
     // Waits, after HandOver, for the audit's result as it stands before its rows are deleted and
     // its transaction committed: the result Outcome gives if those succeed. Nothing when the audit
-    // failed before, or gave its outcome without passing that point (an empty catalogue).
+    // failed before, or gave its outcome without passing that point (an empty catalogue). At most
+    // once, before Outcome.
     [[nodiscard]] std::optional<LicenceAuditResult> Grouped();
     // Waits for the audit's outcome, a successful one; nothing when the early path failed.
     // Called once, after HandOver.

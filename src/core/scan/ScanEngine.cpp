@@ -541,9 +541,9 @@ void ScanEngine::KeepStatusesRead()
             if (read.Names)
                 session_.VersionNamesRead.emplace(read.Path, *read.Names);
         }
-    }
-    if (programsSink_ != nullptr && (!programsListed_.empty() || !answers.empty()))
+    } else if (!programsListed_.empty() || !answers.empty()) {
         programsSink_->ProgramsFound(std::exchange(programsListed_, {}), std::move(answers));
+    }
     for (ContentProbePool::StatusRead& read : probes_.StatusesRead()) {
         SessionList& list = (read.Tag & ExternalTag) != 0 ? session_.ExternalFiles : session_.FoundFiles;
         const qsizetype index = read.Tag & ~ExternalTag;
