@@ -288,6 +288,25 @@ qint64 TestDatabase::Count(const QString& table) const
     return Value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
 }
 
+QString TestDatabase::CreateRowTrigger(const QString& name, const QString& table, const QString& timing,
+                                       const QString& sqlite, const QString& plpgsql) const
+{
+    const QString trigger = QStringLiteral("CREATE TRIGGER %1 %2 ON %3 FOR EACH ROW ").arg(name, timing, table);
+    if (engine_ == Engine::SQLite)
+        return Exec(trigger + sqlite);
+    if (QString error = Exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ %2 $$")
+                                 .arg(name, plpgsql));
+        !error.isEmpty())
+        return error;
+    return Exec(trigger + QStringLiteral("EXECUTE FUNCTION %1()").arg(name));
+}
+
+QString TestDatabase::DropTrigger(const QString& name, const QString& table) const
+{
+    return Exec(engine_ == Engine::SQLite ? QStringLiteral("DROP TRIGGER %1").arg(name)
+                                          : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+}
+
 QString TestDatabase::AdminExec(const QString& statement) const
 {
     if (adminDataSource_.isEmpty())

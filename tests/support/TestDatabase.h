@@ -108,6 +108,12 @@ public:
     // The first column of the first row; invalid when there is none.
     [[nodiscard]] QVariant Value(const QString& query, const QVariantList& values = {}) const;
     [[nodiscard]] qint64 Count(const QString& table) const;
+    // A trigger run for each row of table at timing ("BEFORE DELETE"), the same on both engines:
+    // sqlite is what follows FOR EACH ROW on SQLite (an optional WHEN, then BEGIN ... END),
+    // plpgsql the body of PostgreSQL's trigger function. Empty on success, else the driver's text.
+    QString CreateRowTrigger(const QString& name, const QString& table, const QString& timing, const QString& sqlite,
+                             const QString& plpgsql) const;
+    QString DropTrigger(const QString& name, const QString& table) const;
 
     // PostgreSQL only: a statement as administrator on the server's maintenance database.
     QString AdminExec(const QString& statement) const;

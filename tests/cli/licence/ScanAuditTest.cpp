@@ -192,18 +192,11 @@ TEST_P(ScanAuditTest, AuditRefusedAfterItsGroupsWereReadShowsNoneOfThem)
     Write(QStringLiteral("Pro Tools/ProTools.exe"), 10);
     Write(QStringLiteral("Other.exe"), 20);
     AddApp(QStringLiteral("Pro Tools"), true, QStringLiteral("ProTools.exe"));
-    if (Db().DatabaseEngine() == test::Engine::SQLite) {
-        ASSERT_EQ(Db().Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                           "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
-                  QString());
-    } else {
-        ASSERT_EQ(Db().Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE plpgsql AS "
-                                           "$$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
-                  QString());
-        ASSERT_EQ(Db().Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                           "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
-                  QString());
-    }
+    ASSERT_EQ(Db().CreateRowTrigger(QStringLiteral("REFUSE_DELETE"), QStringLiteral("TELVA_APP_RESULTS"),
+                                    QStringLiteral("BEFORE DELETE"),
+                                    QStringLiteral("BEGIN SELECT RAISE(ABORT, 'deleting refused'); END"),
+                                    QStringLiteral("BEGIN RAISE EXCEPTION 'deleting refused'; END")),
+              QString());
     const CliRun refused = Run({QStringLiteral("--client-id"), QStringLiteral("7")});
     EXPECT_EQ(refused.exitCode, 69) << refused.err.toStdString();
     EXPECT_TRUE(refused.json.value(QStringLiteral("error"))

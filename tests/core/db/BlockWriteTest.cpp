@@ -179,23 +179,12 @@ class BlockWriteFailureTest : public test::DatabaseTest { };
 // database's text.
 TEST_P(BlockWriteFailureTest, RowRefusedInALaterStatementFailsWithTheDatabasesText)
 {
-    const bool sqlite = GetParam() == Engine::SQLite;
-    if (sqlite) {
-        ASSERT_EQ(
-            Db().Exec(QStringLiteral("CREATE TRIGGER REFUSE_ROW BEFORE INSERT ON TELVA_APP_RESULTS "
-                                     "WHEN NEW.EXE_NAME = 'REFUSED.EXE' BEGIN SELECT RAISE(ABORT, 'row refused'); "
-                                     "END")),
-            QString());
-    } else {
-        ASSERT_EQ(
-            Db().Exec(QStringLiteral("CREATE FUNCTION REFUSE_ROW() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                     "IF NEW.EXE_NAME = 'REFUSED.EXE' THEN RAISE EXCEPTION 'row refused'; END IF; "
-                                     "RETURN NEW; END $$")),
-            QString());
-        ASSERT_EQ(Db().Exec(QStringLiteral("CREATE TRIGGER REFUSE_ROW BEFORE INSERT ON TELVA_APP_RESULTS "
-                                           "FOR EACH ROW EXECUTE FUNCTION REFUSE_ROW()")),
-                  QString());
-    }
+    ASSERT_EQ(Db().CreateRowTrigger(
+                  QStringLiteral("REFUSE_ROW"), QStringLiteral("TELVA_APP_RESULTS"), QStringLiteral("BEFORE INSERT"),
+                  QStringLiteral("WHEN NEW.EXE_NAME = 'REFUSED.EXE' BEGIN SELECT RAISE(ABORT, 'row refused'); END"),
+                  QStringLiteral("BEGIN IF NEW.EXE_NAME = 'REFUSED.EXE' THEN RAISE EXCEPTION 'row refused'; END IF; "
+                                 "RETURN NEW; END")),
+              QString());
     QList<Row> rows = Plain(3 * kRowsPerStatement);
     rows[kRowsPerStatement + 20].ExeName = QStringLiteral("REFUSED.EXE");
     ASSERT_TRUE(OpenDatabase());

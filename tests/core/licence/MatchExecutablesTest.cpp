@@ -489,18 +489,11 @@ protected:
     // Refuses the run's delete, after its inserts and its read-back went through.
     void RefuseDeletes()
     {
-        if (database_->DatabaseEngine() == Engine::SQLite) {
-            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                                     "BEGIN SELECT RAISE(ABORT, 'deleting refused'); END")),
-                      QString());
-        } else {
-            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION REFUSE_DELETE() RETURNS trigger LANGUAGE "
-                                                     "plpgsql AS $$ BEGIN RAISE EXCEPTION 'deleting refused'; END $$")),
-                      QString());
-            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER REFUSE_DELETE BEFORE DELETE ON TELVA_APP_RESULTS "
-                                                     "FOR EACH ROW EXECUTE FUNCTION REFUSE_DELETE()")),
-                      QString());
-        }
+        ASSERT_EQ(database_->CreateRowTrigger(QStringLiteral("REFUSE_DELETE"), QStringLiteral("TELVA_APP_RESULTS"),
+                                              QStringLiteral("BEFORE DELETE"),
+                                              QStringLiteral("BEGIN SELECT RAISE(ABORT, 'deleting refused'); END"),
+                                              QStringLiteral("BEGIN RAISE EXCEPTION 'deleting refused'; END")),
+                  QString());
     }
     // Beside each row the run inserts, the database adds one the run never sent, under its token.
     void AddARowBesideEachOfTheRuns()
@@ -508,26 +501,16 @@ protected:
         const QString row = QStringLiteral("INSERT INTO TELVA_APP_RESULTS (APP_NAME, EXE_PATH, EXE_NAME, APP_LICENSED, "
                                            "RESULT_RUN, RESULT_SEQ) VALUES (NEW.APP_NAME, NEW.EXE_PATH, NEW.EXE_NAME, "
                                            "NEW.APP_LICENSED, NEW.RESULT_RUN, NEW.RESULT_SEQ + 1000);");
-        if (database_->DatabaseEngine() == Engine::SQLite) {
-            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER ADD_ROW AFTER INSERT ON TELVA_APP_RESULTS "
-                                                     "WHEN NEW.RESULT_SEQ < 1000 BEGIN ")
-                                      + row + QStringLiteral(" END")),
-                      QString());
-        } else {
-            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE FUNCTION ADD_ROW() RETURNS trigger LANGUAGE plpgsql AS "
-                                                     "$$ BEGIN IF NEW.RESULT_SEQ < 1000 THEN ")
-                                      + row + QStringLiteral(" END IF; RETURN NULL; END $$")),
-                      QString());
-            ASSERT_EQ(database_->Exec(QStringLiteral("CREATE TRIGGER ADD_ROW AFTER INSERT ON TELVA_APP_RESULTS "
-                                                     "FOR EACH ROW EXECUTE FUNCTION ADD_ROW()")),
-                      QString());
-        }
+        ASSERT_EQ(database_->CreateRowTrigger(
+                      QStringLiteral("ADD_ROW"), QStringLiteral("TELVA_APP_RESULTS"), QStringLiteral("AFTER INSERT"),
+                      QStringLiteral("WHEN NEW.RESULT_SEQ < 1000 BEGIN ") + row + QStringLiteral(" END"),
+                      QStringLiteral("BEGIN IF NEW.RESULT_SEQ < 1000 THEN ") + row
+                          + QStringLiteral(" END IF; RETURN NULL; END")),
+                  QString());
     }
     void AllowDeletes()
     {
-        ASSERT_EQ(database_->Exec(database_->DatabaseEngine() == Engine::SQLite
-                                      ? QStringLiteral("DROP TRIGGER REFUSE_DELETE")
-                                      : QStringLiteral("DROP TRIGGER REFUSE_DELETE ON TELVA_APP_RESULTS")),
+        ASSERT_EQ(database_->DropTrigger(QStringLiteral("REFUSE_DELETE"), QStringLiteral("TELVA_APP_RESULTS")),
                   QString());
     }
     // Another workstation holds the database: SQLite's every table, in a process of its own as
