@@ -131,6 +131,18 @@ QString AddMissingColumns(const QSqlDatabase& connection, const TableDefinition&
     return {};
 }
 
+// The audit reads back and deletes its rows by their run: an index keeps that to the run's own
+// rows, however many rows of earlier runs PostgreSQL has yet to reclaim. The audit is correct
+// without it, so a role that may not index the table (one that does not own it) still
+// initialises the database; an engine other than the two does without.
+void IndexAuditRuns(const QSqlDatabase& connection, Engine engine)
+{
+    if (engine == Engine::Other)
+        return;
+    QSqlQuery index(connection);
+    index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS TELVA_APP_RESULTS_RUN ON TELVA_APP_RESULTS (RESULT_RUN)"));
+}
+
 } // namespace
 
 const QList<TableDefinition>& SchemaTables()
@@ -178,6 +190,7 @@ QString CreateMissingTables(const QSqlDatabase& connection)
             return QStringLiteral("could not create ") + table.Name + QStringLiteral(": ")
                    + query.lastError().text();
     }
+    IndexAuditRuns(connection, engine);
     return {};
 }
 

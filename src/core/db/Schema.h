@@ -24,7 +24,8 @@ const QList<TableDefinition>& SchemaTables();
 // leaves its components and licences in place.
 QString CreateTableStatement(const TableDefinition& table, Engine engine);
 
-// Creates the tables the database lacks; tables that exist are left as they are.
+// Creates the tables the database lacks, and the index of the audit's runs; tables that exist
+// are left as they are.
 // Empty on success, otherwise what failed.
 QString CreateMissingTables(const QSqlDatabase& connection);
 

@@ -71,6 +71,16 @@ TEST_P(SchemaTest, CreatesOnlyTheMissingTable)
     EXPECT_EQ(Db().Count(QStringLiteral("TELVA_APPS")), 1);
 }
 
+// The index of the audit's runs comes with the tables, and with the next init where it is missing;
+// dropping it succeeds only while it is there.
+TEST_P(SchemaTest, IndexesTheAuditsRunsAndAddsTheIndexWhereItIsMissing)
+{
+    ASSERT_EQ(Db().Exec(QStringLiteral("DROP INDEX TELVA_APP_RESULTS_RUN")), QString());
+    EXPECT_NE(Db().Exec(QStringLiteral("DROP INDEX TELVA_APP_RESULTS_RUN")), QString());
+    EXPECT_EQ(CreateMissingTables(DbConnection()), QString());
+    EXPECT_EQ(Db().Exec(QStringLiteral("DROP INDEX TELVA_APP_RESULTS_RUN")), QString());
+}
+
 TEST_P(SchemaTest, NamesAMissingColumn)
 {
     ASSERT_EQ(Db().Exec(QStringLiteral("ALTER TABLE TELVA_APPS DROP COLUMN APP_WEB_LICENSE")), QString());
