@@ -40,18 +40,19 @@ bool BoolValue(const db::FetchedValue& value)
     return !value.IsNull && db::ToBool(value.Text);
 }
 
-} // namespace
+QString CatalogueStatement(QStringView condition)
+{
+    return QStringLiteral("SELECT TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_NAME, TELVA_APPS.APP_NAME, "
+                          "TELVA_APPS.APP_REQUIRES_LICENSE FROM TELVA_APP_COMPONENTS INNER JOIN TELVA_APPS "
+                          "ON TELVA_APP_COMPONENTS.EXE_APP = TELVA_APPS.APP_ID ")
+           + condition + QStringLiteral("ORDER BY TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_ID");
+}
 
-QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRow>& catalogue)
+QString ReadCatalogueRows(const QSqlDatabase& connection, const QString& statement, QList<CatalogueRow>& catalogue)
 {
     const qsizetype firstRow = catalogue.size();
     const auto failure = db::ReadRows(
-        connection,
-        QStringLiteral("SELECT TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_NAME, TELVA_APPS.APP_NAME, "
-                       "TELVA_APPS.APP_REQUIRES_LICENSE FROM TELVA_APP_COMPONENTS INNER JOIN TELVA_APPS "
-                       "ON TELVA_APP_COMPONENTS.EXE_APP = TELVA_APPS.APP_ID "
-                       "ORDER BY TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_ID"),
-        {},
+        connection, statement, {},
         [&catalogue](db::FetchedRow row) {
             catalogue.append(
                 {row[0].Text.toLongLong(), row[1].Text.toString(), row[2].Text.toString(), BoolValue(row[3])});
@@ -63,6 +64,35 @@ QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRo
                            : QStringLiteral("Could not read the component catalogue"),
                        *failure);
     return {};
+}
+
+} // namespace
+
+QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRow>& catalogue)
+{
+    return ReadCatalogueRows(connection, CatalogueStatement(u""), catalogue);
+}
+
+QString ReadComponentCatalogue(const QSqlDatabase& connection, CatalogueHalf half, QList<CatalogueRow>& catalogue)
+{
+    return ReadCatalogueRows(connection,
+                             CatalogueStatement(half == CatalogueHalf::EvenApplicationIds
+                                                    ? u"WHERE MOD(TELVA_APPS.APP_ID, 2) = 0 "
+                                                    : u"WHERE MOD(TELVA_APPS.APP_ID, 2) <> 0 "),
+                             catalogue);
+}
+
+QList<CatalogueRow> MergeCatalogueHalves(QList<CatalogueRow> even, QList<CatalogueRow> odd)
+{
+    QList<CatalogueRow> catalogue;
+    catalogue.reserve(even.size() + odd.size());
+    auto fromEven = even.begin();
+    auto fromOdd = odd.begin();
+    while (fromEven != even.end() || fromOdd != odd.end()) {
+        const bool takeEven = fromOdd == odd.end() || (fromEven != even.end() && fromEven->AppId < fromOdd->AppId);
+        catalogue.append(std::move(*(takeEven ? fromEven++ : fromOdd++)));
+    }
+    return catalogue;
 }
 
 QString ReadClientLicences(const QSqlDatabase& connection, const QString& clientCode, QSet<qint64>& licensedApps)

@@ -16,6 +16,13 @@ namespace telva {
 // repeatable order (APP_ID, then EXE_ID), which decides the winning name when several
 // applications share an executable name.
 [[nodiscard]] QString ReadComponentCatalogue(const QSqlDatabase& connection, QList<CatalogueRow>& catalogue);
+// The same catalogue as two halves that two connections can read at once: the applications of
+// even and of odd APP_ID, each half in catalogue order. MergeCatalogueHalves makes the two the
+// whole catalogue in its order again (an application's rows all lie in one half).
+enum class CatalogueHalf { EvenApplicationIds, OddApplicationIds };
+[[nodiscard]] QString ReadComponentCatalogue(const QSqlDatabase& connection, CatalogueHalf half,
+                                             QList<CatalogueRow>& catalogue);
+QList<CatalogueRow> MergeCatalogueHalves(QList<CatalogueRow> even, QList<CatalogueRow> odd);
 // The LICENSE_APP of every licence of the client.
 [[nodiscard]] QString ReadClientLicences(const QSqlDatabase& connection, const QString& clientCode,
                                          QSet<qint64>& licensedApps);

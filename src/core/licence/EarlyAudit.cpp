@@ -1,6 +1,7 @@
 #include "licence/EarlyAudit.h"
 
 #include "db/Clients.h"
+#include "db/Engine.h"
 #include "scan/FileClass.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <deque>
 #include <iterator>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace telva {
@@ -65,6 +68,50 @@ public:
 private:
     std::deque<FoundProgram> awaited_;
     QHash<QByteArray, std::optional<ProgramVersionNames>> answered_;
+};
+
+// The catalogue's applications of odd APP_ID, read on a second connection that logs in beside the
+// audit's own: on PostgreSQL the driver's work on each value, not the server, takes most of the
+// read's time, and two connections share it. On other engines, where the statement's own work is
+// the cost, it reads nothing and the audit's connection reads the whole catalogue.
+class OddHalfReader final {
+public:
+    OddHalfReader(const db::ConnectionSettings& settings, QString connectionName)
+        : thread_([this, settings, name = std::move(connectionName)] { Read(settings, name); })
+    {
+    }
+    ~OddHalfReader()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    OddHalfReader(const OddHalfReader&) = delete;
+    OddHalfReader& operator=(const OddHalfReader&) = delete;
+
+    // Waits for the read: its rows, or nothing when they were not read. Once.
+    std::optional<QList<CatalogueRow>> Take()
+    {
+        thread_.join();
+        return std::move(rows_);
+    }
+
+private:
+    void Read(const db::ConnectionSettings& settings, const QString& name)
+    {
+        if (!db::OpenConnection(name, settings).isEmpty())
+            return;
+        {
+            const QSqlDatabase connection = QSqlDatabase::database(name, false);
+            QList<CatalogueRow> rows;
+            if (db::EngineOf(connection) == db::Engine::PostgreSQL
+                && ReadComponentCatalogue(connection, CatalogueHalf::OddApplicationIds, rows).isEmpty())
+                rows_ = std::move(rows);
+        }
+        db::CloseConnection(name);
+    }
+
+    std::optional<QList<CatalogueRow>> rows_;
+    std::thread thread_; // last: it starts once the rest is made
 };
 
 } // namespace
@@ -245,6 +292,7 @@ void EarlyAudit::Publish(std::optional<LicenceAuditOutcome> outcome)
 
 void EarlyAudit::Run(const db::ConnectionSettings& settings)
 {
+    OddHalfReader oddHalf(settings, connectionName_ + QStringLiteral(", odd half"));
     if (!db::OpenConnection(connectionName_, settings).isEmpty()) {
         if (clientMissing_) {
             SetClient({});
@@ -263,7 +311,11 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
         const bool clientFound = !clientMissing_ || LookUpClient(connection);
         if (!clientFound)
             clientMissing_();
-        const bool referencesRead = clientFound && ReadAuditReferences(connection, clientCode_, references).isEmpty();
+        OddCatalogueHalf readElsewhere;
+        if (db::EngineOf(connection) == db::Engine::PostgreSQL)
+            readElsewhere = [&oddHalf] { return oddHalf.Take(); };
+        const bool referencesRead
+            = clientFound && ReadAuditReferences(connection, clientCode_, references, readElsewhere).isEmpty();
         if (!referencesRead)
             StopTaking();
         if (const ScanSession* found = referencesRead ? ClassUntilHandedOver(connection, references, begun) : nullptr) {

@@ -146,10 +146,22 @@ bool BeginsWith(const QStringList& executables, const std::vector<ProgramFinding
 
 } // namespace
 
-QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode, AuditReferences& references)
+QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode, AuditReferences& references,
+                            const OddCatalogueHalf& oddHalf)
 {
     QList<CatalogueRow> catalogue;
-    QString error = ReadComponentCatalogue(connection, catalogue);
+    QString error;
+    if (oddHalf) {
+        QList<CatalogueRow> even;
+        error = ReadComponentCatalogue(connection, CatalogueHalf::EvenApplicationIds, even);
+        std::optional<QList<CatalogueRow>> odd = oddHalf();
+        if (error.isEmpty() && !odd)
+            error = ReadComponentCatalogue(connection, CatalogueHalf::OddApplicationIds, odd.emplace());
+        if (error.isEmpty())
+            catalogue = MergeCatalogueHalves(std::move(even), std::move(*odd));
+    } else {
+        error = ReadComponentCatalogue(connection, catalogue);
+    }
     if (error.isEmpty())
         error = ReadClientLicences(connection, clientCode, references.LicensedApps);
     if (!error.isEmpty())

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace telva {
@@ -42,9 +43,14 @@ struct AuditReferences {
     ComponentIndex Index {QList<CatalogueRow>()};
     QSet<qint64> LicensedApps;
 };
-// Reads the component catalogue, then the licences of the client of clientCode.
+// The catalogue's applications of odd APP_ID, read on another connection while this one reads
+// the rest; nothing when they could not be read there.
+using OddCatalogueHalf = std::function<std::optional<QList<CatalogueRow>>()>;
+// Reads the component catalogue, then the licences of the client of clientCode. Given oddHalf,
+// the connection reads the even half and waits for the odd one, which it reads itself when the
+// other connection gave nothing.
 [[nodiscard]] QString ReadAuditReferences(const QSqlDatabase& connection, const QString& clientCode,
-                                          AuditReferences& references);
+                                          AuditReferences& references, const OddCatalogueHalf& oddHalf = {});
 // What was audited of a disc while it was still walked: the findings of the first executables of
 // its FoundFiles, in their order, and the run their rows went into, its transaction begun on the
 // connection (null when none is).

@@ -769,6 +769,7 @@ TEST_P(AuditBesideOthersTest, EarlyAuditOfAWalkThatFoundNothingToAuditLeavesNoth
 
 // The catalogue comes in the order of its applications, then of their components, whatever order
 // the rows were written in: that order decides between applications sharing an executable name.
+// Its two halves, by the parity of APP_ID (a negative one too), make the same catalogue merged.
 TEST_P(AuditBesideOthersTest, CatalogueIsReadInTheOrderOfApplicationsThenComponents)
 {
     const QVariant notRequired = database_->DatabaseEngine() == Engine::SQLite ? QVariant(0) : QVariant(false);
@@ -777,25 +778,80 @@ TEST_P(AuditBesideOthersTest, CatalogueIsReadInTheOrderOfApplicationsThenCompone
             database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_NAME, APP_REQUIRES_LICENSE) VALUES (?, ?)"),
                             {QString::fromLatin1(app), notRequired}),
             QString());
+    ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APPS (APP_ID, APP_NAME, APP_REQUIRES_LICENSE) "
+                                             "VALUES (-3, 'Negative', ?)"),
+                              {notRequired}),
+              QString());
     const auto idOf = [this](const char* app) {
         return database_
             ->Value(QStringLiteral("SELECT APP_ID FROM TELVA_APPS WHERE APP_NAME = ?"), {QString::fromLatin1(app)})
             .toLongLong();
     };
     // The later applications' components written first.
-    for (const auto& [app, exe] : {std::pair {"Third", "T.EXE"}, {"Second", "S.EXE"}, {"Installer", "SETUP2.EXE"}})
+    for (const auto& [app, exe] : {std::pair {"Third", "T.EXE"},
+                                   {"Second", "S.EXE"},
+                                   {"Installer", "SETUP2.EXE"},
+                                   {"Negative", "N.EXE"}})
         ASSERT_EQ(database_->Exec(QStringLiteral("INSERT INTO TELVA_APP_COMPONENTS (EXE_APP, EXE_NAME) VALUES (?, ?)"),
                                   {idOf(app), QString::fromLatin1(exe)}),
                   QString());
     ASSERT_TRUE(db::OpenDatabase());
     QList<CatalogueRow> catalogue;
+    QList<CatalogueRow> even;
+    QList<CatalogueRow> odd;
     EXPECT_EQ(ReadComponentCatalogue(db::DbConnection(), catalogue), QString());
+    EXPECT_EQ(ReadComponentCatalogue(db::DbConnection(), CatalogueHalf::EvenApplicationIds, even), QString());
+    EXPECT_EQ(ReadComponentCatalogue(db::DbConnection(), CatalogueHalf::OddApplicationIds, odd), QString());
     ASSERT_TRUE(db::CloseDatabase());
-    QStringList names;
-    for (const CatalogueRow& row : catalogue)
-        names.append(row.AppName + QLatin1Char('/') + row.ExeName);
-    EXPECT_EQ(names, (QStringList {QStringLiteral("Installer/SETUP.EXE"), QStringLiteral("Installer/SETUP2.EXE"),
-                                   QStringLiteral("Second/S.EXE"), QStringLiteral("Third/T.EXE")}));
+    const auto namesOf = [](const QList<CatalogueRow>& rows) {
+        QStringList names;
+        for (const CatalogueRow& row : rows)
+            names.append(row.AppName + QLatin1Char('/') + row.ExeName);
+        return names;
+    };
+    EXPECT_EQ(namesOf(catalogue),
+              (QStringList {QStringLiteral("Negative/N.EXE"), QStringLiteral("Installer/SETUP.EXE"),
+                            QStringLiteral("Installer/SETUP2.EXE"), QStringLiteral("Second/S.EXE"),
+                            QStringLiteral("Third/T.EXE")}));
+    for (const CatalogueRow& row : even)
+        EXPECT_EQ(row.AppId % 2, 0) << row.AppName.toStdString();
+    for (const CatalogueRow& row : odd)
+        EXPECT_NE(row.AppId % 2, 0) << row.AppName.toStdString();
+    EXPECT_EQ(namesOf(MergeCatalogueHalves(even, odd)), namesOf(catalogue));
+}
+
+// Given the odd half read elsewhere, the references hold it beside the even half read here; when
+// nothing came from elsewhere, the connection reads the odd half itself.
+TEST_P(AuditBesideOthersTest, ReferencesTakeTheOddHalfFromElsewhereOrReadIt)
+{
+    // Installer (SETUP.EXE) has APP_ID 1, Second 2, Third 3.
+    const QList<qint64> ids = SeedApps({{"Second", false, {"S.EXE"}}, {"Third", false, {"T.EXE"}}});
+    ASSERT_EQ(ids, (QList<qint64> {2, 3}));
+    const QList<CatalogueRow> elsewhere {{3, QStringLiteral("E.EXE"), QStringLiteral("Elsewhere"), false}};
+    const struct {
+        const char* name;
+        OddCatalogueHalf oddHalf;
+        QStringList apps; // of SETUP.EXE, S.EXE, T.EXE and E.EXE, in that order
+    } cases[] = {
+        {"one read", {}, {QStringLiteral("Installer"), QStringLiteral("Second"), QStringLiteral("Third")}},
+        {"odd half from elsewhere", [&elsewhere] { return std::optional(elsewhere); },
+         {QStringLiteral("Second"), QStringLiteral("Elsewhere")}},
+        {"nothing from elsewhere", [] { return std::optional<QList<CatalogueRow>>(); },
+         {QStringLiteral("Installer"), QStringLiteral("Second"), QStringLiteral("Third")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::OpenDatabase());
+        AuditReferences references;
+        EXPECT_EQ(ReadAuditReferences(db::DbConnection(), Session().CurrentClientCode, references, c.oddHalf),
+                  QString());
+        ASSERT_TRUE(db::CloseDatabase());
+        QStringList apps;
+        for (const char* exe : {"SETUP.EXE", "S.EXE", "T.EXE", "E.EXE"})
+            references.Index.ForEachRowNamed(QString::fromLatin1(exe),
+                                             [&apps](const CatalogueRow& row) { apps.append(row.AppName); });
+        EXPECT_EQ(apps, c.apps);
+    }
 }
 
 // Programs handed over during the walk that the walked session does not begin with (a file
