@@ -27,13 +27,14 @@ struct ClientLookup {
 };
 
 // The licence audit of a scan begun while the disc is walked: on a thread of its own, with a
-// connection of its own, it reads the component catalogue and the client's licences during the
-// walk, classes the programs the walk hands over and inserts their rows as they come, then waits
-// for the walked session and does the rest of MatchExecutables there (the same statements, in
-// the same order, in the same transaction). Nothing on that thread shows a message: when
-// anything fails (the connection, a statement, the disconnection) it gives nothing, having rolled
-// back what it wrote, and the caller runs MatchExecutables after the walk, whose messages and
-// failures are the ones the operator knows.
+// connection of its own (on PostgreSQL a second one reads half of the catalogue), it reads the
+// component catalogue and the client's licences during the walk, classes the programs the walk
+// hands over and inserts their rows as they come, then waits for the walked session and does the
+// rest of MatchExecutables there (the same statements, in the same order, in the same
+// transaction). Nothing on that thread shows a message: when anything fails (the connection, a
+// statement, the disconnection) it gives nothing, having rolled back what it wrote, and the caller
+// runs MatchExecutables after the walk, whose messages and failures are the ones the operator
+// knows.
 class EarlyAudit final : public FoundProgramsSink {
 public:
     // Starts the thread; the connection settings are read here, on the calling thread. With
