@@ -308,11 +308,16 @@ def audit_statements(engine, disc):
     true = "TRUE" if engine == "PostgreSQL" else "1"
     false = "FALSE" if engine == "PostgreSQL" else "0"
     run = "bench-peer-run"
+    catalogue = ("SELECT TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_NAME, TELVA_APPS.APP_NAME, "
+                 "TELVA_APPS.APP_REQUIRES_LICENSE FROM TELVA_APP_COMPONENTS INNER JOIN TELVA_APPS "
+                 "ON TELVA_APP_COMPONENTS.EXE_APP = TELVA_APPS.APP_ID {}"
+                 "ORDER BY TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_ID;")
+    # On PostgreSQL the audit reads the catalogue in two halves (on two connections at once); the
+    # peer reads both, one after the other.
+    halves = ["WHERE MOD(TELVA_APPS.APP_ID, 2) = 0 ", "WHERE MOD(TELVA_APPS.APP_ID, 2) <> 0 "]
     lines = ["SELECT CLIENT_ID, CLIENT_NAME FROM TELVA_CLIENTS ORDER BY CLIENT_NAME;",
              "BEGIN;",
-             "SELECT TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_NAME, TELVA_APPS.APP_NAME, "
-             "TELVA_APPS.APP_REQUIRES_LICENSE FROM TELVA_APP_COMPONENTS INNER JOIN TELVA_APPS "
-             "ON TELVA_APP_COMPONENTS.EXE_APP = TELVA_APPS.APP_ID ORDER BY TELVA_APPS.APP_ID, TELVA_APP_COMPONENTS.EXE_ID;",
+             *[catalogue.format(half) for half in (halves if engine == "PostgreSQL" else [""])],
              f"SELECT LICENSE_APP FROM TELVA_LICENSES WHERE LICENSE_CLIENT = '{CLIENT_ID}';"]
     rows = []
     for index in range(AUDITED):
