@@ -111,6 +111,9 @@ QString OpenConnection(const QString& name, const ConnectionSettings& settings)
         QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         SetDataSource(connection, settings.DataSource, settings.Password);
         SetBusyTimeout(connection, settings.BusyTimeoutMs);
+        // psqlODBC's "level of rollback on errors" rides on its protocol option: 1 is the transaction.
+        if (settings.RollsBackWholeTransactions)
+            connection.setDatabaseName(connection.databaseName() + QStringLiteral(";Protocol=7.4-1"));
         if (connection.open()) {
             ApplyBusyTimeout(connection, settings.BusyTimeoutMs);
             return {};

@@ -30,6 +30,10 @@ struct ConnectionSettings {
     QString DataSource;
     QString Password;
     int BusyTimeoutMs = 0;
+    // For work that rolls its whole transaction back whenever a statement fails: the PostgreSQL
+    // driver then wraps no statement in a savepoint of its own (a round trip each) and rolls the
+    // transaction back itself on a failure. Other drivers ignore it.
+    bool RollsBackWholeTransactions = false;
 };
 ConnectionSettings CurrentConnectionSettings();
 

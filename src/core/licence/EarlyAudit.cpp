@@ -293,7 +293,10 @@ void EarlyAudit::Publish(std::optional<LicenceAuditOutcome> outcome)
 void EarlyAudit::Run(const db::ConnectionSettings& settings)
 {
     OddHalfReader oddHalf(settings, connectionName_ + QStringLiteral(", odd half"));
-    if (!db::OpenConnection(connectionName_, settings).isEmpty()) {
+    // Any failed statement rolls the run back whole (and MatchExecutables runs again).
+    db::ConnectionSettings own = settings;
+    own.RollsBackWholeTransactions = true;
+    if (!db::OpenConnection(connectionName_, own).isEmpty()) {
         if (clientMissing_) {
             SetClient({});
             clientMissing_();
