@@ -144,13 +144,14 @@ QString FoundKind(const SessionList& list, qsizetype index)
 
 // An executable the matching noted (found by content, identified by or disagreeing with its
 // version information) says so in "note"; the others have no such member. Written member by
-// member in the order of their names, as QJsonObject orders them.
+// member in the order of their names, as QJsonObject orders them. Its length is looked up unless
+// the audit read it already.
 void ExecutableToJson(JsonWriter& writer, const QString& name, const QString& path, const QString& sizeText,
-                      const QHash<QString, NotedProgram>& noted)
+                      const QHash<QString, NotedProgram>& noted, std::optional<qint64> knownLength = std::nullopt)
 {
     writer.BeginObject();
     writer.Key(u"bytes");
-    if (const qint64 length = ListedFileLength(Session(), path); length >= 0)
+    if (const qint64 length = knownLength ? *knownLength : ListedFileLength(Session(), path); length >= 0)
         writer.Integer(length);
     else
         writer.Null();
@@ -179,7 +180,8 @@ JsonMembers::Writer GroupsToJson(const QList<ApplicationGroup>& groups, const QH
             writer.Key(u"executables");
             writer.BeginArray();
             for (const AuditedExecutable& executable : group.Executables)
-                ExecutableToJson(writer, executable.ExeName, executable.ExePath, executable.SizeText, noted);
+                ExecutableToJson(writer, executable.ExeName, executable.ExePath, executable.SizeText, noted,
+                                 executable.Length);
             writer.EndArray();
             writer.EndObject();
         }

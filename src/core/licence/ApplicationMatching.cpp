@@ -148,7 +148,8 @@ void AddApplicationGroups(const QList<ResultRow>& rows, const ScanSession& found
             groups.append({row.AppName, row.Licensed, {}});
             ++(row.Licensed ? result.LicensedCount : result.UnlicensedCount);
         }
-        groups.last().Executables.append({row.ExeName, row.ExePath, ListedFileSizeText(found, row.ExePath)});
+        const ListedFileSize size = ListedFileSizeAndLength(found, row.ExePath);
+        groups.last().Executables.append({row.ExeName, row.ExePath, size.Text, size.Length});
     }
     result.UnlicensedCaption = QStringLiteral("Unlicensed Applications - ") + QString::number(result.UnlicensedCount);
     result.LicensedCaption = QStringLiteral("Licensed Applications - ") + QString::number(result.LicensedCount);

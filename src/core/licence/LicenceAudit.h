@@ -3,12 +3,17 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace telva {
 
 struct AuditedExecutable {
     QString ExeName;
     QString ExePath; // as listed in FoundFiles
     QString SizeText;
+    // Its length in bytes (-1: not there) when the audit read it with the size text; whoever
+    // needs it otherwise looks it up.
+    std::optional<qint64> Length;
 };
 
 struct ApplicationGroup {

@@ -103,6 +103,17 @@ const ImageDrive* ImageHolding(const ScanSession& session, const QString& listed
     return session.Image && session.Image->Holds(listed) ? session.Image.get() : nullptr;
 }
 
+// The size text and the length of a file from what the walk kept of it.
+QString KeptSizeText(const ListedStatus& kept)
+{
+    return kept.Reached && !kept.Folder ? SizeText(kept.Size) : QStringLiteral("Error");
+}
+
+qint64 KeptLength(const ListedStatus& kept)
+{
+    return kept.Reached ? kept.Size : (kept.Present ? 0 : -1);
+}
+
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -130,7 +141,7 @@ QString ListedFileSizeText(const ScanSession& session, const QString& listed)
     if (const ImageDrive* image = ImageHolding(session, listed))
         return SizeText(image->Length(listed));
     if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
-        return kept->Reached && !kept->Folder ? SizeText(kept->Size) : QStringLiteral("Error");
+        return KeptSizeText(*kept);
     return FileSizeText(session.FileBytesPath(listed));
 }
 
@@ -196,21 +207,30 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
     if (const ImageDrive* image = ImageHolding(session, listed))
         return image->Length(listed);
     if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
-        return kept->Reached ? kept->Size : (kept->Present ? 0 : -1);
+        return KeptLength(*kept);
     return PresentFileLength(session, listed);
+}
+
+ListedFileSize ListedFileSizeAndLength(const ScanSession& session, const QString& listed)
+{
+    if (!listed.isEmpty() && ImageHolding(session, listed) == nullptr) {
+        if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+            return {KeptSizeText(*kept), KeptLength(*kept)};
+    }
+    return {ListedFileSizeText(session, listed), ListedFileLength(session, listed)};
 }
 
 QString ListedFileSizeText(const ScanSession& session, const SessionList& list, qsizetype index)
 {
     if (const std::optional<ListedStatus> kept = list.StatusAt(index))
-        return kept->Reached && !kept->Folder ? SizeText(kept->Size) : QStringLiteral("Error");
+        return KeptSizeText(*kept);
     return ListedFileSizeText(session, list.At(index));
 }
 
 qint64 ListedFileLength(const ScanSession& session, const SessionList& list, qsizetype index)
 {
     if (const std::optional<ListedStatus> kept = list.StatusAt(index))
-        return kept->Reached ? kept->Size : (kept->Present ? 0 : -1);
+        return KeptLength(*kept);
     return ListedFileLength(session, list.At(index));
 }
 

@@ -36,6 +36,12 @@ QString ListedFileSizeText(const ScanSession& session, const QString& listed);
 bool ListedFileExists(const ScanSession& session, const QString& listed);
 // Length in bytes, or -1 when it is not there; a dangling link is there, empty.
 qint64 ListedFileLength(const ScanSession& session, const QString& listed);
+// Both, from one look-up of the listed entry.
+struct ListedFileSize {
+    QString Text;
+    qint64 Length = -1;
+};
+ListedFileSize ListedFileSizeAndLength(const ScanSession& session, const QString& listed);
 // The same for entry `index` of one of the session's lists, without a look-up by path.
 QString ListedFileSizeText(const ScanSession& session, const SessionList& list, qsizetype index);
 qint64 ListedFileLength(const ScanSession& session, const SessionList& list, qsizetype index);

@@ -68,7 +68,7 @@ ScannedDisc::ScannedDisc()
     counts.lblExternalChecked = QStringLiteral("1");
 
     const auto executable = [](const QString& path) {
-        return AuditedExecutable {FileNameFromPath(path), path, FileSizeText(path)};
+        return AuditedExecutable {FileNameFromPath(path), path, FileSizeText(path), std::nullopt};
     };
     const auto unknown = [](const QString& path) {
         return UnknownProgram {path, FileNameFromPath(path), FileSizeText(path)};

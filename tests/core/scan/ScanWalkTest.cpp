@@ -321,6 +321,9 @@ TEST_F(ScanWalk, SizesAreWhatTheWalkReadOfEachEntry)
         if (entry.length.has_value()) {
             EXPECT_EQ(ListedFileLength(Session(), listed), *entry.length) << entry.name;
         }
+        const ListedFileSize both = ListedFileSizeAndLength(Session(), listed);
+        EXPECT_EQ(both.Text, QString::fromLatin1(entry.sizeText)) << entry.name;
+        EXPECT_EQ(both.Length, ListedFileLength(Session(), listed)) << entry.name;
     }
     EXPECT_EQ(PresentFileLength(Session(), tree.OnDrive(QStringLiteral("DATA.TXT"))), -1);
     EXPECT_EQ(PresentFileLength(Session(), tree.OnDrive(QStringLiteral("DANGLING.TXT"))), 0);

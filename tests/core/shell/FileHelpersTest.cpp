@@ -109,6 +109,9 @@ TEST_P(ListedFileReach, SizeExistenceStatusAndOpeningGoThroughTheExactBytes)
     EXPECT_EQ(ListedFileSizeText(Session(), listed), QStringLiteral("3 KB"));
     EXPECT_TRUE(ListedFileExists(Session(), listed));
     EXPECT_EQ(ListedFileLength(Session(), listed), 3000);
+    const ListedFileSize both = ListedFileSizeAndLength(Session(), listed);
+    EXPECT_EQ(both.Text, QStringLiteral("3 KB"));
+    EXPECT_EQ(both.Length, 3000);
     EXPECT_EQ(FileStatus(Session(), listed), QString());
     const ReachedFile reached(Session(), listed);
     QFile opened(reached.Path());
