@@ -727,6 +727,16 @@ std::optional<Failure> PrintText(const ScanRun& run)
     return failure;
 }
 
+// The command ends the process, and the system takes the process's memory back at once: the
+// audit's result (tens of thousands of small texts for 10,000 programs) is left to that rather than
+// freed piece by piece first. It stays reachable, so that a leak check does not count it.
+void LeaveForTheProcessEnd(std::optional<LicenceAuditResult> audit)
+{
+    static auto* const kept = new std::vector<LicenceAuditResult>();
+    if (audit)
+        kept->push_back(std::move(*audit));
+}
+
 int Finish(ScanRun& run)
 {
     if (!run.Options.KeepExtract) {
@@ -900,6 +910,7 @@ int RunScanCommand(const QStringList& arguments)
     const int status = Finish(run);
     if (letGo.joinable())
         letGo.join();
+    LeaveForTheProcessEnd(std::move(run.Audit));
     return status;
 }
 
