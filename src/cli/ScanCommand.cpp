@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -728,13 +729,13 @@ std::optional<Failure> PrintText(const ScanRun& run)
 }
 
 // The command ends the process, and the system takes the process's memory back at once: the
-// audit's result (tens of thousands of small texts for 10,000 programs) is left to that rather than
-// freed piece by piece first. It stays reachable, so that a leak check does not count it.
-void LeaveForTheProcessEnd(std::optional<LicenceAuditResult> audit)
+// audit's result and the table of hashes (tens of thousands of small texts each on a large disc)
+// are left to that rather than freed piece by piece first. They stay reachable, so that a leak
+// check does not count them.
+template<typename Result> void LeaveForTheProcessEnd(Result result)
 {
-    static auto* const kept = new std::vector<LicenceAuditResult>();
-    if (audit)
-        kept->push_back(std::move(*audit));
+    static auto* const kept = new std::vector<Result>();
+    kept->push_back(std::move(result));
 }
 
 int Finish(ScanRun& run)
@@ -831,10 +832,11 @@ int RunScanCommand(const QStringList& arguments)
     if (earlyAudit && !image)
         engine.HandProgramsTo(&*earlyAudit);
     // Hashed during the walk when a manifest will be written: asked for, or beside the report.
-    std::optional<ScanHashes> hashes;
+    std::unique_ptr<ScanHashes> hashes;
     if (!options.Manifest.isEmpty() || options.Report.Wanted) {
-        engine.HashFilesInto(&hashes.emplace(HashWorkersFor(options.Drive)));
-        progress.ShowHashing(&*hashes);
+        hashes = std::make_unique<ScanHashes>(HashWorkersFor(options.Drive));
+        engine.HashFilesInto(hashes.get());
+        progress.ShowHashing(hashes.get());
     }
     InventoryScan inventory;
     inventory.Started = QDateTime::currentDateTimeUtc();
@@ -899,18 +901,19 @@ int RunScanCommand(const QStringList& arguments)
         run.Error = WriteScanReport(options.Report, run, manifests ? &*manifests : nullptr, besideGiven);
     if (hashes && !run.Error)
         run.Error = WriteManifests(run, *hashes, *manifests);
-    // Nothing looks at the hashes any more: a table of every file's hash takes a while to free, and
-    // is let go while the results are printed.
+    // Nothing looks at the hashes any more: the manifests' writer and the hasher's readers end while
+    // the results are printed, and the table of every file's hash is left to the process's end.
     std::thread letGo;
     if (hashes)
         letGo = std::thread([&manifests, &hashes] {
             manifests.reset();
-            hashes.reset();
+            hashes->StopHashing();
         });
     const int status = Finish(run);
     if (letGo.joinable())
         letGo.join();
     LeaveForTheProcessEnd(std::move(run.Audit));
+    LeaveForTheProcessEnd(std::move(hashes));
     return status;
 }
 

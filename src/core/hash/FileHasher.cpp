@@ -47,14 +47,21 @@ FileHasher::FileHasher(int workers) : workerCount_(static_cast<std::size_t>(std:
 
 FileHasher::~FileHasher()
 {
+    Stop();
+}
+
+void FileHasher::Stop()
+{
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
         jobs_.clear();
     }
     jobReady_.notify_all();
-    for (std::thread& worker : workers_)
-        worker.join();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable())
+            worker.join();
+    }
 }
 
 void FileHasher::Submit(std::uint64_t id, QByteArray path)

@@ -39,6 +39,9 @@ public:
     explicit FileHasher(int workers = DefaultWorkers);
     // Files not yet started are dropped and those being read stop at their next block.
     ~FileHasher();
+    // The same, the workers ending now; what was finished may still be taken. Nothing is
+    // submitted afterwards.
+    void Stop();
     FileHasher(const FileHasher&) = delete;
     FileHasher& operator=(const FileHasher&) = delete;
 

@@ -61,6 +61,10 @@ public:
     void FinishHashing();
     void RecordHashed();
 
+    // The hasher's readers end (files still to hash are dropped, as when this is destroyed); the
+    // table stays for look-ups.
+    void StopHashing() { hasher_.Stop(); }
+
     // Lower-case hexadecimal SHA-256 of a file by its exact path bytes; empty when it was not
     // hashed or could not be read.
     [[nodiscard]] QByteArray Sha256(const QByteArray& realPath) const { return hashes_.value(realPath); }

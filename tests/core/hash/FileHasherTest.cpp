@@ -127,22 +127,31 @@ TEST(FileHasher, CanBeFinishedAgainAfterMoreFilesAreSubmitted)
     EXPECT_EQ(second.front().Digest.Hex, FixtureDisc::ReferenceHashes(disc.Drive() + "/VIDEO").at("clip.mpg"));
 }
 
-// A scan abandoned while its files are still being hashed: the hasher ends without waiting
-// for the files it had not started, and what it gives before then is whole.
+// A scan abandoned while its files are still being hashed: the hasher ends, destroyed or stopped,
+// without waiting for the files it had not started, and what it gives before then (or, stopped,
+// after) is whole.
 TEST(FileHasher, EndsWithFilesStillQueued)
 {
     const FixtureDisc disc;
     const QByteArray clip = disc.Drive() + "/VIDEO/clip.mpg";
     const QByteArray expected = HashFile(clip).Hex;
-    std::vector<HashedFile> taken;
-    {
-        FileHasher hasher(2);
-        for (std::uint64_t i = 0; i < 500; ++i)
-            hasher.Submit(i, clip);
-        taken = hasher.TakeFinished();
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "destroyed");
+        std::vector<HashedFile> taken;
+        {
+            FileHasher hasher(2);
+            for (std::uint64_t i = 0; i < 500; ++i)
+                hasher.Submit(i, clip);
+            taken = hasher.TakeFinished();
+            if (stopped) {
+                hasher.Stop();
+                for (HashedFile& file : hasher.TakeFinished())
+                    taken.push_back(std::move(file));
+            }
+        }
+        for (const HashedFile& file : taken)
+            EXPECT_EQ(file.Digest.Hex, expected);
     }
-    for (const HashedFile& file : taken)
-        EXPECT_EQ(file.Digest.Hex, expected);
 }
 
 } // namespace
