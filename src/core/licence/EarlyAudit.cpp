@@ -80,18 +80,20 @@ public:
         : thread_([this, settings, name = std::move(connectionName)] { Read(settings, name); })
     {
     }
-    ~OddHalfReader()
+    ~OddHalfReader() { End(); }
+    OddHalfReader(const OddHalfReader&) = delete;
+    OddHalfReader& operator=(const OddHalfReader&) = delete;
+
+    // Waits until the read has ended and its connection is closed.
+    void End()
     {
         if (thread_.joinable())
             thread_.join();
     }
-    OddHalfReader(const OddHalfReader&) = delete;
-    OddHalfReader& operator=(const OddHalfReader&) = delete;
-
-    // Waits for the read: its rows, or nothing when they were not read. Once.
+    // The same, then its rows, or nothing when they were not read. Once.
     std::optional<QList<CatalogueRow>> Take()
     {
-        thread_.join();
+        End();
         return std::move(rows_);
     }
 
@@ -302,6 +304,7 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
             clientMissing_();
         }
         StopTaking();
+        oddHalf.End();
         Publish(std::nullopt);
         return;
     }
@@ -341,6 +344,8 @@ void EarlyAudit::Run(const db::ConnectionSettings& settings)
     // which also covers a connection the server dropped during a long walk.
     if (!db::CloseConnection(connectionName_) || (outcome && !outcome->Succeeded()))
         outcome.reset();
+    // As the audit's own, the second connection is closed before the outcome is told.
+    oddHalf.End();
     SetClient({});
     Publish(std::move(outcome));
 }
