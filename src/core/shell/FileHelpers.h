@@ -36,7 +36,7 @@ QString ListedFileSizeText(const ScanSession& session, const QString& listed);
 bool ListedFileExists(const ScanSession& session, const QString& listed);
 // Length in bytes, or -1 when it is not there; a dangling link is there, empty.
 qint64 ListedFileLength(const ScanSession& session, const QString& listed);
-// Both, from one look-up of the listed entry.
+// ListedFileSizeText and ListedFileLength together, from one look-up of the listed entry.
 struct ListedFileSize {
     QString Text;
     qint64 Length = -1;
