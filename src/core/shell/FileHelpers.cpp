@@ -213,11 +213,15 @@ qint64 ListedFileLength(const ScanSession& session, const QString& listed)
 
 ListedFileSize ListedFileSizeAndLength(const ScanSession& session, const QString& listed)
 {
-    if (!listed.isEmpty() && ImageHolding(session, listed) == nullptr) {
-        if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
-            return {KeptSizeText(*kept), KeptLength(*kept)};
+    if (listed.isEmpty())
+        return {QStringLiteral("Error"), -1};
+    if (const ImageDrive* image = ImageHolding(session, listed)) {
+        const qint64 length = image->Length(listed);
+        return {SizeText(length), length};
     }
-    return {ListedFileSizeText(session, listed), ListedFileLength(session, listed)};
+    if (const std::optional<ListedStatus> kept = session.ListedStatusOf(listed))
+        return {KeptSizeText(*kept), KeptLength(*kept)};
+    return {FileSizeText(session.FileBytesPath(listed)), PresentFileLength(session, listed)};
 }
 
 QString ListedFileSizeText(const ScanSession& session, const SessionList& list, qsizetype index)
