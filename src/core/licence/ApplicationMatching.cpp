@@ -1,12 +1,10 @@
 #include "licence/ApplicationMatching.h"
 
-#include "scan/FileClass.h"
 #include "shell/FileHelpers.h"
 #include "shell/GenericOrder.h"
 #include "shell/ScanSession.h"
 
 #include <algorithm>
-#include <array>
 
 namespace telva {
 namespace {
@@ -44,24 +42,6 @@ bool IsAscii(const QString& text)
             return false;
     }
     return true;
-}
-
-// IsExecutablePath of a list's entry, from its bytes when the last four are ASCII (they are then
-// the text's last four characters), without making the text of every file.
-bool IsExecutableAt(const SessionList& list, qsizetype index)
-{
-    constexpr qsizetype kEnding = 4;
-    const QByteArrayView name = list.NameBytesAt(index);
-    const QByteArrayView folder = list.FolderBytesAt(index);
-    const qsizetype fromName = std::min(name.size(), kEnding);
-    const qsizetype fromFolder = std::min(folder.size(), kEnding - fromName);
-    std::array<char, kEnding> end {};
-    std::copy(folder.end() - fromFolder, folder.end(), end.begin());
-    std::copy(name.end() - fromName, name.end(), end.begin() + fromFolder);
-    if (std::any_of(end.begin(), end.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return IsExecutablePath(list.At(index));
-    return fromFolder + fromName == kEnding
-        && QByteArrayView(end.data(), kEnding).compare(".EXE", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/FileHelpers.h"
 
+#include "scan/FileClass.h"
 #include "scan/ImageDrive.h"
 #include "shell/AppPaths.h"
 #include "shell/ScanSession.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -474,6 +476,22 @@ char UpperAscii(char c)
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
+// The last bytes, at most as many as tail holds, of a path kept as the bytes of its folder and its
+// name, upper-cased into tail; nothing when one of them is not ASCII (the text decides then).
+template<std::size_t Length>
+std::optional<std::string_view> UpperAsciiEnd(QByteArrayView folder, QByteArrayView name,
+                                              std::array<char, Length>& tail)
+{
+    const qsizetype fromName = std::min(name.size(), qsizetype(Length));
+    const qsizetype fromFolder = std::min(folder.size(), qsizetype(Length) - fromName);
+    std::transform(folder.end() - fromFolder, folder.end(), tail.begin(), UpperAscii);
+    std::transform(name.end() - fromName, name.end(), tail.begin() + fromFolder, UpperAscii);
+    const std::string_view end(tail.data(), std::size_t(fromFolder + fromName));
+    if (std::any_of(end.begin(), end.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    return end;
+}
+
 // The kind by the upper-case end of a path, at most its last KindTailLength characters.
 NameKind KindOfUpperEnd(std::string_view end)
 {
@@ -518,21 +536,22 @@ NameKind NameKindOf(const QString& path)
 
 std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView name)
 {
-    const qsizetype fromName = std::min(name.size(), KindTailLength);
-    const qsizetype fromFolder = std::min(folder.size(), KindTailLength - fromName);
     std::array<char, KindTailLength> bytes {};
-    std::transform(folder.end() - fromFolder, folder.end(), bytes.begin(), UpperAscii);
-    std::transform(name.end() - fromName, name.end(), bytes.begin() + fromFolder, UpperAscii);
-    const std::string_view end(bytes.data(), std::size_t(fromFolder + fromName));
-    if (std::any_of(end.begin(), end.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return std::nullopt;
-    return KindOfUpperEnd(end);
+    const std::optional<std::string_view> end = UpperAsciiEnd(folder, name, bytes);
+    return end ? std::optional(KindOfUpperEnd(*end)) : std::nullopt;
 }
 
 NameKind NameKindAt(const SessionList& list, qsizetype index)
 {
     const std::optional<NameKind> kind = NameKindOfAscii(list.FolderBytesAt(index), list.NameBytesAt(index));
     return kind ? *kind : NameKindOf(list.At(index));
+}
+
+bool IsExecutableAt(const SessionList& list, qsizetype index)
+{
+    std::array<char, 4> bytes {};
+    const std::optional<std::string_view> end = UpperAsciiEnd(list.FolderBytesAt(index), list.NameBytesAt(index), bytes);
+    return end ? *end == ".EXE" : IsExecutablePath(list.At(index));
 }
 
 bool IsVideoFile(const QString& path)

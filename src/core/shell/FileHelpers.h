@@ -97,6 +97,8 @@ NameKind NameKindOf(const QString& path);
 std::optional<NameKind> NameKindOfAscii(QByteArrayView folder, QByteArrayView name);
 // The kind of a list's entry, from its bytes where they decide it, without making its text.
 NameKind NameKindAt(const SessionList& list, qsizetype index);
+// IsExecutablePath of a list's entry, the same way.
+bool IsExecutableAt(const SessionList& list, qsizetype index);
 
 enum class ShowMode { Hidden, Normal, NormalNoActivate, Minimized, Maximized };
 
