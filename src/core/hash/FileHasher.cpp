@@ -1,12 +1,8 @@
 #include "hash/FileHasher.h"
 
-#include <QStorageInfo>
+#include "shell/FileTable.h"
 
-#ifdef Q_OS_LINUX
-#include <linux/close_range.h>
-#include <sched.h>
-#include <unistd.h>
-#endif
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <iterator>
@@ -22,18 +18,6 @@ constexpr std::chrono::milliseconds BatchAge(2);
 // A worker takes its share of what is queued, never so much that the others would wait at the
 // end for a worker still holding a long list.
 constexpr std::size_t MostTaken = 16;
-
-// Every file hashed is an open and a close, and the process's one table of open files takes a
-// lock for each: readers of many small files spend more time queueing on it than reading. A
-// table of its own per reader takes that away; it drops the copies of the files the process had
-// open (their locks stay with the process's own table), keeping only the standard streams.
-void UseOwnFileTable()
-{
-#ifdef Q_OS_LINUX
-    if (::unshare(CLONE_FILES) == 0)
-        ::close_range(3, ~0U, 0);
-#endif
-}
 
 } // namespace
 

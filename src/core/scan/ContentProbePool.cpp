@@ -100,6 +100,8 @@ ContentProbePool::~ContentProbePool()
         if (group.FolderFd >= 0)
             ::close(group.FolderFd);
     }
+    for (const int folder : foldersLeft_)
+        ::close(folder);
 }
 
 void ContentProbePool::Submit(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, int depth,
@@ -146,18 +148,20 @@ void ContentProbePool::Add(int folderFd, QByteArrayView folder, QByteArrayView n
 }
 
 void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses,
-                                  std::vector<ProgramVersionNamesRead>& names)
+                                  std::vector<ProgramVersionNamesRead>& names, const ProcessFiles* files)
 {
     qint64 order = batch.FirstOrder;
     auto listed = batch.Listed.cbegin();
     for (const Group& group : batch.Groups) {
         const QByteArrayView folder(batch.Text.data() + group.Folder, qsizetype(group.FolderLength));
         const char* name = folder.data() + folder.size();
+        // A folder that cannot be fetched is reached by its path, as one handed over without a handle.
+        const int folderFd = files != nullptr && group.FolderFd >= 0 ? files->Fetch(group.FolderFd) : group.FolderFd;
         for (std::size_t file = 0; file < group.Files; ++file, ++order, name += std::strlen(name) + 1) {
             // The walk listed each as a plain file; what is opened is still checked to be one.
-            const QByteArray path = group.FolderFd >= 0 ? QByteArray() : QByteArray(folder.toByteArray() + name);
-            const int at = group.FolderFd >= 0 ? group.FolderFd : AT_FDCWD;
-            const char* target = group.FolderFd >= 0 ? name : path.constData();
+            const QByteArray path = folderFd >= 0 ? QByteArray() : QByteArray(folder.toByteArray() + name);
+            const int at = folderFd >= 0 ? folderFd : AT_FDCWD;
+            const char* target = folderFd >= 0 ? name : path.constData();
             const Batch::Asked& asked = batch.AskedFor[std::size_t(order - batch.FirstOrder)];
             // Everything the pool reads of the file is read while the probe holds it open.
             struct Probed {
@@ -208,12 +212,12 @@ void ContentProbePool::ProbeBatch(const Batch& batch, std::vector<Ordered>& kept
                                 listed != batch.Listed.cend() && listed->first == order ? listed->second : QString(),
                                 result, container, asked.Depth, asked.ContainersOnly});
         }
-        if (group.FolderFd >= 0)
-            ::close(group.FolderFd);
+        if (folderFd >= 0)
+            ::close(folderFd);
     }
 }
 
-void ContentProbePool::ProbeOldest(std::unique_lock<std::mutex>& lock)
+void ContentProbePool::ProbeOldest(std::unique_lock<std::mutex>& lock, const ProcessFiles* files)
 {
     const Batch batch = std::move(batches_.front());
     batches_.pop_front();
@@ -223,8 +227,14 @@ void ContentProbePool::ProbeOldest(std::unique_lock<std::mutex>& lock)
     std::vector<Ordered> kept;
     Statuses statuses;
     std::vector<ProgramVersionNamesRead> names;
-    ProbeBatch(batch, kept, statuses, names);
+    ProbeBatch(batch, kept, statuses, names, files);
     lock.lock();
+    if (files != nullptr) {
+        for (const Group& group : batch.Groups) {
+            if (group.FolderFd >= 0)
+                foldersLeft_.push_back(group.FolderFd);
+        }
+    }
     Keep(kept, statuses);
     std::move(names.begin(), names.end(), std::back_inserter(versionNames_));
     --busy_;
@@ -238,12 +248,20 @@ void ContentProbePool::Flush()
     // A full queue means the workers are behind (a busy machine): the walk probes the oldest
     // batch itself rather than wait, so that it never stands idle and the queue stays bounded.
     while (batches_.size() >= MaxBatches)
-        ProbeOldest(lock);
+        ProbeOldest(lock, nullptr);
     batches_.push_back(std::move(pending_));
     pending_ = {};
     pendingFiles_ = 0;
-    lock.unlock();
+    CloseFoldersLeft(lock);
     workReady_.notify_one();
+}
+
+void ContentProbePool::CloseFoldersLeft(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<int> folders = std::exchange(foldersLeft_, {});
+    lock.unlock();
+    for (const int folder : folders)
+        ::close(folder);
 }
 
 std::vector<ContentProbePool::Finding> ContentProbePool::Finish()
@@ -253,7 +271,7 @@ std::vector<ContentProbePool::Finding> ContentProbePool::Finish()
     spaceOrDone_.wait(lock, [this] { return batches_.empty() && busy_ == 0; });
     std::vector<Ordered> ordered = std::move(findings_);
     findings_.clear();
-    lock.unlock();
+    CloseFoldersLeft(lock);
     std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.Order < b.Order; });
     std::vector<Finding> findings;
     findings.reserve(ordered.size());
@@ -287,12 +305,13 @@ std::vector<ProgramVersionNamesRead> ContentProbePool::VersionNamesRead()
 
 void ContentProbePool::Work()
 {
+    const ProcessFiles* files = files_.UseOwnTable() ? &files_ : nullptr;
     std::unique_lock lock(mutex_);
     for (;;) {
         workReady_.wait(lock, [this] { return stopping_ || !batches_.empty(); });
         if (batches_.empty())
             return; // stopping, and nothing left
-        ProbeOldest(lock);
+        ProbeOldest(lock, files);
         if (batches_.empty() && busy_ == 0)
             spaceOrDone_.notify_all();
     }

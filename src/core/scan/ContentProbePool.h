@@ -4,6 +4,7 @@
 #include "scan/ContainerFormats.h"
 #include "scan/ContentProbe.h"
 #include "scan/ProgramVersionNames.h"
+#include "shell/FileTable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -120,11 +121,15 @@ private:
     };
     void Add(int folderFd, QByteArrayView folder, QByteArrayView name, qint64 tag, const Batch::Asked& asked);
     using Statuses = std::vector<StatusRead>;
+    // files: the calling thread's means to fetch the batch's folders into a table of its own;
+    // none on a thread of the process's table, which uses and closes them as they are.
     static void ProbeBatch(const Batch& batch, std::vector<Ordered>& kept, Statuses& statuses,
-                           std::vector<ProgramVersionNamesRead>& names);
+                           std::vector<ProgramVersionNamesRead>& names, const ProcessFiles* files);
     void Keep(std::vector<Ordered>& kept, Statuses& statuses); // under the lock
     // Takes the oldest queued batch and probes it with the lock let go meanwhile.
-    void ProbeOldest(std::unique_lock<std::mutex>& lock);
+    void ProbeOldest(std::unique_lock<std::mutex>& lock, const ProcessFiles* files);
+    // Closes the folder handles the workers are done with; on a thread of the process's table.
+    void CloseFoldersLeft(std::unique_lock<std::mutex>& lock);
     void Work();
     void Flush();
 
@@ -141,6 +146,10 @@ private:
     qint64 submitted_ = 0;
     qint64 busy_ = 0;
     bool stopping_ = false;
+    // The folder handles of probed batches, to be closed in the process's table, where a worker
+    // with a table of its own cannot.
+    std::vector<int> foldersLeft_;
+    ProcessFiles files_; // before the workers, which use it from the start
     std::vector<std::thread> workers_;
 };
 

@@ -3,8 +3,11 @@
 #include "ContainerFixtures.h"
 #include "scan/ContentProbePool.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -248,6 +251,65 @@ TEST(ContentProbePool, KeepsWhatTheScanActsOnInQueueOrder)
     }
     EXPECT_EQ(kept, expected);
     EXPECT_TRUE(pool.Finish().empty());
+}
+
+// The handles of the process's table that reach into folder.
+int HandlesInto(const QString& folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    int open = 0;
+    const QFileInfoList handles =
+        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& handle : handles)
+        open += handle.symLinkTarget().startsWith(root) ? 1 : 0;
+    return open;
+}
+
+// Files queued as the walk queues them, by the handle of their folder, which the walk closes as
+// soon as the folder is listed: every file is answered, and every handle the pool took is let go.
+TEST(ContentProbePool, ProbesByFolderHandlesAndLetsThemGo)
+{
+    const ContainerFixtures fixtures;
+    const QByteArray program = ProgramBytes();
+    constexpr int Folders = 40;
+    constexpr int FilesEach = 30;
+    QList<QByteArray> expected;
+    for (int folder = 0; folder < Folders; ++folder) {
+        for (int file = 0; file < FilesEach; ++file) {
+            const QString name = QStringLiteral("d%1/f%2").arg(folder).arg(file);
+            fixtures.Write(name, file % 9 == 0 ? program : QByteArray(file + 1, 'x'));
+            if (file % 9 == 0)
+                expected.append(fixtures.Bytes(name));
+        }
+    }
+    const int before = HandlesInto(fixtures.Path(QString()));
+    {
+        ContentProbePool pool(3);
+        qint64 tag = 0;
+        for (int folder = 0; folder < Folders; ++folder) {
+            const QByteArray path = fixtures.Bytes(QStringLiteral("d%1/").arg(folder));
+            const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            for (int file = 0; file < FilesEach; ++file)
+                pool.Submit(fd, path, QByteArray(QByteArray("f") + QByteArray::number(file)), tag++);
+            ::close(fd);
+        }
+        QList<QByteArray> kept;
+        for (const ContentProbePool::Finding& found : pool.Finish()) {
+            EXPECT_EQ(found.Result.Kind, ContentKind::Executable);
+            kept.append(found.Path);
+        }
+        EXPECT_EQ(kept, expected);
+        std::vector<ContentProbePool::StatusRead> statuses = pool.StatusesRead();
+        ASSERT_EQ(statuses.size(), std::size_t(Folders * FilesEach));
+        std::sort(statuses.begin(), statuses.end(), [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
+        for (const ContentProbePool::StatusRead& status : statuses) {
+            const int file = int(status.Tag % FilesEach);
+            EXPECT_EQ(status.Status.Size, file % 9 == 0 ? program.size() : file + 1) << status.Tag;
+        }
+        EXPECT_EQ(HandlesInto(fixtures.Path(QString())), before);
+    }
+    EXPECT_EQ(HandlesInto(fixtures.Path(QString())), before);
 }
 
 } // namespace
