@@ -12,6 +12,8 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -19,8 +21,11 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace telva {
 
@@ -510,6 +515,101 @@ ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayV
 namespace {
 
 // One archive's expansion, entry by entry, with every result of the writer checked.
+// A large entry's data is written on a thread of its own while the next blocks are decompressed:
+// the two take about as long as each other, and one after the other they add up.
+constexpr qint64 WrittenBesideFrom = qint64(8) << 20;
+constexpr std::size_t BlocksAhead = 4;
+
+class BlockWriter final {
+public:
+    explicit BlockWriter(archive* writer) : writer_(writer) {}
+    ~BlockWriter()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    // Queues a copy of the block, waiting while enough are queued; false once a block could not
+    // be written, after which nothing more is.
+    bool Write(const void* data, std::size_t size, la_int64_t offset)
+    {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable())
+            thread_ = std::thread(&BlockWriter::Work, this);
+        changed_.wait(lock, [this] { return failed_ || queued_.size() < BlocksAhead; });
+        if (failed_)
+            return false;
+        std::vector<char> bytes;
+        if (!spare_.empty()) {
+            bytes = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        lock.unlock();
+        bytes.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        lock.lock();
+        queued_.push_back({std::move(bytes), offset});
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until every queued block is written; false when one could not be. The writer's
+    // error is then the one that block met.
+    bool Drain()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queued_.empty() && !writing_; });
+        return !std::exchange(failed_, false);
+    }
+
+private:
+    struct Block {
+        std::vector<char> Bytes;
+        la_int64_t Offset = 0;
+    };
+
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (queued_.empty())
+                return;
+            Block block = std::move(queued_.front());
+            queued_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            const bool wrote = archive_write_data_block(writer_, block.Bytes.data(), block.Bytes.size(), block.Offset)
+                == ARCHIVE_OK;
+            lock.lock();
+            writing_ = false;
+            if (!wrote) {
+                failed_ = true;
+                queued_.clear();
+            }
+            spare_.push_back(std::move(block.Bytes));
+            changed_.notify_all();
+        }
+    }
+
+    archive* writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> queued_;
+    std::vector<std::vector<char>> spare_; // written blocks' buffers, filled again
+    bool writing_ = false;
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // started with the first block
+};
+
 class Expansion {
 public:
     Expansion(const ExpansionRequest& request, ExpansionResult& result) : request_(request), result_(result) {}
@@ -528,6 +628,7 @@ private:
     const ExpansionRequest& request_;
     ExpansionResult& result_;
     WriteArchive writer_ {archive_write_disk_new()};
+    BlockWriter blocks_ {writer_.get()}; // after the writer it writes through, and gone before it
     archive* reader_ = nullptr;
     qint64 containerBytes_ = 0; // what is read of a container whose sizes are not declared ahead
     qint64 diskUsed_ = 0;
@@ -691,6 +792,17 @@ Expansion::Entry Expansion::WriteEntry(archive* reader, archive_entry* entry, co
 Expansion::Entry Expansion::WriteData(archive* reader, const QByteArray& name, qint64 declared)
 {
     const qint64 block = qMax<qint64>(1, request_.BlockSize);
+    const bool beside = declared >= WrittenBesideFrom;
+    // Ends the entry once every block handed to the writing thread is written; false when one of
+    // them could not be, which fails the entry as a block written here would.
+    int ended = ARCHIVE_OK;
+    const auto end = [&] {
+        const bool drained = !beside || blocks_.Drain();
+        if (!drained)
+            WriteFailed(name);
+        ended = archive_write_finish_entry(writer_.get());
+        return drained;
+    };
     qint64 entryBytes = 0;
     bool damaged = false;
     for (;;) {
@@ -703,7 +815,8 @@ Expansion::Entry Expansion::WriteData(archive* reader, const QByteArray& name, q
         // A bad checksum comes as a warning, unreadable data as a failure. Data that does not
         // follow on from the bytes before it is no copy of the entry either.
         if (read != ARCHIVE_OK || offset != entryBytes) {
-            archive_write_finish_entry(writer_.get());
+            if (!end())
+                return Entry::Stop;
             if (read == ARCHIVE_FATAL) {
                 result_.DamagedArchive = true;
                 return Entry::Stop;
@@ -714,18 +827,22 @@ Expansion::Entry Expansion::WriteData(archive* reader, const QByteArray& name, q
         const qint64 grown = SaturatingAdd(entryBytes, static_cast<qint64>(size));
         if (request_.ByteLimit >= 0
             && SaturatingAdd(result_.BytesWritten, static_cast<qint64>(size)) > request_.ByteLimit) {
-            archive_write_finish_entry(writer_.get());
+            if (!end())
+                return Entry::Stop;
             result_.ByteLimitHit = true;
             return Entry::Stop;
         }
         if (request_.ByteBudget >= 0
             && SaturatingAdd(BlocksFor(grown, block), block) > request_.ByteBudget - diskUsed_) {
-            archive_write_finish_entry(writer_.get());
+            if (!end())
+                return Entry::Stop;
             result_.OutOfSpace = true;
             return Entry::Stop;
         }
-        const la_ssize_t wrote = archive_write_data_block(writer_.get(), data, size, offset);
-        if (wrote != ARCHIVE_OK) {
+        if (beside ? !blocks_.Write(data, size, offset)
+                   : archive_write_data_block(writer_.get(), data, size, offset) != ARCHIVE_OK) {
+            if (beside)
+                blocks_.Drain();
             WriteFailed(name);
             archive_write_finish_entry(writer_.get());
             return Entry::Stop;
@@ -733,7 +850,8 @@ Expansion::Entry Expansion::WriteData(archive* reader, const QByteArray& name, q
         entryBytes = grown;
         result_.BytesWritten = SaturatingAdd(result_.BytesWritten, static_cast<qint64>(size));
         if (!Report(result_.BytesWritten)) {
-            archive_write_finish_entry(writer_.get());
+            if (!end())
+                return Entry::Stop;
             result_.Aborted = true;
             return Entry::Stop;
         }
@@ -742,7 +860,9 @@ Expansion::Entry Expansion::WriteData(archive* reader, const QByteArray& name, q
         ++result_.DamagedEntries;
         return Entry::Skipped;
     }
-    if (archive_write_finish_entry(writer_.get()) != ARCHIVE_OK) {
+    if (!end())
+        return Entry::Stop;
+    if (ended != ARCHIVE_OK) {
         WriteFailed(name);
         return Entry::Stop;
     }

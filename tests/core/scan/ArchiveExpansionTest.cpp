@@ -228,6 +228,66 @@ TEST(ArchiveExpansion, ByteBudgetHoldsEvenWhenTheDeclaredSizeLies)
     EXPECT_TRUE(FilesBelow(tree.Extract()).isEmpty()) << "the partial copy is removed";
 }
 
+// Bytes that deflate only a little, the same for the same seed.
+QByteArray Noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes) {
+        seed = seed * 1664525U + 1013904223U;
+        byte = char((seed >> 24) & 0x3F);
+    }
+    return bytes;
+}
+
+// Entries large enough to be written beside their decompression: every copy holds its entry's
+// bytes exactly, and a large entry whose data fails its check leaves no copy and stops nothing.
+TEST(ArchiveExpansion, LargeEntriesAreCopiedWholeOrNotAtAll)
+{
+    ScanTree tree;
+    const QList<std::pair<QString, QByteArray>> files = {{QStringLiteral("one.bin"), Noise((9 << 20) + 1, 1)},
+                                                         {QStringLiteral("small.txt"), "small"},
+                                                         {QStringLiteral("two.bin"), Noise(12 << 20, 2)},
+                                                         {QStringLiteral("last.txt"), "last"}};
+    const QString whole = tree.Scratch() + QStringLiteral("/whole.zip");
+    tree.Zip(whole, files);
+    // Stored, so that a byte of two.bin can be changed in place; its checksum then fails.
+    const QString damaged = tree.Scratch() + QStringLiteral("/damaged.zip");
+    tree.Zip(damaged, files, {QStringLiteral("-0")});
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(files[2].second.first(64));
+        ASSERT_GE(at, 0);
+        file.seek(at + (10 << 20));
+        file.write("\xFF");
+    }
+    struct Case {
+        QString Archive;
+        QStringList Copied;
+        int Damaged;
+    };
+    for (const Case& c : {Case {whole, {QStringLiteral("last.txt"), QStringLiteral("one.bin"), QStringLiteral("small.txt"),
+                                        QStringLiteral("two.bin")}, 0},
+                          Case {damaged, {QStringLiteral("last.txt"), QStringLiteral("one.bin"), QStringLiteral("small.txt")}, 1}}) {
+        const QString target = tree.Extract() + u'/' + QFileInfo(c.Archive).completeBaseName();
+        ExpansionRequest request;
+        request.ArchivePath = QFile::encodeName(c.Archive);
+        request.TargetFolder = QFile::encodeName(target);
+        const ExpansionResult result = ExpandArchiveInto(request);
+        EXPECT_EQ(result.DamagedEntries, c.Damaged) << c.Archive.toStdString();
+        EXPECT_EQ(result.WriteFailure, 0) << c.Archive.toStdString();
+        EXPECT_EQ(FilesBelow(target), c.Copied) << c.Archive.toStdString();
+        for (const auto& [name, content] : files) {
+            QFile copy(target + u'/' + name);
+            if (c.Copied.contains(name)) {
+                ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
+                EXPECT_TRUE(copy.readAll() == content) << c.Archive.toStdString() << ": " << name.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ArchiveScan, NestedArchivesAreListedDownToEightLevels)
 {
     // L9.ZIP holds DEEP.TXT, L8.ZIP holds L9.ZIP, ... L1.ZIP on the disc holds L2.ZIP.

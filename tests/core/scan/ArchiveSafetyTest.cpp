@@ -238,6 +238,7 @@ private:
 struct FullVolumeCase {
     const char* name;
     const char* reserve; // the space the scan leaves free; below zero lets the writer meet the full volume
+    bool large; // a stored entry of 9 MiB first, its data written beside its reading
 };
 
 class FullVolume : public ArchiveSafety, public ::testing::WithParamInterface<FullVolumeCase> {};
@@ -248,7 +249,10 @@ TEST_P(FullVolume, LeavesNoCopyThatDiffersFromItsEntryAndSaysDiskFullOnce)
     for (int i = 0; i < 600; ++i)
         files.append({QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')),
                       QByteArray("file ") + QByteArray::number(i) + QByteArray(100 + i * 3, char('a' + i % 26))});
-    tree.Zip(tree.Drive() + QStringLiteral("/MANY.ZIP"), files);
+    if (GetParam().large)
+        files.prepend({QStringLiteral("large.bin"), QByteArray(9 << 20, 'L')});
+    tree.Zip(tree.Drive() + QStringLiteral("/MANY.ZIP"), files,
+             GetParam().large ? QStringList {QStringLiteral("-0")} : QStringList {});
     const SmallVolume volume(tree.Extract());
     if (!volume.Mounted())
         GTEST_SKIP() << "a tmpfs cannot be mounted here: " << volume.Error().toStdString();
@@ -261,7 +265,7 @@ TEST_P(FullVolume, LeavesNoCopyThatDiffersFromItsEntryAndSaysDiskFullOnce)
     EXPECT_EQ(Reasons(), QStringList{QStringLiteral("disk full")}) << AllWarnings().toStdString();
     const QString folder = tree.Extract() + QStringLiteral("/MANY.ZIP");
     const QStringList written = FilesBelow(folder);
-    EXPECT_LT(written.size(), 600);
+    EXPECT_LT(written.size(), files.size());
     for (const auto& [name, content] : files) {
         QFile copy(folder + u'/' + name);
         if (copy.exists()) {
@@ -272,8 +276,9 @@ TEST_P(FullVolume, LeavesNoCopyThatDiffersFromItsEntryAndSaysDiskFullOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullVolume,
-                         ::testing::Values(FullVolumeCase{"SpaceCheckedAhead", nullptr},
-                                           FullVolumeCase{"WriterMeetsTheFullVolume", "-1073741824"}),
+                         ::testing::Values(FullVolumeCase{"SpaceCheckedAhead", nullptr, false},
+                                           FullVolumeCase{"WriterMeetsTheFullVolume", "-1073741824", false},
+                                           FullVolumeCase{"WriterMeetsTheFullVolumeInALargeEntry", "-1073741824", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Limits ------------------------------------------------------------------------------------
