@@ -4,7 +4,8 @@ generated trees, and writes every run's figures to a JSON file that bench/table.
 
 Each row runs its commands in turn (ours, then the peer, then the other way round), after one
 untimed run of each that warms the page cache; every row therefore measures a warm cache.
-Times are wall-clock seconds of the whole process; the peak memory comes from /usr/bin/time.
+Times are wall-clock seconds of the whole process; the peak memory comes from /usr/bin/time, on the
+warm-up run.
 
 Trees are generated once into the cache folder and reused while GENERATOR_VERSION, the tree's
 own generator version and the fixture bytes are unchanged (a folder's name carries all three);
@@ -409,15 +410,20 @@ class Command:
         self.peak_kib = []
 
     def run(self, scratch, timed=True):
+        """The untimed warm-up run reads the peak memory under /usr/bin/time; the timed runs start
+        the command as this process's own child, as a shell starts it. Here a process in between
+        slows a program of many threads by up to a third and a single-threaded one not at all,
+        so timing through /usr/bin/time would judge the two sides unevenly. (wait4 on a direct
+        child cannot give the peak: a child made by this process starts with its memory.)"""
         if self.before:
             self.before()
         memory = scratch / "time.out"
         checked = not timed and self.check is not None
+        wrapper = [] if timed else ["/usr/bin/time", "-f", "%M", "-o", str(memory)]
         started = time.perf_counter()
         with (scratch / "stderr").open("wb") as errors, (scratch / "stdout").open("wb") as output:
-            done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(memory), *self.argv],
-                                  stdout=output if checked else subprocess.DEVNULL, stderr=errors, env=self.env,
-                                  check=False)
+            done = subprocess.run([*wrapper, *self.argv], stdout=output if checked else subprocess.DEVNULL,
+                                  stderr=errors, env=self.env, check=False)
         elapsed = time.perf_counter() - started
         if done.returncode != 0:
             text = (scratch / "stderr").read_text(errors="replace")[-600:]
@@ -426,6 +432,7 @@ class Command:
             self.problem = self.check((scratch / "stdout").read_bytes())
         if timed:
             self.seconds.append(elapsed)
+        else:
             self.peak_kib.append(int(memory.read_text().split()[-1]))
 
     def figures(self):
