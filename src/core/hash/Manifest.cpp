@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace telva {
 
@@ -116,23 +118,36 @@ std::optional<ManifestEntry> ParseManifestLine(QByteArrayView line)
 
 namespace {
 
-// Lines are gathered into blocks of this size, so that a manifest of a hundred thousand files
-// is a few dozen writes.
-constexpr qsizetype WriteBlockBytes = qsizetype(1) << 20;
+// Lines are gathered into blocks of this many, so that a manifest of a hundred thousand files
+// is a few dozen writes. Formatting them is most of the manifest's writing, and the manifest
+// beside a report is waited for once the report is written: the blocks of a large disc are
+// formatted a few at a time side by side, and written in their order.
+constexpr std::size_t LinesPerBlock = 8192;
 
 template<typename Lines, typename Line>
 void WriteLines(QSaveFile& out, const Lines& lines, Line line)
 {
-    QByteArray block;
-    block.reserve(WriteBlockBytes + 1024);
-    for (const auto& each : lines) {
-        line(block, each);
-        if (block.size() >= WriteBlockBytes) {
-            out.write(block);
-            block.clear();
-        }
+    const std::size_t count = lines.size();
+    const std::size_t side = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<QByteArray> blocks(side);
+    for (std::size_t start = 0; start < count; start += side * LinesPerBlock) {
+        const auto format = [&](std::size_t block) {
+            QByteArray& text = blocks[block];
+            text.resize(0);
+            const std::size_t from = std::min(count, start + block * LinesPerBlock);
+            const std::size_t to = std::min(count, from + LinesPerBlock);
+            for (std::size_t i = from; i < to; ++i)
+                line(text, lines[i]);
+        };
+        std::vector<std::thread> threads;
+        for (std::size_t block = 1; block < side && start + block * LinesPerBlock < count; ++block)
+            threads.emplace_back(format, block);
+        format(0);
+        for (std::thread& thread : threads)
+            thread.join();
+        for (std::size_t block = 0; block <= threads.size(); ++block)
+            out.write(blocks[block]);
     }
-    out.write(block);
 }
 
 template<typename Lines>

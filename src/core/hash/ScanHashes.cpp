@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace telva {
@@ -29,6 +31,45 @@ QByteArray AbsoluteFolder(const QString& folder)
     return QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
+// One thread sorts the 100,000 paths of a large disc in about the time the report takes to be
+// written, and the manifest beside the report waits for it: parts are sorted side by side and
+// merged. The paths are the keys of a table, all different, so the order is that of one sort.
+void SortByPath(ManifestLineViews& lines)
+{
+    const auto byPath = [](const auto& a, const auto& b) { return a.first < b.first; };
+    constexpr std::size_t SortedAlone = 16384;
+    const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (lines.size() < SortedAlone || parts < 2) {
+        std::sort(lines.begin(), lines.end(), byPath);
+        return;
+    }
+    std::vector<ManifestLineViews::iterator> bounds;
+    for (std::size_t part = 0; part <= parts; ++part)
+        bounds.push_back(lines.begin() + std::ptrdiff_t(lines.size() * part / parts));
+    const auto sideBySide = [](std::vector<std::function<void()>>& work) {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 1; i < work.size(); ++i)
+            threads.emplace_back(work[i]);
+        work.front()();
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    std::vector<std::function<void()>> work;
+    for (std::size_t part = 0; part < parts; ++part)
+        work.emplace_back([&bounds, &byPath, part] { std::sort(bounds[part], bounds[part + 1], byPath); });
+    sideBySide(work);
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        work.clear();
+        for (std::size_t part = 0; part + width < parts; part += 2 * width) {
+            const auto first = bounds[part];
+            const auto middle = bounds[part + width];
+            const auto last = bounds[std::min(part + 2 * width, parts)];
+            work.emplace_back([first, middle, last, &byPath] { std::inplace_merge(first, middle, last, byPath); });
+        }
+        sideBySide(work);
+    }
+}
+
 // Path and hash of each disc file below root and not below skip, by path: views into the
 // hashes, which outlive them.
 ManifestLineViews DiscFileLines(const QHash<QByteArray, QByteArray>& hashes, const QByteArray& root,
@@ -42,7 +83,7 @@ ManifestLineViews DiscFileLines(const QHash<QByteArray, QByteArray>& hashes, con
             continue;
         lines.emplace_back(QByteArrayView(path).sliced(root.size()), QByteArrayView(file.value()));
     }
-    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    SortByPath(lines);
     return lines;
 }
 

@@ -183,3 +183,38 @@ TEST(WriteScanManifest, WritesTheDiscFilesInPathOrderAsSha256sumDoes)
                                            {"back\\slash", QByteArray(64, '3')}}));
     qputenv("TELVA_HOME", previousHome);
 }
+
+// A large disc's manifest is sorted and written in parts side by side: it is still every line
+// once, in path order, as one sort and one writer give it.
+TEST(WriteScanManifest, OfManyFilesIsInPathOrderLineForLine)
+{
+    const QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("TELVA_HOME");
+    qputenv("TELVA_HOME", QFile::encodeName(home.path()));
+    const QByteArray drive = QFile::encodeName(home.path());
+
+    std::vector<QByteArray> paths;
+    for (int i = 0; i < 70000; ++i)
+        paths.push_back("Folder " + QByteArray::number(i % 97) + "/file " + QByteArray::number(i * 7919 % 70001));
+    telva::ScanHashes hashes(2);
+    for (const QByteArray& path : paths) {
+        const QByteArray hex = QByteArray::number(qHash(path), 16).rightJustified(64, '0');
+        hashes.Record(drive + '/' + path, telva::FileDigest {hex, 1, 0});
+    }
+    hashes.Finish();
+
+    std::sort(paths.begin(), paths.end());
+    QByteArray expected;
+    for (const QByteArray& path : paths)
+        expected += QByteArray::number(qHash(path), 16).rightJustified(64, '0') + "  " + path + '\n';
+    const QString manifest = home.filePath(QStringLiteral("disc.sha256"));
+    ASSERT_FALSE(telva::WriteScanManifest(manifest, hashes, home.path()).has_value());
+    QFile written(manifest);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == expected);
+    const std::vector<ManifestEntry> entries = hashes.Manifest(drive, drive + "/extract");
+    ASSERT_EQ(entries.size(), paths.size());
+    EXPECT_TRUE(std::equal(entries.cbegin(), entries.cend(), paths.cbegin(),
+                           [](const ManifestEntry& entry, const QByteArray& path) { return entry.Path == path; }));
+    qputenv("TELVA_HOME", previousHome);
+}
