@@ -2,13 +2,13 @@
 
 #include "shell/AppPaths.h"
 #include "shell/FileHelpers.h"
+#include "shell/SideBySide.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -128,24 +128,17 @@ template<typename Lines, typename Line>
 void WriteLines(QSaveFile& out, const Lines& lines, Line line)
 {
     const std::size_t count = lines.size();
-    const std::size_t side = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    std::vector<QByteArray> blocks(side);
-    for (std::size_t start = 0; start < count; start += side * LinesPerBlock) {
-        const auto format = [&](std::size_t block) {
+    std::vector<QByteArray> blocks(ProcessorThreads());
+    for (std::size_t start = 0; start < count; start += blocks.size() * LinesPerBlock) {
+        const std::size_t filled = std::min(blocks.size(), (count - start + LinesPerBlock - 1) / LinesPerBlock);
+        SideBySide(filled, [&](std::size_t block) {
             QByteArray& text = blocks[block];
             text.resize(0);
-            const std::size_t from = std::min(count, start + block * LinesPerBlock);
-            const std::size_t to = std::min(count, from + LinesPerBlock);
-            for (std::size_t i = from; i < to; ++i)
+            const std::size_t from = start + block * LinesPerBlock;
+            for (std::size_t i = from; i < std::min(count, from + LinesPerBlock); ++i)
                 line(text, lines[i]);
-        };
-        std::vector<std::thread> threads;
-        for (std::size_t block = 1; block < side && start + block * LinesPerBlock < count; ++block)
-            threads.emplace_back(format, block);
-        format(0);
-        for (std::thread& thread : threads)
-            thread.join();
-        for (std::size_t block = 0; block <= threads.size(); ++block)
+        });
+        for (std::size_t block = 0; block < filled; ++block)
             out.write(blocks[block]);
     }
 }

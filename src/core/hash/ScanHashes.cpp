@@ -1,6 +1,7 @@
 #include "hash/ScanHashes.h"
 
 #include "shell/AppPaths.h"
+#include "shell/SideBySide.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <utility>
 
 namespace telva {
@@ -38,7 +37,7 @@ void SortByPath(ManifestLineViews& lines)
 {
     const auto byPath = [](const auto& a, const auto& b) { return a.first < b.first; };
     constexpr std::size_t SortedAlone = 16384;
-    const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t parts = ProcessorThreads();
     if (lines.size() < SortedAlone || parts < 2) {
         std::sort(lines.begin(), lines.end(), byPath);
         return;
@@ -46,27 +45,14 @@ void SortByPath(ManifestLineViews& lines)
     std::vector<ManifestLineViews::iterator> bounds;
     for (std::size_t part = 0; part <= parts; ++part)
         bounds.push_back(lines.begin() + std::ptrdiff_t(lines.size() * part / parts));
-    const auto sideBySide = [](std::vector<std::function<void()>>& work) {
-        std::vector<std::thread> threads;
-        for (std::size_t i = 1; i < work.size(); ++i)
-            threads.emplace_back(work[i]);
-        work.front()();
-        for (std::thread& thread : threads)
-            thread.join();
-    };
-    std::vector<std::function<void()>> work;
-    for (std::size_t part = 0; part < parts; ++part)
-        work.emplace_back([&bounds, &byPath, part] { std::sort(bounds[part], bounds[part + 1], byPath); });
-    sideBySide(work);
+    SideBySide(parts, [&](std::size_t part) { std::sort(bounds[part], bounds[part + 1], byPath); });
+    // Neighbouring runs merged pairwise, twice as long each round.
     for (std::size_t width = 1; width < parts; width *= 2) {
-        work.clear();
-        for (std::size_t part = 0; part + width < parts; part += 2 * width) {
-            const auto first = bounds[part];
-            const auto middle = bounds[part + width];
-            const auto last = bounds[std::min(part + 2 * width, parts)];
-            work.emplace_back([first, middle, last, &byPath] { std::inplace_merge(first, middle, last, byPath); });
-        }
-        sideBySide(work);
+        const std::size_t merges = (parts - width + 2 * width - 1) / (2 * width);
+        SideBySide(merges, [&](std::size_t merge) {
+            const std::size_t part = merge * 2 * width;
+            std::inplace_merge(bounds[part], bounds[part + width], bounds[std::min(part + 2 * width, parts)], byPath);
+        });
     }
 }
 

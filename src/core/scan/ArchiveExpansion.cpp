@@ -514,7 +514,6 @@ ArchiveTest TestArchive(const QByteArray& archivePath, int folderFd, QByteArrayV
 
 namespace {
 
-// One archive's expansion, entry by entry, with every result of the writer checked.
 // A large entry's data is written on a thread of its own while the next blocks are decompressed:
 // the two take about as long as each other, and one after the other they add up.
 constexpr qint64 WrittenBesideFrom = qint64(8) << 20;
@@ -610,6 +609,7 @@ private:
     std::thread thread_; // started with the first block
 };
 
+// One archive's expansion, entry by entry, with every result of the writer checked.
 class Expansion {
 public:
     Expansion(const ExpansionRequest& request, ExpansionResult& result) : request_(request), result_(result) {}

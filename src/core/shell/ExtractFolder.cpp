@@ -2,6 +2,7 @@
 
 #include "shell/AppPaths.h"
 #include "shell/Services.h"
+#include "shell/SideBySide.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,12 +80,7 @@ public:
     // The first failure met, after deleting all that could be.
     std::error_code Run()
     {
-        std::vector<std::thread> workers;
-        for (unsigned i = 1; i < threads_; ++i)
-            workers.emplace_back([this] { Work(); });
-        Work();
-        for (std::thread& worker : workers)
-            worker.join();
+        SideBySide(threads_, [this](std::size_t) { Work(); });
         // A folder is found after the one holding it: backwards, every folder is empty when reached.
         std::reverse(folders_.begin(), folders_.end());
         for (const std::string& folder : folders_)
